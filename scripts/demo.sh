@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds qm and the recorder emulator, then runs qm against the emulator in a
+# scratch working directory (scratch/demo), so a first run has a recorder.
+# The emulator makes the link file COM2 there, which is what qm uses by default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target qm recorder-sim
+bin="$top/build/default/bin"
+work="$top/scratch/demo"
+mkdir -p "$work"
+cd "$work"
+"$bin/recorder-sim" --log recorder.log >recorder-sim.out 2>&1 &
+sim=$!
+trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e COM2 ] && break; sleep 0.1; done
+"$bin/qm"
