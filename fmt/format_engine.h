@@ -1,0 +1,355 @@
+// The format engine and the file layer.
+//
+// Every command to the recorder, every reply, message text, configuration
+// record, setting file and data file line is built (formatting) or taken apart
+// (scanning) here, under the control of a format string:
+//
+//   FormatToString(buffer, "SR%d[w2p0],SKIP", ch)             -> "SR05,SKIP"
+//   FormatToFile(handle, "%f,", value)
+//   ScanFromString(line, "%s[t0t13]>SR%d", &ch)
+//   ScanFromString(reply, "%s[t0]>%s,%c[d]%s[t44],%d,%d,%s", name, text1, &n1, &n2, text2)
+//
+// Results (int16_t):
+//   >= 0  number of body directives formatted / targets filled
+//   -1    format error: a fault in the format string, or an argument list that
+//         does not fit the format (wrong kind, wrong element size, too few or too
+//         many arguments, a bare pointer where a buffer is needed).
+//         FormatErrorIndex() then gives the offset in the format string.
+//   -2    file write error (FormatToFile/FormatToConsole) or read error
+//         (ScanFromFile/ScanFromConsole).
+//
+// How arguments are passed.  Each argument becomes a tagged value that carries
+// its kind and, for memory, its real capacity in bytes; the engine checks the
+// list against what the format asks for before any byte is touched.
+//
+//   By value (formatting only, and every '*' value in both directions):
+//     any integer type (int, int16_t, int32_t, char, enums ...) for an integer
+//     directive or a '*'; the value is cut to the directive's 16 or 32 bits.
+//     double or float for a real directive.  An integer for a real directive
+//     or a real for an integer directive is a format error.
+//
+//   By address (scan targets, formatting heads, arrays, strings, 'z' items):
+//     char arrays (char name[11]), std::span<char>, std::array<char, N>
+//         text buffers: writable, capacity = their size, NUL included.
+//     arrays, spans and std::array of int8_t/uint8_t ... int32_t/uint32_t,
+//     float, double (int16_t graphed[8], double values[30])
+//         element arrays: the element type's size must equal the directive's
+//         element size (int16_t for %d, int32_t for %d[b4], double for %f,
+//         float for %f[b4]); a buffer of bytes (char, unsigned char,
+//         std::byte) is accepted for any numeric item as raw bytes.
+//     T* to one scalar (int16_t*, int32_t*, double*, float*, char* ...)
+//         a writable area of sizeof(T) bytes: a scalar target.  A char*
+//         therefore is a one-character target (%c), never a text buffer.
+//     const char*, std::string_view, const std::string&, const char arrays
+//         (string literals), std::span<const char>
+//         read-only text: allowed as a formatting source (%s, %2c ...) and as
+//         the head of ScanFromString.  A const char* is read up to its NUL;
+//         a string_view or span up to its size or a NUL, whichever comes first.
+//         Read-only text used as a scan target or formatting head is a
+//         format error.
+//
+//   The head is the call's first parameter: a writable buffer for
+//   FormatToString, readable text or bytes for ScanFromString, a handle from
+//   FileOpen for the file calls.
+//
+// Bounds.  No format and no input writes past the capacity of a head or a
+// target.  A text head of FormatToString always keeps room for its NUL: text
+// that does not fit is cut and the NUL is written inside the buffer.  A scanned
+// string field longer than its target is cut at the capacity (NUL inside); the
+// rest of the field is still taken up to its terminator so that the following
+// targets line up.
+//
+// State.  The engine keeps its status, the error index, the byte count, the one
+// 256-byte file buffer and the pending byte of file scans in globals, so one
+// call runs at a time; never call the engine from inside a call of the engine.
+// The file layer owns the handle table (handles 0 to 19; 0, 1 and 2 are
+// standard input, output and error).
+//
+// Nothing here throws.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+// ---------------------------------------------------------------- constants
+
+inline constexpr int16_t ENGINE_OK = 0;         // running normally
+inline constexpr int16_t ENGINE_END = -1;       // formatting source used up; scan target full
+inline constexpr int16_t ENGINE_IO_ERROR = -2;  // file read or write failed
+inline constexpr int16_t ENGINE_STOP = -3;      // formatting head full; scan source used up or literal mismatch
+
+inline constexpr int16_t FORMAT_ERROR = -1;     // result of a call with a format error
+inline constexpr int16_t FORMAT_IO_ERROR = -2;  // result of a file call with a read or write error
+
+inline constexpr int MAX_FORMAT_ARGUMENTS = 30;  // per call, head included
+inline constexpr uint32_t NO_WIDTH = 65536;
+
+// FileOpen access
+inline constexpr int16_t FILE_ACCESS_READ_WRITE = 0;  // created when missing
+inline constexpr int16_t FILE_ACCESS_READ = 1;
+inline constexpr int16_t FILE_ACCESS_WRITE = 2;       // created when missing
+// FileOpen action (when the access may create)
+inline constexpr int16_t FILE_ACTION_TRUNCATE = 0;    // existing contents removed
+inline constexpr int16_t FILE_ACTION_APPEND = 1;      // every write goes to the end
+inline constexpr int16_t FILE_ACTION_KEEP = 2;        // contents left unchanged
+// FileOpen mode
+inline constexpr int16_t FILE_MODE_BINARY = 0;
+inline constexpr int16_t FILE_MODE_TEXT = 1;          // LF written as CR LF, CR LF read as LF, 26 ends the file
+
+inline constexpr int16_t MAX_FILE_HANDLES = 20;       // handles 0 to 19
+inline constexpr int FILE_BUFFER_SIZE = 256;
+
+// FileSeek origin
+inline constexpr int16_t FILE_SEEK_START = 0;
+inline constexpr int16_t FILE_SEEK_CURRENT = 1;
+inline constexpr int16_t FILE_SEEK_END = 2;
+
+// ---------------------------------------------------------------- tagged values
+
+namespace qmfmt {
+
+// What a C++ argument is, as the engine sees it.
+enum class ArgType : uint8_t {
+  Integer,  // by value: i
+  Real,     // by value: d
+  Memory,   // an area of bytes: p/cp and capacity
+};
+
+// The element type behind a memory argument, for the element-size check.
+enum class ElemType : uint8_t { Byte, Int8, Int16, Int32, Int64, Float, Double, Other };
+
+struct Arg {
+  ArgType type = ArgType::Integer;
+  ElemType elem = ElemType::Other;
+  bool writable = false;   // memory that may be written
+  bool textOnly = false;   // read-only text (a string source), read up to a NUL
+  int64_t i = 0;
+  double d = 0.0;
+  const void* cp = nullptr;
+  void* p = nullptr;       // set when writable
+  std::size_t capacity = 0;  // bytes
+};
+
+template <class T>
+constexpr ElemType ElemTypeOf() {
+  using U = std::remove_cv_t<T>;
+  if constexpr (std::is_same_v<U, char> || std::is_same_v<U, unsigned char> ||
+                std::is_same_v<U, signed char> || std::is_same_v<U, std::byte>) {
+    return ElemType::Byte;
+  } else if constexpr (std::is_same_v<U, float>) {
+    return ElemType::Float;
+  } else if constexpr (std::is_same_v<U, double>) {
+    return ElemType::Double;
+  } else if constexpr (std::is_integral_v<U> && sizeof(U) == 2) {
+    return ElemType::Int16;
+  } else if constexpr (std::is_integral_v<U> && sizeof(U) == 4) {
+    return ElemType::Int32;
+  } else if constexpr (std::is_integral_v<U> && sizeof(U) == 8) {
+    return ElemType::Int64;
+  } else {
+    return ElemType::Other;
+  }
+}
+
+template <class T>
+inline constexpr bool isElement =
+    std::is_arithmetic_v<std::remove_cv_t<T>> || std::is_same_v<std::remove_cv_t<T>, std::byte>;
+
+template <class T>
+Arg MemoryArg(T* data, std::size_t count) {
+  Arg a;
+  a.type = ArgType::Memory;
+  a.elem = ElemTypeOf<T>();
+  a.cp = data;
+  a.capacity = count * sizeof(T);
+  if constexpr (!std::is_const_v<T>) {
+    a.p = data;
+    a.writable = true;
+  }
+  return a;
+}
+
+Arg TextArg(const char* text);     // read up to the NUL; nullptr is empty text
+Arg TextArg(std::string_view text);
+
+template <class T>
+struct Unsupported : std::false_type {};
+
+// Turns one C++ argument into a tagged value.  Types that have no meaning for
+// the engine do not compile.
+template <class A>
+Arg MakeArg(A&& value) {
+  using T = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<T, bool>) {
+    static_assert(Unsupported<T>::value, "pass a bool as an integer explicitly");
+    return {};
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    Arg a;
+    a.type = ArgType::Integer;
+    a.i = static_cast<int64_t>(value);
+    return a;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    Arg a;
+    a.type = ArgType::Real;
+    a.d = static_cast<double>(value);
+    return a;
+  } else if constexpr (std::is_array_v<T>) {
+    using E = std::remove_reference_t<decltype(value[0])>;
+    static_assert(isElement<E>, "unsupported array element type");
+    if constexpr (std::is_const_v<E> && std::is_same_v<std::remove_cv_t<E>, char>) {
+      // A const char array (a string literal) is read-only text; it ends at
+      // its NUL or its size.
+      return TextArg(std::string_view(value, std::extent_v<T>));
+    } else {
+      return MemoryArg<E>(value, std::extent_v<T>);
+    }
+  } else if constexpr (std::is_pointer_v<T>) {
+    using E = std::remove_pointer_t<T>;
+    if constexpr (std::is_same_v<E, const char>) {
+      return TextArg(static_cast<const char*>(value));
+    } else {
+      static_assert(isElement<E>, "unsupported pointer target type");
+      if (value == nullptr) return Arg{ArgType::Memory, ElemTypeOf<E>(), false, false, 0, 0.0, nullptr, nullptr, 0};
+      return MemoryArg<E>(value, 1);
+    }
+  } else if constexpr (std::is_same_v<T, std::string_view> || std::is_same_v<T, std::string>) {
+    return TextArg(std::string_view(value));
+  } else if constexpr (requires { typename T::element_type; value.data(); value.size(); }) {
+    // std::span
+    using E = typename T::element_type;
+    static_assert(isElement<E>, "unsupported span element type");
+    if constexpr (std::is_same_v<E, const char>) {
+      return TextArg(std::string_view(value.data(), value.size()));
+    } else {
+      return MemoryArg<E>(value.data(), value.size());
+    }
+  } else if constexpr (requires { typename T::value_type; value.data(); value.size(); }) {
+    // std::array (and other contiguous containers of fixed elements)
+    using E = std::remove_reference_t<decltype(*value.data())>;
+    static_assert(isElement<E>, "unsupported container element type");
+    if constexpr (std::is_same_v<E, const char>) {
+      return TextArg(std::string_view(value.data(), value.size()));
+    } else {
+      return MemoryArg<E>(value.data(), value.size());
+    }
+  } else {
+    static_assert(Unsupported<T>::value, "unsupported argument type for the format engine");
+    return {};
+  }
+}
+
+// The engine's entry points behind the templates; args[0] is the head.
+int16_t FormatRunString(std::string_view format, const Arg* args, std::size_t count);
+int16_t FormatRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count);
+int16_t ScanRunString(std::string_view format, const Arg* args, std::size_t count);
+int16_t ScanRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count);
+
+}  // namespace qmfmt
+
+// ---------------------------------------------------------------- formatting
+
+// Formats the arguments into a memory head (for the default head: a text
+// buffer, which receives a terminating NUL).
+template <class Head, class... A>
+int16_t FormatToString(Head&& head, std::string_view format, A&&... args) {
+  const qmfmt::Arg list[] = {qmfmt::MakeArg(std::forward<Head>(head)), qmfmt::MakeArg(std::forward<A>(args))...};
+  return qmfmt::FormatRunString(format, list, 1 + sizeof...(A));
+}
+
+// Formats into the file of a handle from FileOpen, by way of the 256-byte
+// file buffer.  No NUL is written.
+template <class... A>
+int16_t FormatToFile(int16_t handle, std::string_view format, A&&... args) {
+  const qmfmt::Arg list[] = {qmfmt::Arg{}, qmfmt::MakeArg(std::forward<A>(args))...};
+  return qmfmt::FormatRunFile(handle, format, list, 1 + sizeof...(A));
+}
+
+// Formats to standard output (handle 1).
+template <class... A>
+int16_t FormatToConsole(std::string_view format, A&&... args) {
+  return FormatToFile(int16_t{1}, format, std::forward<A>(args)...);
+}
+
+// ---------------------------------------------------------------- scanning
+
+// Scans a memory source (for the default head: text read up to its NUL or
+// its capacity) into the targets.
+template <class Head, class... A>
+int16_t ScanFromString(Head&& head, std::string_view format, A&&... args) {
+  const qmfmt::Arg list[] = {qmfmt::MakeArg(std::forward<Head>(head)), qmfmt::MakeArg(std::forward<A>(args))...};
+  return qmfmt::ScanRunString(format, list, 1 + sizeof...(A));
+}
+
+// Scans from the file of a handle; afterwards the file stands just after the
+// last byte taken.
+template <class... A>
+int16_t ScanFromFile(int16_t handle, std::string_view format, A&&... args) {
+  const qmfmt::Arg list[] = {qmfmt::Arg{}, qmfmt::MakeArg(std::forward<A>(args))...};
+  return qmfmt::ScanRunFile(handle, format, list, 1 + sizeof...(A));
+}
+
+// Scans from standard input (handle 0), one byte at a time.
+template <class... A>
+int16_t ScanFromConsole(std::string_view format, A&&... args) {
+  return ScanFromFile(int16_t{0}, format, std::forward<A>(args)...);
+}
+
+// ---------------------------------------------------------------- engine state
+
+// Offset in the format string at which the last call found a format error;
+// -1 when the last call had none.
+int32_t FormatErrorIndex();
+// Engine status at the end of the last call (ENGINE_OK ... ENGINE_STOP).
+int16_t FormatEngineStatus();
+// Bytes the last call wrote to its head (formatting) or took from it (scanning).
+uint32_t FormatByteCount();
+
+// ---------------------------------------------------------------- file layer
+
+// Opens a file; access, action and mode as the FILE_ constants above.
+// Returns a handle 3 to 19, or -1 (argument out of range, the system refused
+// the file, or all handles in use).
+int16_t FileOpen(std::string_view name, int16_t access, int16_t action, int16_t mode);
+// 0, or -1 (also for a handle outside 0 to 19 or not open).
+int16_t FileClose(int16_t handle);
+// Reads up to count bytes (at most buffer.size()); bytes read, 0 at end of
+// file, -1 on error.  Handle 0 reads standard input.
+int32_t FileRead(int16_t handle, std::span<char> buffer, uint32_t count);
+// Writes count bytes (at most buffer.size()); bytes written, -1 on error or
+// for a negative handle.
+int32_t FileWrite(int16_t handle, std::span<const char> buffer, uint32_t count);
+// New position; 0 for handles 0 to 2; -1 for a negative or unknown handle.
+int32_t FileSeek(int16_t handle, int32_t offset, int16_t origin);
+// 1 and the size; 0 when the file cannot be opened; -1 when no handle is free.
+int16_t FileSize(std::string_view name, int32_t& size);
+int16_t FileSize(std::string_view name, int32_t* size);
+// Whether the handle was opened in binary mode (false for an unknown handle).
+bool FileIsBinary(int16_t handle);
+
+// ---------------------------------------------------------------- string helpers
+//
+// Text areas are spans; the end of a span counts as its NUL, so no helper
+// reads or writes outside the buffer it was given.
+
+// Copies at most n characters of source from sourceOffset (up to its NUL) to
+// destination at destinationOffset and writes a NUL after them.  Overlapping
+// text is moved intact.  The copy is cut so that it and its NUL fit the
+// destination.  Returns destination.data().
+char* CopyString(std::span<char> destination, int32_t destinationOffset, std::span<const char> source,
+                 int32_t sourceOffset, int32_t n);
+// -1, 0 or 1 by the first difference; without caseSensitive 'A'-'Z' count as 'a'-'z'.
+int16_t CompareStrings(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
+                       bool caseSensitive);
+// The same over exactly count bytes, NULs included; bytes past the end of a
+// span compare as lower than any byte present.
+int16_t CompareBytes(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
+                     int32_t count, bool caseSensitive);
+// Characters before the NUL (or the span's size).
+int32_t StringLength(std::span<const char> text);
+// 'a'-'z' to 'A'-'Z' in place, up to the NUL; returns text.data().
+char* StringToUpper(std::span<char> text);
