@@ -1,0 +1,4 @@
+#include "link/comm_config.h"
+
+// All zero until the configuration file loader fills it at start-up.
+CommConfig commConfig;

@@ -1,0 +1,378 @@
+// Serial-port service over termios.  The only file of the program that uses
+// the terminal-control interface of the system.
+#include "link/serial_port.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace serialport {
+namespace {
+
+int RealOpen(const char* path, int flags) { return ::open(path, flags); }
+int RealClose(int fd) { return ::close(fd); }
+ssize_t RealRead(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
+ssize_t RealWrite(int fd, const void* bytes, size_t count) { return ::write(fd, bytes, count); }
+int RealPoll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+  return ::poll(fds, count, timeoutMs);
+}
+int RealFlock(int fd, int operation) { return ::flock(fd, operation); }
+
+const SystemCalls REAL_CALLS = {RealOpen, RealClose, RealRead, RealWrite, RealPoll, RealFlock};
+const SystemCalls* sys = &REAL_CALLS;
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Milliseconds left until deadline, rounded up so that a wait never ends
+// early; 0 when it has passed.
+int MillisecondsLeft(double deadline) {
+  double left = deadline - Now();
+  if (left <= 0) return 0;
+  double ms = std::ceil(left * 1000.0);
+  return ms > 2147483647.0 ? 2147483647 : static_cast<int>(ms);
+}
+
+bool SpeedFor(int32_t baud, speed_t* speed) {
+  struct Entry {
+    int32_t baud;
+    speed_t speed;
+  };
+  static constexpr Entry TABLE[] = {
+      {50, B50},       {75, B75},       {110, B110},     {134, B134},       {150, B150},
+      {200, B200},     {300, B300},     {600, B600},     {1200, B1200},     {1800, B1800},
+      {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200},   {38400, B38400},
+      {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+  };
+  for (const Entry& e : TABLE) {
+    if (e.baud == baud) {
+      *speed = e.speed;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Applies one change to the line's settings.
+template <typename Change>
+int16_t Modify(int fd, Change change) {
+  if (fd < 0) return SERIAL_ERR_NOT_OPEN;
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return SERIAL_ERR_NOT_SERIAL;
+  change(tio);
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) return SERIAL_ERR_NOT_SERIAL;
+  return SERIAL_OK;
+}
+
+}  // namespace
+
+const SystemCalls& RealSystemCalls() { return REAL_CALLS; }
+
+void SetSystemCalls(const SystemCalls* calls) { sys = calls ? calls : &REAL_CALLS; }
+
+std::string PortPath(int16_t port) {
+  std::string local = "COM" + std::to_string(port);
+  struct stat st{};
+  if (::lstat(local.c_str(), &st) == 0) return local;
+  return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+Line::~Line() { Close(); }
+
+int16_t Line::Open(const std::string& path, int32_t baud, int16_t parity, int16_t dataBits,
+                   int16_t stopBits) {
+  if (fd_ >= 0) return SERIAL_ERR_ALREADY_OPEN;
+  speed_t speed{};
+  if (!SpeedFor(baud, &speed)) return SERIAL_ERR_BAUD;
+  if (parity < SERIAL_PARITY_NONE || parity > SERIAL_PARITY_EVEN || dataBits < 5 || dataBits > 8 ||
+      stopBits < 1 || stopBits > 2) {
+    return SERIAL_ERR_FRAMING;
+  }
+
+  int fd;
+  do {
+    fd = sys->open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == EBUSY ? SERIAL_ERR_IN_USE : SERIAL_ERR_NO_DEVICE;
+
+  auto fail = [&](int16_t error) {
+    sys->close(fd);
+    return error;
+  };
+  int rc;
+  do {
+    rc = sys->flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return fail(errno == EWOULDBLOCK ? SERIAL_ERR_IN_USE : SERIAL_ERR_NO_DEVICE);
+
+  termios tio{};
+  if (tcgetattr(fd, &tio) != 0) return fail(SERIAL_ERR_NOT_SERIAL);
+  // Other programs that open the line now get EBUSY (root excepted; the lock
+  // above covers programs that respect it).
+  if (ioctl(fd, TIOCEXCL) != 0) return fail(SERIAL_ERR_NOT_SERIAL);
+
+  cfmakeraw(&tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CLOCAL | CREAD;
+  static constexpr tcflag_t SIZES[] = {CS5, CS6, CS7, CS8};
+  tio.c_cflag |= SIZES[dataBits - 5];
+  if (parity == SERIAL_PARITY_ODD) tio.c_cflag |= PARENB | PARODD;
+  if (parity == SERIAL_PARITY_EVEN) tio.c_cflag |= PARENB;
+  if (stopBits == 2) tio.c_cflag |= CSTOPB;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  if (parity != SERIAL_PARITY_NONE) tio.c_iflag |= INPCK;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) {
+    return fail(SERIAL_ERR_BAUD);
+  }
+  if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(SERIAL_ERR_NOT_SERIAL);
+  // The input queue starts empty, as after a reset of the port.
+  tcflush(fd, TCIFLUSH);
+
+  fd_ = fd;
+  timeoutSeconds_ = 2.0;
+  pending_.clear();
+  pendingStart_ = 0;
+  return SERIAL_OK;
+}
+
+void Line::Close() {
+  if (fd_ < 0) return;
+  // Let what was queued for sending go out (a last command before the link
+  // closes must reach the recorder), but never wait longer than the time-out:
+  // a line held back by its handshake would otherwise block the close.
+  double deadline = Now() + timeoutSeconds_;
+  int queued = 0;
+  while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MillisecondsLeft(deadline) > 0) {
+    timespec pause{0, 2'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  tcflush(fd_, TCIOFLUSH);
+  sys->flock(fd_, LOCK_UN);
+  sys->close(fd_);
+  fd_ = -1;
+  pending_.clear();
+  pendingStart_ = 0;
+}
+
+int16_t Line::SetTimeout(double seconds) {
+  if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  if (!(seconds >= 0) || seconds > 86400) return SERIAL_ERR_ARGUMENT;
+  timeoutSeconds_ = seconds;
+  return SERIAL_OK;
+}
+
+int16_t Line::SetHardwareHandshake(bool on) {
+  return Modify(fd_, [on](termios& tio) {
+    if (on) {
+      tio.c_cflag |= CRTSCTS;
+    } else {
+      tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+    }
+  });
+}
+
+int16_t Line::SetXonXoff(bool on) {
+  return Modify(fd_, [on](termios& tio) {
+    if (on) {
+      tio.c_iflag |= IXON | IXOFF;
+    } else {
+      tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    }
+  });
+}
+
+int16_t Line::Write(const char* bytes, size_t count, size_t* written) {
+  *written = 0;
+  if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  double deadline = Now() + timeoutSeconds_;
+  while (*written < count) {
+    ssize_t n = sys->write(fd_, bytes + *written, count - *written);
+    if (n > 0) {
+      *written += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EIO) return SERIAL_ERR_HANGUP;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return SERIAL_ERR_IO;
+    // The output queue is full: wait for room.
+    int left = MillisecondsLeft(deadline);
+    if (left == 0) return SERIAL_ERR_TIMEOUT;
+    pollfd p{fd_, POLLOUT, 0};
+    int rc = sys->poll(&p, 1, left);
+    if (rc < 0 && errno != EINTR) return SERIAL_ERR_IO;
+    if (rc > 0 && (p.revents & POLLHUP)) return SERIAL_ERR_HANGUP;
+    if (rc > 0 && (p.revents & (POLLERR | POLLNVAL))) return SERIAL_ERR_IO;
+  }
+  return SERIAL_OK;
+}
+
+// Waits up to timeoutMs for bytes and appends what arrived to pending_.
+int16_t Line::Fill(int timeoutMs) {
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    int rc = sys->poll(&p, 1, timeoutMs);
+    if (rc < 0) {
+      if (errno == EINTR) return SERIAL_OK;  // the caller recomputes its wait
+      return SERIAL_ERR_IO;
+    }
+    if (rc == 0) return SERIAL_ERR_TIMEOUT;
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return SERIAL_OK;
+    if (pendingStart_ > 0 && pendingStart_ == pending_.size()) {
+      pending_.clear();
+      pendingStart_ = 0;
+    }
+    char chunk[4096];
+    ssize_t n = sys->read(fd_, chunk, sizeof chunk);
+    if (n > 0) {
+      pending_.insert(pending_.end(), chunk, chunk + n);
+      return SERIAL_OK;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (p.revents & POLLHUP) return SERIAL_ERR_HANGUP;
+      return SERIAL_OK;
+    }
+    if (n == 0 || errno == EIO) return SERIAL_ERR_HANGUP;
+    return SERIAL_ERR_IO;
+  }
+}
+
+int16_t Line::ReadUntil(char* buffer, size_t maxCount, int terminator, size_t* stored) {
+  *stored = 0;
+  if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  double deadline = Now() + timeoutSeconds_;
+  for (;;) {
+    while (pendingStart_ < pending_.size() && *stored < maxCount) {
+      char c = pending_[pendingStart_++];
+      if (terminator >= 0 && static_cast<unsigned char>(c) == terminator) return SERIAL_OK;
+      buffer[(*stored)++] = c;
+    }
+    if (*stored == maxCount) return SERIAL_OK;
+    int left = MillisecondsLeft(deadline);
+    if (left == 0) return SERIAL_ERR_TIMEOUT;
+    int16_t error = Fill(left);
+    if (error != SERIAL_OK) return error;
+  }
+}
+
+int32_t Line::InputCount() const {
+  if (fd_ < 0) return 0;
+  int queued = 0;
+  if (ioctl(fd_, FIONREAD, &queued) != 0) queued = 0;
+  return static_cast<int32_t>(queued) + static_cast<int32_t>(pending_.size() - pendingStart_);
+}
+
+void Line::DropInput() {
+  pending_.clear();
+  pendingStart_ = 0;
+  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
+}  // namespace serialport
+
+namespace {
+
+std::array<serialport::Line, SERIAL_MAX_PORT> ports;
+int16_t lastError = SERIAL_OK;
+
+// The open line of port, or nullptr with lastError set.
+serialport::Line* OpenPort(int16_t port) {
+  if (port < 1 || port > SERIAL_MAX_PORT) {
+    lastError = SERIAL_ERR_PORT;
+    return nullptr;
+  }
+  serialport::Line& line = ports[port - 1];
+  if (!line.IsOpen()) {
+    lastError = SERIAL_ERR_NOT_OPEN;
+    return nullptr;
+  }
+  return &line;
+}
+
+}  // namespace
+
+int16_t SerialOpen(int16_t port, int32_t baud, int16_t parity, int16_t dataBits, int16_t stopBits,
+                   int32_t inputQueueSize, int32_t outputQueueSize, int16_t /*uartBase*/,
+                   int16_t /*interruptLine*/) {
+  if (port < 1 || port > SERIAL_MAX_PORT) return lastError = SERIAL_ERR_PORT;
+  if (std::find(std::begin(SERIAL_BAUD_RATES), std::end(SERIAL_BAUD_RATES), baud) ==
+      std::end(SERIAL_BAUD_RATES)) {
+    return lastError = SERIAL_ERR_BAUD;
+  }
+  if (inputQueueSize <= 0 || outputQueueSize <= 0) return lastError = SERIAL_ERR_QUEUE;
+  lastError = ports[port - 1].Open(serialport::PortPath(port), baud, parity, dataBits, stopBits);
+  return lastError;
+}
+
+int16_t SerialClose(int16_t port) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return lastError;
+  line->Close();
+  return lastError = SERIAL_OK;
+}
+
+int16_t SerialSetTimeout(int16_t port, double seconds) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return lastError;
+  return lastError = line->SetTimeout(seconds);
+}
+
+int16_t SerialSetHandshake(int16_t port, int16_t on) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return lastError;
+  return lastError = line->SetHardwareHandshake(on != 0);
+}
+
+int16_t SerialSetXonXoff(int16_t port, int16_t on) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return lastError;
+  return lastError = line->SetXonXoff(on != 0);
+}
+
+int32_t SerialWrite(int16_t port, const char* bytes, int32_t count) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return 0;
+  if (count < 0 || (count > 0 && !bytes)) {
+    lastError = SERIAL_ERR_ARGUMENT;
+    return 0;
+  }
+  size_t written = 0;
+  lastError = line->Write(bytes, static_cast<size_t>(count), &written);
+  return static_cast<int32_t>(written);
+}
+
+int32_t SerialReadUntil(int16_t port, char* buffer, int32_t maxCount, int terminator) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return 0;
+  if (maxCount < 0 || (maxCount > 0 && !buffer) || terminator < 0 || terminator > 255) {
+    lastError = SERIAL_ERR_ARGUMENT;
+    return 0;
+  }
+  size_t stored = 0;
+  lastError = line->ReadUntil(buffer, static_cast<size_t>(maxCount), terminator, &stored);
+  return static_cast<int32_t>(stored);
+}
+
+int32_t SerialInputCount(int16_t port) {
+  serialport::Line* line = OpenPort(port);
+  if (!line) return 0;
+  lastError = SERIAL_OK;
+  return line->InputCount();
+}
+
+int16_t SerialLastError() { return lastError; }
