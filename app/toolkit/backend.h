@@ -47,9 +47,13 @@ struct Control {
   std::vector<std::string> listItems;  // list items
   int listSelected = -1;
   // Chart: points plotted so far, each a vector of trace values.
-  std::vector<std::vector<double>> chartPoints;
+  std::vector<std::vector<double>> chartPoints;  // oldest first, at most CHART_HISTORY
   double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
+  int16_t traces = 1;         // chart: values per plotted point
 };
+
+// The most points a chart keeps; older ones are dropped as new ones arrive.
+constexpr size_t CHART_HISTORY = 1000;
 
 struct PanelTemplate {
   int16_t number = 0;
@@ -64,9 +68,14 @@ struct MenuItem {
   bool enabled = true;
 };
 
+// A menu of the bar.  Its title has an event number of its own (menu index
+// times 256 in VUVOR.UIR); dimming that number dims the whole menu, and a
+// menu without items sends its title's number when it is chosen.
 struct Menu {
   std::string label;
   std::vector<MenuItem> items;
+  int16_t number = 0;
+  bool enabled = true;
 };
 
 struct MenuBar {
@@ -81,6 +90,7 @@ struct Panel {
   bool popup = false;     // on the popup stack
   int16_t focus = -1;     // control number with the focus, -1 none
   Control* Find(int16_t control);
+  const Control* Find(int16_t control) const;
 };
 
 // What a wait returns: panel handle (or MENU_BAR_PANEL) and control or menu
@@ -94,10 +104,16 @@ struct Event {
 struct Model {
   std::vector<std::unique_ptr<Panel>> panels;  // index is the handle; closed panels are null
   std::vector<int16_t> popupStack;             // handles, top last
-  const MenuBar* menuBar = nullptr;            // the open menu bar, if any
+  MenuBar* menuBar = nullptr;                  // the open menu bar, if any (owned by the core)
   std::vector<MenuItem*> menuItems;            // every item of the open bar, for dimming
+  std::vector<int16_t> shownOrder;             // shown panels, the most recently shown last
+  int16_t focusPanel = -1;                     // panel of the last ControlFocus
   Panel* Get(int16_t handle);
   Panel* Active();                             // top popup, else the last shown panel
+  // True when a menu-bar event of that number may be sent: the bar is open,
+  // the number is an item or a title without items, and neither it nor its
+  // menu is dimmed.
+  bool MenuNumberUsable(int16_t number) const;
 };
 
 Model& GetModel();
@@ -121,7 +137,11 @@ class Backend {
   virtual void NotifyFocus(const Panel&, const Control&) {}
   virtual void NotifyMenuBar(const MenuBar*) {}
   virtual void NotifyMenuItemEnabled(const MenuItem&) {}
-  virtual void NotifyList(const Panel&, const Control&) {}
+  virtual void NotifyList(const Panel&, const Control&) {}  // ListRefresh, list selection set
+  virtual void NotifyListInsert(const Panel&, const Control&, int /*position*/) {}
+  // PanelOpen or MenuBarOpen failed on the resource file; the text says where
+  // and why (path:line: what was expected).
+  virtual void NotifyResourceFault(const std::string&) {}
   virtual void NotifyChart(const Panel&, const Control&) {}
 
   // Operator input.  scopePopup: only the top popup (PopupWaitEvent) may send
@@ -144,5 +164,30 @@ class Backend {
 // Installs the backend every operation forwards to (not owned).  nullptr
 // uninstalls it.
 void ToolkitInstallBackend(Backend* backend);
+
+// Closes every panel and popup and the menu bar without telling the backend,
+// so the next run starts from an empty model (used when a scripted run ends).
+void ToolkitReset();
+
+// The PC's own clock, for backends that run in real time: seconds since local
+// midnight, a pause (restarted after signals), and today's date.
+double RealSeconds();
+void RealSleep(double seconds);
+void RealToday(int& year, int& month, int& day);
+
+// The file chooser's rule for a name the operator typed or picked, shared by
+// both backends: a relative name is taken in the default directory (the
+// current directory when it is empty); with forceExtension the pattern's
+// extension replaces the name's (the pattern's extension is what follows its
+// last '.', e.g. "RNG" of "*.RNG").  Gives the full path and
+// CHOOSE_EXISTING_FILE when a regular file of that path exists,
+// CHOOSE_NEW_NAME otherwise.  An empty name or a directory gives
+// CHOOSE_CANCELLED and an empty path.
+int16_t ResolveChosenFile(const std::string& defaultDirectory, const std::string& pattern,
+                          bool forceExtension, const std::string& typed, std::string& path);
+
+// True when a file name (without directory) matches a chooser pattern such as
+// "*.RNG", "DATA??.PRN" or "*.*"; the comparison ignores case, as DOS did.
+bool PatternMatches(const std::string& pattern, const std::string& name);
 
 }  // namespace toolkit

@@ -1,0 +1,56 @@
+// The resource file VUVOR.UIR: its loader and the lookup of the file.
+//
+// Contract
+// - ParseResource checks the whole text and either fills a Resource with every
+//   panel and menu bar or reports the first fault with its line number (1 for
+//   the first line) and what was expected there.  Nothing of a faulty file is
+//   used.
+// - FindResourceFile looks for a bare file name in the current directory, then
+//   in the directory of the running executable, then in the installed data
+//   directory (QM_DATA_DIR); a name with a '/' is taken as it stands.
+// - Every panel must fit an 80x25 screen and every control must fit inside
+//   its panel's border.
+// The format is described at the top of resources/VUVOR.UIR and in README.md.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/toolkit/backend.h"
+
+namespace toolkit {
+
+constexpr int SCREEN_COLUMNS = 80;
+constexpr int SCREEN_ROWS = 25;
+
+struct Resource {
+  std::vector<PanelTemplate> panels;
+  std::vector<MenuBar> menuBars;
+  const PanelTemplate* FindPanel(int16_t number) const;
+  const MenuBar* FindMenuBar(int16_t number) const;
+};
+
+struct ResourceError {
+  int line = 0;          // 0: the file itself (missing, unreadable)
+  std::string message;   // what was wrong or expected
+};
+
+bool ParseResource(std::string_view text, Resource& resource, ResourceError& error);
+
+// The path of the resource file to use, or "" when none of the places has it.
+std::string FindResourceFile(const std::string& fileName);
+
+// FindResourceFile, read, ParseResource.  On failure error says why; its
+// message starts with the path when the file was found.
+bool LoadResourceFile(const std::string& fileName, Resource& resource, ResourceError& error);
+
+// The columns a control takes on its row (label, gap and value field) and its
+// rows, as the loader checks them against the panel.
+int ControlFootprintWidth(const Control& control);
+int ControlFootprintHeight(const Control& control);
+
+// The number of screen cells a UTF-8 text takes (one per code point).
+int TextCells(std::string_view text);
+
+}  // namespace toolkit

@@ -1,0 +1,639 @@
+// The toolkit core: the panel model and the rules every backend shares.  Each
+// operation applies its change to the model, then tells the backend.
+#include "app/toolkit/toolkit.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/toolkit/backend.h"
+#include "app/toolkit/resource.h"
+
+namespace toolkit {
+
+namespace {
+
+constexpr double TICKS_PER_SECOND = 18.2065;
+constexpr double SECONDS_PER_DAY = 86400.0;
+
+Backend* installed = nullptr;
+bool opened = false;
+Model model;
+MenuBar openBar;
+
+void Forget(std::vector<int16_t>& list, int16_t handle) {
+  list.erase(std::remove(list.begin(), list.end(), handle), list.end());
+}
+
+// The resource file is read afresh for every open, so an edited file is
+// picked up at once; it is small.
+bool Load(const char* fileName, Resource& resource) {
+  ResourceError error;
+  if (LoadResourceFile(fileName ? fileName : "", resource, error)) return true;
+  if (installed) installed->NotifyResourceFault(error.message);
+  return false;
+}
+
+template <typename Fn>
+int16_t WithControl(int16_t panel, int16_t control, Fn fn) {
+  Panel* p = model.Get(panel);
+  if (!p) return TOOLKIT_BAD_HANDLE;
+  Control* c = p->Find(control);
+  if (!c) return TOOLKIT_BAD_CONTROL;
+  return fn(*p, *c);
+}
+
+int16_t SetNumber(Panel& p, Control& c, double value, bool integral) {
+  switch (c.kind) {
+    case ControlKind::Integer:
+    case ControlKind::Progress:
+      if (!(value >= INT_MIN && value <= INT_MAX)) return TOOLKIT_OUT_OF_RANGE;
+      c.intValue = static_cast<int>(value);
+      break;
+    case ControlKind::Switch:
+      c.intValue = value != 0 ? 1 : 0;
+      break;
+    case ControlKind::Double:
+      if (!std::isfinite(value)) return TOOLKIT_OUT_OF_RANGE;
+      c.doubleValue = value;
+      break;
+    case ControlKind::Ring: {
+      // A ring is set by the index of the item to select.
+      if (!(value >= 0 && value < static_cast<double>(c.items.size()))) return TOOLKIT_OUT_OF_RANGE;
+      c.intValue = static_cast<int>(value);
+      break;
+    }
+    case ControlKind::List:
+      if (!integral || !(value >= 0 && value < static_cast<double>(c.listItems.size()))) {
+        return TOOLKIT_OUT_OF_RANGE;
+      }
+      c.listSelected = static_cast<int>(value);
+      if (installed) installed->NotifyList(p, c);
+      return 0;
+    default:
+      return TOOLKIT_WRONG_KIND;
+  }
+  if (installed) installed->NotifyControlSet(p, c);
+  return 0;
+}
+
+// The value a numeric read gives: a ring gives its selected item's value.
+int16_t GetNumber(const Control& c, double& value) {
+  switch (c.kind) {
+    case ControlKind::Integer:
+    case ControlKind::Progress:
+    case ControlKind::Switch:
+      value = c.intValue;
+      return 0;
+    case ControlKind::Double:
+      value = c.doubleValue;
+      return 0;
+    case ControlKind::Ring:
+      if (c.intValue < 0 || c.intValue >= static_cast<int>(c.items.size())) return TOOLKIT_OUT_OF_RANGE;
+      value = c.items[static_cast<size_t>(c.intValue)].value;
+      return 0;
+    case ControlKind::List:
+      value = c.listSelected;
+      return 0;
+    default:
+      return TOOLKIT_WRONG_KIND;
+  }
+}
+
+// Copies text into a caller's buffer, always terminated; a text that does
+// not fit is cut and reported.
+int16_t CopyOut(const std::string& text, std::span<char> out) {
+  if (out.empty()) return TOOLKIT_OUT_OF_RANGE;
+  size_t n = std::min(text.size(), out.size() - 1);
+  std::memcpy(out.data(), text.data(), n);
+  out[n] = '\0';
+  return n == text.size() ? 0 : TOOLKIT_OUT_OF_RANGE;
+}
+
+void FillMenuItems() {
+  model.menuItems.clear();
+  for (auto& menu : openBar.menus) {
+    for (auto& item : menu.items) model.menuItems.push_back(&item);
+  }
+}
+
+}  // namespace
+
+Control* Panel::Find(int16_t control) {
+  for (auto& c : layout.controls) {
+    if (c.number == control) return &c;
+  }
+  return nullptr;
+}
+
+const Control* Panel::Find(int16_t control) const {
+  return const_cast<Panel*>(this)->Find(control);
+}
+
+Panel* Model::Get(int16_t handle) {
+  if (handle < 0 || static_cast<size_t>(handle) >= panels.size()) return nullptr;
+  return panels[static_cast<size_t>(handle)].get();
+}
+
+Panel* Model::Active() {
+  if (!popupStack.empty()) return Get(popupStack.back());
+  if (!shownOrder.empty()) return Get(shownOrder.back());
+  return nullptr;
+}
+
+bool Model::MenuNumberUsable(int16_t number) const {
+  if (!menuBar) return false;
+  for (const auto& menu : menuBar->menus) {
+    if (menu.number == number) return menu.enabled && menu.items.empty();
+    for (const auto& item : menu.items) {
+      if (item.number == number) return menu.enabled && item.enabled;
+    }
+  }
+  return false;
+}
+
+Model& GetModel() { return model; }
+
+void ToolkitInstallBackend(Backend* backend) {
+  installed = backend;
+  opened = false;
+}
+
+void ToolkitReset() {
+  model.panels.clear();
+  model.popupStack.clear();
+  model.shownOrder.clear();
+  model.focusPanel = -1;
+  model.menuBar = nullptr;
+  model.menuItems.clear();
+  openBar = MenuBar{};
+  opened = false;
+}
+
+double RealSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t t = now.tv_sec;
+  tm local{};
+  localtime_r(&t, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+void RealSleep(double seconds) {
+  if (!(seconds > 0)) return;
+  timespec left{};
+  left.tv_sec = static_cast<time_t>(seconds);
+  left.tv_nsec = static_cast<long>((seconds - static_cast<double>(left.tv_sec)) * 1e9);
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void RealToday(int& year, int& month, int& day) {
+  time_t t = time(nullptr);
+  tm local{};
+  localtime_r(&t, &local);
+  year = local.tm_year + 1900;
+  month = local.tm_mon + 1;
+  day = local.tm_mday;
+}
+
+bool PatternMatches(const std::string& pattern, const std::string& name) {
+  // '*' any run, '?' one character; "*.*" also takes names without a dot.
+  if (pattern == "*.*" || pattern == "*") return true;
+  size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || same(pattern[p], name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+int16_t ResolveChosenFile(const std::string& defaultDirectory, const std::string& pattern,
+                          bool forceExtension, const std::string& typed, std::string& path) {
+  namespace fs = std::filesystem;
+  path.clear();
+  if (typed.empty()) return CHOOSE_CANCELLED;
+  std::error_code ec;
+  fs::path p(typed);
+  if (p.is_relative()) {
+    fs::path base = defaultDirectory.empty() ? fs::current_path(ec) : fs::path(defaultDirectory);
+    if (ec) return CHOOSE_CANCELLED;
+    if (base.is_relative()) base = fs::current_path(ec) / base;
+    p = base / p;
+  }
+  p = p.lexically_normal();
+  if (!p.has_filename()) return CHOOSE_CANCELLED;
+  if (forceExtension) {
+    size_t dot = pattern.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : pattern.substr(dot);
+    if (!ext.empty() && ext.find_first_of("*?") == std::string::npos) p.replace_extension(ext);
+  }
+  if (fs::is_directory(p, ec)) return CHOOSE_CANCELLED;
+  path = p.string();
+  return fs::is_regular_file(p, ec) ? CHOOSE_EXISTING_FILE : CHOOSE_NEW_NAME;
+}
+
+}  // namespace toolkit
+
+using namespace toolkit;
+
+int16_t ToolkitOpen() {
+  if (!installed) return TOOLKIT_NO_BACKEND;
+  if (opened) return 0;
+  if (installed->Open() != 0) return TOOLKIT_NO_DISPLAY;
+  opened = true;
+  return 0;
+}
+
+void ToolkitClose() {
+  if (installed && opened) installed->Close();
+  ToolkitReset();
+}
+
+int16_t PanelOpen(const char* resourceFile, int16_t panelNumber) {
+  int16_t status = ToolkitOpen();
+  if (status != 0) return status;
+  Resource resource;
+  if (!Load(resourceFile, resource)) return TOOLKIT_BAD_RESOURCE;
+  const PanelTemplate* layout = resource.FindPanel(panelNumber);
+  if (!layout) {
+    if (installed) {
+      installed->NotifyResourceFault(std::string(resourceFile ? resourceFile : "") + ": no panel " + std::to_string(panelNumber));
+    }
+    return TOOLKIT_NO_PANEL;
+  }
+  size_t slot = 0;
+  while (slot < model.panels.size() && model.panels[slot]) ++slot;
+  if (slot >= 32767) return TOOLKIT_OUT_OF_RANGE;
+  if (slot == model.panels.size()) model.panels.emplace_back();
+  auto panel = std::make_unique<Panel>();
+  panel->handle = static_cast<int16_t>(slot);
+  panel->layout = *layout;
+  model.panels[slot] = std::move(panel);
+  installed->NotifyPanelOpened(*model.panels[slot]);
+  return static_cast<int16_t>(slot);
+}
+
+int16_t PanelClose(int16_t handle) {
+  Panel* p = model.Get(handle);
+  if (!p) return TOOLKIT_BAD_HANDLE;
+  if (p->popup) {
+    Forget(model.popupStack, handle);
+    p->popup = false;
+    if (installed) installed->NotifyPopupEnd(*p);
+  }
+  Forget(model.shownOrder, handle);
+  p->shown = false;
+  if (model.focusPanel == handle) model.focusPanel = -1;
+  if (installed) installed->NotifyPanelClosed(*p);
+  model.panels[static_cast<size_t>(handle)].reset();
+  return 0;
+}
+
+int16_t PanelShow(int16_t handle) {
+  Panel* p = model.Get(handle);
+  if (!p) return TOOLKIT_BAD_HANDLE;
+  p->shown = true;
+  Forget(model.shownOrder, handle);
+  model.shownOrder.push_back(handle);
+  if (installed) installed->NotifyPanelShown(*p);
+  return 0;
+}
+
+int16_t PanelHide(int16_t handle) {
+  Panel* p = model.Get(handle);
+  if (!p) return TOOLKIT_BAD_HANDLE;
+  p->shown = false;
+  Forget(model.shownOrder, handle);
+  if (installed) installed->NotifyPanelHidden(*p);
+  return 0;
+}
+
+int16_t PanelWaitEvent(int16_t wait, int16_t* panel, int16_t* control) {
+  if (!installed || !opened) return TOOLKIT_NO_BACKEND;
+  Event e = installed->WaitEvent(wait, false);
+  if (panel) *panel = e.panel;
+  if (control) *control = e.control;
+  return e.control;
+}
+
+int16_t PopupBegin(int16_t handle) {
+  Panel* p = model.Get(handle);
+  if (!p) return TOOLKIT_BAD_HANDLE;
+  Forget(model.popupStack, handle);
+  model.popupStack.push_back(handle);
+  p->popup = true;
+  if (installed) installed->NotifyPopupBegin(*p);
+  return 0;
+}
+
+int16_t PopupWaitEvent(int16_t wait, int16_t* control) {
+  if (!installed || !opened) return TOOLKIT_NO_BACKEND;
+  if (model.popupStack.empty()) return TOOLKIT_BAD_HANDLE;
+  Event e = installed->WaitEvent(wait, true);
+  if (control) *control = e.control;
+  return e.control;
+}
+
+int16_t PopupEnd(int16_t which) {
+  do {
+    if (model.popupStack.empty()) break;
+    int16_t top = model.popupStack.back();
+    model.popupStack.pop_back();
+    Panel* p = model.Get(top);
+    if (p) {
+      p->popup = false;
+      if (installed) installed->NotifyPopupEnd(*p);
+    }
+  } while (which != 0);
+  return 0;
+}
+
+int16_t PopupMessage(const char* text) {
+  int16_t status = ToolkitOpen();
+  if (status != 0) return status;
+  installed->Message(text ? text : "");
+  return 0;
+}
+
+int16_t PopupConfirm(const char* text) {
+  if (ToolkitOpen() != 0) return 0;
+  return installed->Confirm(text ? text : "") ? 1 : 0;
+}
+
+int16_t PopupChooseFile(const char* defaultDirectory, const char* pattern, const char* title,
+                        int16_t stayInDirectory, int16_t forceExtension, int16_t /*cancelUsable*/,
+                        std::span<char> path) {
+  if (!path.empty()) path[0] = '\0';
+  int16_t status = ToolkitOpen();
+  if (status != 0) return status;
+  std::string chosen;
+  int16_t result = installed->ChooseFile(defaultDirectory ? defaultDirectory : "", pattern ? pattern : "",
+                                         title ? title : "", stayInDirectory != 0, forceExtension != 0, chosen);
+  if (result == CHOOSE_CANCELLED) return CHOOSE_CANCELLED;
+  // A path cut to fit would name another file: refuse it instead.
+  if (chosen.size() + 1 > path.size()) {
+    if (!path.empty()) path[0] = '\0';
+    return TOOLKIT_OUT_OF_RANGE;
+  }
+  CopyOut(chosen, path);
+  return result;
+}
+
+int16_t ControlSet(int16_t panel, int16_t control, int value) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) { return SetNumber(p, c, value, true); });
+}
+
+int16_t ControlSet(int16_t panel, int16_t control, double value) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) { return SetNumber(p, c, value, false); });
+}
+
+int16_t ControlSet(int16_t panel, int16_t control, const char* text) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::Text && c.kind != ControlKind::Label) return TOOLKIT_WRONG_KIND;
+    c.text = text ? text : "";
+    if (installed) installed->NotifyControlSet(p, c);
+    return 0;
+  });
+}
+
+int16_t ControlGet(int16_t panel, int16_t control, int16_t* value) {
+  return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
+    double v = 0;
+    int16_t status = GetNumber(c, v);
+    if (status != 0) return status;
+    if (value) *value = static_cast<int16_t>(std::clamp(std::trunc(v), -32768.0, 32767.0));
+    return 0;
+  });
+}
+
+int16_t ControlGet(int16_t panel, int16_t control, int* value) {
+  return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
+    double v = 0;
+    int16_t status = GetNumber(c, v);
+    if (status != 0) return status;
+    if (value) *value = static_cast<int>(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
+    return 0;
+  });
+}
+
+int16_t ControlGet(int16_t panel, int16_t control, double* value) {
+  return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
+    double v = 0;
+    int16_t status = GetNumber(c, v);
+    if (status == 0 && value) *value = v;
+    return status;
+  });
+}
+
+int16_t ControlGet(int16_t panel, int16_t control, std::span<char> text) {
+  return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
+    if (c.kind == ControlKind::Text || c.kind == ControlKind::Label) return CopyOut(c.text, text);
+    if (c.kind == ControlKind::Ring && c.intValue >= 0 && c.intValue < static_cast<int>(c.items.size())) {
+      return CopyOut(c.items[static_cast<size_t>(c.intValue)].label, text);
+    }
+    return TOOLKIT_WRONG_KIND;
+  });
+}
+
+int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled) {
+  if (panel == MENU_BAR_PANEL) {
+    if (!model.menuBar) return TOOLKIT_BAD_HANDLE;
+    for (auto& menu : openBar.menus) {
+      if (menu.number == control) {
+        menu.enabled = enabled != 0;
+        // The title stands for the whole menu: the backend hears of it as an item.
+        MenuItem title{menu.number, menu.label, menu.enabled};
+        if (installed) installed->NotifyMenuItemEnabled(title);
+        return 0;
+      }
+      for (auto& item : menu.items) {
+        if (item.number == control) {
+          item.enabled = enabled != 0;
+          if (installed) installed->NotifyMenuItemEnabled(item);
+          return 0;
+        }
+      }
+    }
+    return TOOLKIT_BAD_CONTROL;
+  }
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    c.enabled = enabled != 0;
+    if (installed) installed->NotifyControlEnabled(p, c);
+    return 0;
+  });
+}
+
+int16_t ControlFocus(int16_t control) {
+  Panel* p = model.Active();
+  if (!p) return TOOLKIT_BAD_HANDLE;
+  Control* c = p->Find(control);
+  if (!c) return TOOLKIT_BAD_CONTROL;
+  p->focus = control;
+  model.focusPanel = p->handle;
+  if (installed) installed->NotifyFocus(*p, *c);
+  return 0;
+}
+
+int16_t MenuBarOpen(const char* resourceFile, int16_t barNumber) {
+  int16_t status = ToolkitOpen();
+  if (status != 0) return status;
+  Resource resource;
+  if (!Load(resourceFile, resource)) return TOOLKIT_BAD_RESOURCE;
+  const MenuBar* bar = resource.FindMenuBar(barNumber);
+  if (!bar) {
+    installed->NotifyResourceFault(std::string(resourceFile ? resourceFile : "") + ": no menubar " + std::to_string(barNumber));
+    return TOOLKIT_NO_PANEL;
+  }
+  openBar = *bar;
+  model.menuBar = &openBar;
+  FillMenuItems();
+  installed->NotifyMenuBar(model.menuBar);
+  return MENU_BAR_PANEL;
+}
+
+int16_t MenuBarClose() {
+  if (!model.menuBar) return TOOLKIT_BAD_HANDLE;
+  model.menuBar = nullptr;
+  model.menuItems.clear();
+  openBar = MenuBar{};
+  if (installed) installed->NotifyMenuBar(nullptr);
+  return 0;
+}
+
+int16_t ListAppend(int16_t panel, int16_t control, int16_t position, const char* text) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::List) return TOOLKIT_WRONG_KIND;
+    // A position past the end (or negative) appends.
+    size_t at = position < 0 ? c.listItems.size() : std::min(static_cast<size_t>(position), c.listItems.size());
+    c.listItems.insert(c.listItems.begin() + static_cast<std::ptrdiff_t>(at), text ? text : "");
+    if (c.listSelected < 0) {
+      c.listSelected = 0;
+    } else if (static_cast<size_t>(c.listSelected) >= at) {
+      ++c.listSelected;  // the selection stays on the same item
+    }
+    if (installed) installed->NotifyListInsert(p, c, static_cast<int>(at));
+    return 0;
+  });
+}
+
+int16_t ListRefresh(int16_t panel, int16_t control) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::List) return TOOLKIT_WRONG_KIND;
+    if (installed) installed->NotifyList(p, c);
+    return 0;
+  });
+}
+
+int16_t ListSelected(int16_t panel, int16_t control, int16_t* index) {
+  return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
+    if (c.kind != ControlKind::List) return TOOLKIT_WRONG_KIND;
+    if (index) *index = c.listItems.empty() ? int16_t(-1) : static_cast<int16_t>(c.listSelected);
+    return 0;
+  });
+}
+
+int16_t ChartPlot(int16_t panel, int16_t control, std::span<const double> values, int16_t count,
+                  int16_t firstIndex, int16_t gap, int16_t type) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::Chart) return TOOLKIT_WRONG_KIND;
+    if (type != CHART_DOUBLE) return TOOLKIT_WRONG_KIND;
+    if (count < 0 || firstIndex < 0 || gap < 0 || c.traces < 1 || count % c.traces != 0) {
+      return TOOLKIT_OUT_OF_RANGE;
+    }
+    size_t step = static_cast<size_t>(gap) + 1;
+    if (count > 0 && static_cast<size_t>(firstIndex) + (static_cast<size_t>(count) - 1) * step >= values.size()) {
+      return TOOLKIT_OUT_OF_RANGE;
+    }
+    // Values come interleaved by trace: point k holds values k*traces .. k*traces+traces-1.
+    std::vector<double> point;
+    for (int16_t i = 0; i < count; ++i) {
+      point.push_back(values[static_cast<size_t>(firstIndex) + static_cast<size_t>(i) * step]);
+      if (static_cast<int16_t>(point.size()) == c.traces) {
+        c.chartPoints.push_back(std::move(point));
+        point.clear();
+      }
+    }
+    if (c.chartPoints.size() > CHART_HISTORY) {
+      c.chartPoints.erase(c.chartPoints.begin(),
+                          c.chartPoints.begin() + static_cast<std::ptrdiff_t>(c.chartPoints.size() - CHART_HISTORY));
+    }
+    if (installed) installed->NotifyChart(p, c);
+    return 0;
+  });
+}
+
+int16_t GraphSetRange(int16_t panel, int16_t control, int16_t xMode, double xMin, double xMax,
+                      int16_t yMode, double yMin, double yMax) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::Chart) return TOOLKIT_WRONG_KIND;
+    auto usable = [](int16_t mode, double lo, double hi) {
+      return mode == -1 || (mode == 0 && std::isfinite(lo) && std::isfinite(hi) && lo < hi);
+    };
+    if (!usable(xMode, xMin, xMax) || !usable(yMode, yMin, yMax)) return TOOLKIT_OUT_OF_RANGE;
+    if (xMode == 0) {
+      c.xMin = xMin;
+      c.xMax = xMax;
+    }
+    if (yMode == 0) {
+      c.yMin = yMin;
+      c.yMax = yMax;
+    }
+    if (installed) installed->NotifyChart(p, c);
+    return 0;
+  });
+}
+
+double ClockSeconds() {
+  double s = installed ? installed->Seconds() : RealSeconds();
+  s = std::fmod(s, SECONDS_PER_DAY);
+  if (s < 0) s += SECONDS_PER_DAY;
+  return std::floor(s * TICKS_PER_SECOND) / TICKS_PER_SECOND;
+}
+
+void ClockWait(double seconds) {
+  if (installed) {
+    installed->Sleep(seconds);
+  } else {
+    RealSleep(seconds);
+  }
+}
+
+const char* ClockDateText() {
+  static char text[16];
+  int year = 0, month = 0, day = 0;
+  if (installed) {
+    installed->Today(year, month, day);
+  } else {
+    RealToday(year, month, day);
+  }
+  std::snprintf(text, sizeof text, "%02d-%02d-%4d", month, day, year);
+  return text;
+}
+
+const char* ClockTimeText() {
+  static char text[16];
+  int s = static_cast<int>(ClockSeconds());
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}
