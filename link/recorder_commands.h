@@ -1,0 +1,92 @@
+// The fixed commands the features send to the recorder, built on the link:
+// display and key commands, constants, measured values, the IC card directory
+// and file read-out, settings on the card, and the memory-write and card-read
+// trigger commands.
+//
+// Contract
+// - Every command is built with the format engine and sent with LinkWrite;
+//   replies are read with LinkReadLine (terminator CR) and taken apart with
+//   ScanFromString.  Every argument is checked before anything is sent.
+// - Results: 0 success; the link's negative code when the link failed;
+//   -1 an argument outside its range; STATUS_COMMAND_ERROR (2) when the status
+//   after a table command or the card settings command has that bit; the
+//   codes 101..105 below.  Each non-zero result is also left in linkError.
+// - Replies come from outside and are never trusted to fit: every reply is
+//   stored into the caller's arrays only up to their sizes.
+// - Names given to the card and trigger commands are changed to upper case in
+//   place; a name holding a control character or a comma (which would end the
+//   command's field) is refused with -1 before anything is sent.
+// - Owns currentBlock.  Shows nothing: callers turn results into messages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "link/measurement_buffers.h"
+#include "link/recorder_link.h"
+
+constexpr int16_t CARD_ERR_REPLY = 101;     // a card reply line began with '#'
+constexpr int16_t CARD_ERR_NO_FILE = 102;   // the file request was answered "#N"
+constexpr int16_t WR_REFUSED = 103;         // the status after WR had bit 2 set
+constexpr int16_t RD_REFUSED = 104;         // the status after RD had bit 2 set
+// A measurement reply with more channel lines than the caller's arrays hold.
+constexpr int16_t READING_ERR_TOO_LONG = 105;
+
+constexpr double SKIPPED_VALUE = -99999.0;
+
+inline constexpr std::array<const char*, 34> COMMAND_TABLE = {
+    "UD0", "UD2", "LD0", "LD2", "LD3", "LD4", "PS0", "PS1", "MP0", "MP1", "LS0", "LS1",
+    "HD0", "HD1", "MS0", "MS1", "MS2", "MS3", "MS4", "MS5", "AK0", "AR0", "IR0", "RC0",
+    "AC0", "MC0", "SU0", "SU1", "LS0", "LS1", "UD1", "LD1", "LD5", "LD6",
+};
+
+inline constexpr std::array<const char*, 3> MODE_NAMES = {"STOP", "DIRECT", "TRIGGER"};
+inline constexpr std::array<const char*, 5> INTERVAL_NAMES = {"INTVL", "1min", "2min", "5min",
+                                                              "10min"};
+inline constexpr std::array<const char*, 7> BLOCK_SIZES = {"0.5K", "1K", "2K", "4K",
+                                                           "8K",   "16K", "32K"};
+inline constexpr std::array<const char*, 2> ONOFF = {"OFF", "ON"};
+inline constexpr std::array<const char*, 3> RELAY_LETTERS = {"I", "E", "S"};
+
+// The block number of the last card data line that began with '*'.
+extern int16_t currentBlock;
+
+// Display commands: index 0..5 (value unused), 30, 31 (value as two digits)
+// and 32, 33 (value as it is).
+int16_t SendCommand(int16_t index, int16_t value);
+// Key and mode commands: index 6..29.
+int16_t SendSimpleCommand(int16_t index);
+// Computation constant number 1..30.
+int16_t SendConstant(int16_t number, double value);
+
+int16_t RequestMeasurements(int16_t first, int16_t last);
+// Reads one measurement reply: values, the six mark fields and the kind
+// character of each channel line, by position in the reply.  A line whose
+// second character is 'E' is the last.
+int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1,
+                         std::span<ReadingMark> marks2, std::span<ReadingMark> marks3,
+                         std::span<ReadingMark> marks4, std::span<ReadingMark> marks5,
+                         std::span<ReadingMark> marks6, std::span<int16_t> kinds);
+
+int16_t RequestCardDirectory();
+// kind: 0 the card's title line (name holds the title), 1 a file entry,
+// 2 the END line.
+int16_t ReadCardDirectoryLine(int16_t* kind, std::span<char> name, std::span<char> text1,
+                              int16_t* number1, int16_t* number2, std::span<char> text2);
+int16_t RequestCardFile(std::span<char> name, int16_t firstSample, int16_t lastSample,
+                        int16_t firstChannel, int16_t lastChannel, int16_t* number1,
+                        int16_t* number2, std::span<char> text, std::span<char> line2,
+                        std::span<char> line3);
+// name6 receives six characters and a NUL (it holds at least seven bytes).
+int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6, double* value,
+                         char* kindChar, int16_t* secondChar);
+
+// direction 0 loads settings from the card file ("LI"), 1 stores them ("LO").
+int16_t CardSettingsTransfer(std::span<char> name, int16_t direction);
+
+int16_t SendCardRead(int16_t mode, std::span<char> name, int16_t relayOn, int16_t relayKind,
+                     int16_t relayNumber, int16_t secondOn, int16_t firstSample);
+int16_t SendMemoryWrite(int16_t mode, std::span<char> name, int16_t interval, int16_t size,
+                        int16_t percentStep, int16_t relayOn, int16_t relayKind,
+                        int16_t relayNumber, int16_t secondOn, int16_t thirdOn);

@@ -1,0 +1,80 @@
+// The recorder link: the one connection to the recorder, over RS-232 (a
+// serial port) or GPIB, whichever CommConfig chooses.
+//
+// Contract
+// - There is never more than one link.  LinkOpen closes an open link first; a
+//   failed LinkOpen leaves the link closed with no port or device held.
+//   Features open the link (RecorderConnect) when they start and close it
+//   (LinkClose) when they end; the other operations expect an open link.
+// - Every operation clears linkError at its start (RangeCheck excepted) and
+//   leaves the cause of a failure in it:
+//     -1               a parameter outside its range (RangeCheck)
+//     -2               the GPIB driver gave no device handle
+//     300 + n          the serial-port service reported error n (SERIAL_ERR_*)
+//     700 + n          the GPIB driver's status word had its error bit set;
+//                      n is GpibError (GPIB_ERR_*)
+//     -2 / -3          LinkStatus failed while sending or reading
+//   The command primitives add 2 and 101..104 (recorder_commands.h).
+// - Results: 0 success; -1 refused argument; -2 a GPIB failure, or a failure
+//   to open the serial port; -3 a serial failure after opening.  LinkStatus
+//   gives the recorder's status (0 or more; bit STATUS_COMMAND_ERROR means
+//   the last command was refused) or a negative code.  Nothing here shows
+//   anything to the operator except RecorderConnect.
+// - Lines from the recorder end with CR LF.  LinkReadLine returns the text
+//   before the CR: on GPIB the CR LF is removed; on RS-232 the read stops at
+//   the CR and the LF that follows is dropped when the next line is read.
+// - Owns the globals recorderLink and linkError.  Single-threaded; uses the
+//   toolkit clock for the GPIB status pause.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+struct RecorderLink {
+  int16_t transport = 0;     // 0 RS-232, 1 GPIB; set by LinkOpen
+  int16_t handle = -1;       // serial port 1..8 or GPIB device handle; -1 when closed
+  int16_t gpibAddress = 0;   // the GPIB primary address given to LinkOpen
+};
+
+extern RecorderLink recorderLink;
+extern int16_t linkError;
+
+constexpr int16_t LINK_ERR_SERIAL_BASE = 300;
+constexpr int16_t LINK_ERR_GPIB_BASE = 700;
+
+// Status bit: the recorder refused the last command.
+constexpr int16_t STATUS_COMMAND_ERROR = 2;
+
+// Time-outs of LinkSetTimeout and the card settings command.
+constexpr double LINK_TIMEOUT_NORMAL = 2.0;
+constexpr double LINK_TIMEOUT_LONG = 30.0;
+constexpr double LINK_TIMEOUT_SHORT = 1.0;
+constexpr int16_t GPIB_TIMEOUT_NORMAL = 12;  // 3 s
+constexpr int16_t GPIB_TIMEOUT_LONG = 14;    // 30 s
+constexpr int16_t GPIB_TIMEOUT_SHORT = 11;   // 1 s
+
+// Opens the link with the CommConfig choices; on failure shows "Error in
+// communicating with recorder" and returns 1, else 0.
+int16_t RecorderConnect();
+
+int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits, int16_t parity,
+                 int16_t stopBits, int16_t gpibAddress, int16_t uartBase, int16_t interruptLine);
+int16_t LinkClose();
+int16_t LinkWrite(const char* bytes, int32_t length);
+// Reads one line of at most maxLength bytes into buffer as a NUL-terminated
+// string (maxLength is cut to buffer.size() - 1).  On failure the buffer
+// holds the empty string.
+int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator);
+int16_t LinkTrigger();
+int16_t LinkStatus();
+void LinkSetTimeout(int16_t longTimeout);
+int32_t LinkInputCount();
+void LinkPause();
+int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code);
+
+namespace recorderlink {
+
+// Sets the time-out of the open link: seconds on RS-232, a driver code on GPIB.
+void SetTimeout(double serialSeconds, int16_t gpibCode);
+
+}  // namespace recorderlink
