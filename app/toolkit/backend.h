@@ -142,7 +142,8 @@ class Backend {
   // PanelOpen or MenuBarOpen failed on the resource file; the text says where
   // and why (path:line: what was expected).
   virtual void NotifyResourceFault(const std::string&) {}
-  virtual void NotifyChart(const Panel&, const Control&) {}
+  virtual void NotifyChart(const Panel&, const Control&) {}  // ChartPlot added points
+  virtual void NotifyChartRange(const Panel& p, const Control& c) { NotifyChart(p, c); }  // GraphSetRange
 
   // Operator input.  scopePopup: only the top popup (PopupWaitEvent) may send
   // events; otherwise the shown panels and the menu bar.  wait 0 polls.

@@ -599,7 +599,7 @@ int16_t GraphSetRange(int16_t panel, int16_t control, int16_t xMode, double xMin
       c.yMin = yMin;
       c.yMax = yMax;
     }
-    if (installed) installed->NotifyChart(p, c);
+    if (installed) installed->NotifyChartRange(p, c);
     return 0;
   });
 }

@@ -1,0 +1,130 @@
+// Start-up, the main panel's event loop and its dispatch table.
+#include "app/program.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/acquisition_buffers.h"
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "settings/model.h"
+
+int16_t mainPanel = -1;
+
+namespace program {
+namespace {
+
+int16_t failBuffer = 0;
+
+// Every text the program writes to standard output goes through here.
+void WriteConsole(const char* text) { FormatToConsole(text); }
+
+// One buffer: allocated on first use, zero-filled on every start.
+template <typename T>
+bool ZeroFilled(T*& block, size_t count, int16_t number) {
+  if (failBuffer == number) {
+    failBuffer = 0;
+    return false;
+  }
+  if (!block) block = new (std::nothrow) T[count]();
+  if (!block) return false;
+  std::memset(static_cast<void*>(block), 0, sizeof(T) * count);
+  return true;
+}
+
+float* historyBlock = nullptr;
+ReadingMark* marksBlock = nullptr;
+
+// Event 0: the About panel, until its OK button.
+void About() {
+  int16_t about = PanelOpen(RESOURCE_FILE, ABOUT_PANEL);
+  if (about < 0) {
+    PopupMessage("Error in reading VUVOR.UIR\n");
+    return;
+  }
+  PopupBegin(about);
+  int16_t control = -1;
+  do {
+    PopupWaitEvent(1, &control);
+  } while (control != ABOUT_CLOSE);
+  PopupEnd(0);
+  PanelClose(about);
+}
+
+// What each main-panel event runs.  An empty entry does nothing; Exit is
+// handled by the loop itself.
+using MainMenuAction = void (*)();
+const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
+    About,    // MAIN_ABOUT
+    nullptr,  // MAIN_COMMUNICATION
+    nullptr,  // MAIN_MEMORY
+    nullptr,  // MAIN_ACQUISITION
+    nullptr,  // MAIN_CHANNEL_DISPLAY
+    nullptr,  // MAIN_SETTINGS
+    nullptr,  // MAIN_CONSTANTS
+    nullptr,  // MAIN_EXIT
+};
+
+}  // namespace
+
+void FailBufferAllocationForTest(int16_t buffer) { failBuffer = buffer; }
+
+}  // namespace program
+
+int16_t AllocateAcquisitionBuffers() {
+  using namespace program;
+  if (!ZeroFilled(historyBlock, size_t{READING_HISTORY_ROWS} * READING_CHANNELS, 1)) return 1;
+  for (int row = 0; row < READING_HISTORY_ROWS; ++row) readingHistory[row] = historyBlock + row * READING_CHANNELS;
+  if (!ZeroFilled(marksBlock, size_t{READING_MARK_ROWS} * READING_CHANNELS, 2)) return 2;
+  for (int row = 0; row < READING_MARK_ROWS; ++row) readingMarks[row] = marksBlock + row * READING_CHANNELS;
+  if (!ZeroFilled(channelKinds, size_t{READING_CHANNELS}, 3)) return 3;
+  return 0;
+}
+
+int ProgramMain() {
+  using namespace program;
+  settingsRead = 0;
+
+  if (ToolkitOpen() != 0) {
+    WriteConsole("Error with video display.  Are you using a VGA, EGA or \n");
+    WriteConsole("Hercules display adapter??\n");
+    return 1;
+  }
+
+  // The terminal is given back before every early end, so the shell is left
+  // usable after the message.
+  if (AllocateAcquisitionBuffers() != 0) {
+    PopupMessage("Insufficent Memory");
+    ToolkitClose();
+    return 1;
+  }
+
+  int16_t block = AllocateSettingsModel();
+  if (block != 0) {
+    char text[64];
+    FormatToString(text, "Error in memory allocation %d", block);
+    PopupMessage(text);
+    ToolkitClose();
+    return 1;
+  }
+
+  mainPanel = PanelOpen(RESOURCE_FILE, MAIN_PANEL);
+  if (mainPanel < 0) {
+    ToolkitClose();
+    WriteConsole("Error in reading VUVOR.UIR\n");
+    return 1;
+  }
+  PanelShow(mainPanel);
+
+  for (;;) {
+    int16_t panel = -1, control = -1;
+    PanelWaitEvent(1, &panel, &control);
+    if (panel != mainPanel || control < 0 || control >= MAIN_MENU_EVENTS) continue;
+    if (control == MAIN_EXIT) break;
+    if (MAIN_MENU_ACTIONS[control]) MAIN_MENU_ACTIONS[control]();
+  }
+
+  ToolkitClose();
+  mainPanel = -1;
+  return 0;
+}

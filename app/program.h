@@ -1,0 +1,51 @@
+// The program: start-up, the main panel and its dispatch, and Exit.
+//
+// Contract
+// - ProgramMain is the whole run of the operator program.  main() installs a
+//   toolkit backend (terminal or scripted) and returns ProgramMain's result
+//   as the exit status: 0 after Exit from the main panel, 1 after a start-up
+//   failure (display, memory, resource file), each reported as the operator
+//   program does it.
+// - Start-up allocates the acquisition buffers (app/acquisition_buffers.h)
+//   and the settings model once per process; a later ProgramMain in the same
+//   process (tests) zero-fills and reuses them.
+// - Owns the main panel's handle while it runs.  Each main-panel event runs
+//   one entry of MAIN_MENU_ACTIONS; an entry that is empty does nothing.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int16_t MAIN_PANEL = 0;       // panel numbers in VUVOR.UIR
+inline constexpr int16_t TRANSFER_PANEL = 10;
+inline constexpr int16_t ABOUT_PANEL = 35;
+inline constexpr int16_t ABOUT_CLOSE = 12;     // the About panel's OK button
+inline constexpr const char* RESOURCE_FILE = "VUVOR.UIR";
+
+// Main-panel events.
+enum MainMenuEvent : int16_t {
+  MAIN_ABOUT = 0,
+  MAIN_COMMUNICATION = 1,
+  MAIN_MEMORY = 2,
+  MAIN_ACQUISITION = 3,
+  MAIN_CHANNEL_DISPLAY = 4,
+  MAIN_SETTINGS = 5,
+  MAIN_CONSTANTS = 6,
+  MAIN_EXIT = 7,
+  MAIN_MENU_EVENTS = 8
+};
+
+int ProgramMain();
+
+// The handle of the main panel while the program runs, else -1.
+extern int16_t mainPanel;
+
+// Allocates (once) and zero-fills readingHistory, readingMarks and
+// channelKinds, in that order.  0 when all exist, else 1, 2 or 3 for the
+// first buffer that could not be allocated.
+int16_t AllocateAcquisitionBuffers();
+
+namespace program {
+// Test seam: when set to 1, 2 or 3, that buffer of the next
+// AllocateAcquisitionBuffers fails as though memory were exhausted.
+void FailBufferAllocationForTest(int16_t buffer);
+}  // namespace program

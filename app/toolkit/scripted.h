@@ -1,0 +1,50 @@
+// The scripted backend: the operator's actions come from a script, and
+// everything the program shows goes to a plain-text transcript, one line
+// each.  qm-script runs the program this way; tests run the program's entry or
+// a single feature routine with a script given as a string.
+//
+// Contract
+// - RunScript installs the scripted backend, runs the routine, then checks
+//   that every script line was used, uninstalls the backend and resets the
+//   toolkit's model.  The outcome holds the routine's return value as status,
+//   the transcript, and the first script fault (empty when there was none).
+// - A script fault (an unknown or malformed line, a line that does not fit
+//   what the program waits for, an expect that fails, a line left over when
+//   the routine returns, or a script that ends while the program waits for
+//   the operator) ends the run at once with status SCRIPT_FAILED.  The run is
+//   ended by unwinding from the toolkit call back to RunScript, so the routine
+//   must not catch every exception (catch (...)); its RAII clean-up runs.
+// - The script language and the transcript lines are described in README.md.
+// - One run at a time (the toolkit has one installed backend).
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace toolkit {
+
+constexpr int SCRIPT_FAILED = 2;
+
+struct ScriptOptions {
+  bool displayWorks = true;   // false: ToolkitOpen fails as with no usable display
+  std::FILE* transcript = nullptr;  // also write each transcript line here, flushed
+};
+
+struct ScriptOutcome {
+  int status = 0;          // the routine's result, or SCRIPT_FAILED after a script fault
+  std::string transcript;  // every line, each ended by '\n'
+  std::string error;       // "script line N: ..." of the first fault; empty when none
+};
+
+ScriptOutcome RunScript(std::string_view script, const std::function<int()>& routine,
+                        const ScriptOptions& options = {});
+
+// As RunScript, reading the script lazily from a stream (qm-script reads its
+// standard input), so a driver may write the script while the program runs.
+ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& routine,
+                              const ScriptOptions& options = {});
+
+}  // namespace toolkit
