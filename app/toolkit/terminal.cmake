@@ -1,0 +1,18 @@
+# qm_terminal: the terminal backend.  Only terminal_curses.cpp includes curses;
+# the drawing into cells, the keys and the file chooser are plain C++ that the
+# tests run without a terminal.
+set(CURSES_NEED_WIDE TRUE)
+set(CURSES_NEED_NCURSES TRUE)
+find_package(Curses REQUIRED)
+find_library(QM_PANEL_LIBRARY NAMES panelw panel REQUIRED)
+
+add_library(qm_terminal
+  terminal_cells.cpp
+  terminal_ui.cpp
+  terminal_chooser.cpp
+  terminal_curses.cpp
+)
+target_include_directories(qm_terminal PUBLIC "${PROJECT_SOURCE_DIR}")
+target_include_directories(qm_terminal PRIVATE ${CURSES_INCLUDE_DIRS})
+target_compile_options(qm_terminal PRIVATE ${CURSES_CFLAGS})
+target_link_libraries(qm_terminal PUBLIC qm_toolkit PRIVATE ${QM_PANEL_LIBRARY} ${CURSES_LIBRARIES})

@@ -1,0 +1,32 @@
+// The terminal backend of the panel toolkit: what qm installs.
+//
+// Contract
+// - MakeTerminalBackend gives a backend that shows the toolkit's panels on the
+//   terminal of standard input and output (ncursesw with its panel library),
+//   with colours when the terminal has them and the mouse where it reports
+//   clicks.  Keys and what they do are those of Ui (terminal_ui.h); the key
+//   hint line at the bottom shows the ones that apply.
+// - Open fails (TOOLKIT_NO_DISPLAY) when standard input or output is not a
+//   terminal, when the terminal is unknown or cannot position the cursor, or
+//   when it is smaller than 80 x 25; it then leaves the terminal untouched.
+//   Shrunk below 80 x 25 later, the screen shows a notice asking for a larger
+//   window until it is large enough again; nothing of the program's state is
+//   lost meanwhile.
+// - Waits of 0 return at once when no key is pending, after blocking on the
+//   keyboard for at most POLL_MILLISECONDS, so polling loops do not spin.
+// - The clock is the PC's: seconds since local midnight, pauses with
+//   nanosleep.
+// - Close (or the end of the process) gives the terminal back as it was.
+#pragma once
+
+#include <memory>
+
+#include "backend.h"
+
+namespace terminal {
+
+constexpr int POLL_MILLISECONDS = 10;
+
+std::unique_ptr<toolkit::Backend> MakeTerminalBackend();
+
+}  // namespace terminal

@@ -1,0 +1,459 @@
+// The output and input step of the terminal backend: the only file that
+// talks to curses.  Everything it shows is drawn by Ui into layers of cells;
+// here each layer becomes a curses window in a panel of the panel library,
+// stacked in the layers' order, and curses keys become Key values.
+#include <curses.h>
+#include <langinfo.h>
+#include <panel.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "terminal.h"
+#include "terminal_chooser.h"
+#include "terminal_ui.h"
+#include "toolkit.h"
+
+// term.h defines macros named after terminal capabilities; the ones that
+// collide with ordinary words are removed.
+#undef lines
+#undef columns
+
+namespace terminal {
+
+namespace {
+
+struct Window {
+  WINDOW* window = nullptr;
+  PANEL* panel = nullptr;
+  Rect place;
+  CellBuffer shown;  // what the window holds now
+};
+
+// Colours of the screen, as pairs numbered after Colour.
+struct PairColours {
+  short foreground, background;
+};
+
+class TerminalBackend;
+TerminalBackend* liveBackend = nullptr;
+void RestoreAtExit();
+
+class TerminalBackend : public toolkit::Backend {
+ public:
+  TerminalBackend() : ui_(toolkit::GetModel()) {}
+  ~TerminalBackend() override { Close(); }
+
+  int16_t Open() override {
+    if (screen_) return 0;
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TOOLKIT_NO_DISPLAY;
+    std::setlocale(LC_CTYPE, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    // Check the terminal before taking it over, so a refusal leaves it as it was.
+    int error = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return TOOLKIT_NO_DISPLAY;
+    const char* cup = tigetstr(const_cast<char*>("cup"));
+    const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+    int rows = 0, cols = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+      rows = size.ws_row;
+      cols = size.ws_col;
+    } else {
+      rows = tigetnum(const_cast<char*>("lines"));
+      cols = tigetnum(const_cast<char*>("cols"));
+    }
+    del_curterm(cur_term);
+    if (!addressable || rows < MIN_ROWS || cols < MIN_COLS) return TOOLKIT_NO_DISPLAY;
+
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (!screen_) return TOOLKIT_NO_DISPLAY;
+    set_term(screen_);
+    raw();  // Ctrl-C and Ctrl-Z are keys, so no signal ends a run mid-way
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    set_escdelay(25);
+    curs_set(0);
+    mousemask(BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(200);
+    SetUpColours();
+    wrefresh(stdscr);
+    int r = 0, c = 0;
+    getmaxyx(stdscr, r, c);
+    ui_.Resize(r, c);
+    dirty_ = true;
+    liveBackend = this;
+    static bool registered = false;
+    if (!registered) {
+      std::atexit(RestoreAtExit);
+      registered = true;
+    }
+    return 0;
+  }
+
+  void Close() override {
+    if (!screen_) return;
+    for (auto& [id, w] : windows_) Destroy(w);
+    windows_.clear();
+    curs_set(1);
+    endwin();
+    delscreen(screen_);
+    screen_ = nullptr;
+    if (liveBackend == this) liveBackend = nullptr;
+  }
+
+  void NotifyPanelOpened(const toolkit::Panel&) override { dirty_ = true; }
+  void NotifyPanelClosed(const toolkit::Panel& panel) override {
+    ui_.PanelGone(panel);
+    dirty_ = true;
+  }
+  void NotifyPanelShown(const toolkit::Panel&) override { dirty_ = true; }
+  void NotifyPanelHidden(const toolkit::Panel& panel) override {
+    ui_.PanelGone(panel);
+    dirty_ = true;
+  }
+  void NotifyPopupBegin(const toolkit::Panel&) override { dirty_ = true; }
+  void NotifyPopupEnd(const toolkit::Panel&) override { dirty_ = true; }
+  void NotifyControlSet(const toolkit::Panel& panel, const toolkit::Control& control) override {
+    ui_.ControlChanged(panel, control);
+    dirty_ = true;
+  }
+  void NotifyControlEnabled(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
+  void NotifyFocus(const toolkit::Panel& panel, const toolkit::Control&) override {
+    ui_.FocusSet(panel);
+    dirty_ = true;
+  }
+  void NotifyMenuBar(const toolkit::MenuBar*) override {
+    ui_.MenuBarChanged();
+    dirty_ = true;
+  }
+  void NotifyMenuItemEnabled(const toolkit::MenuItem&) override { dirty_ = true; }
+  void NotifyList(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
+  void NotifyListInsert(const toolkit::Panel&, const toolkit::Control&, int) override { dirty_ = true; }
+  void NotifyChart(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
+
+  toolkit::Event WaitEvent(int16_t wait, bool scopePopup) override {
+    ui_.SetScope(scopePopup);
+    if (auto event = ui_.TakeEvent(scopePopup)) return *event;
+    if (!screen_) return toolkit::Event{};
+    bool first = true;
+    for (;;) {
+      Flush();
+      // A poll blocks a few milliseconds for the first key and then only
+      // takes what is already waiting.
+      const int timeout = wait != 0 ? -1 : (first ? POLL_MILLISECONDS : 0);
+      first = false;
+      bool gotKey = false;
+      std::optional<Key> key = ReadKey(timeout, gotKey);
+      if (!gotKey) {
+        if (wait == 0) return toolkit::Event{};
+        continue;
+      }
+      if (!key) continue;  // resize and the like: redrawn on the next turn
+      ui_.HandleKey(*key, scopePopup);
+      dirty_ = true;
+      if (auto event = ui_.TakeEvent(scopePopup)) {
+        Flush();
+        return *event;
+      }
+    }
+  }
+
+  void Message(const std::string& text) override {
+    MessageDialog dialog(text);
+    RunDialog(dialog);
+  }
+
+  bool Confirm(const std::string& text) override {
+    ConfirmDialog dialog(text);
+    RunDialog(dialog);
+    return dialog.Yes();
+  }
+
+  int16_t ChooseFile(const std::string& defaultDirectory, const std::string& pattern, const std::string& title,
+                     bool stayInDirectory, bool forceExtension, std::string& path) override {
+    FileChooser chooser(defaultDirectory, pattern, title, stayInDirectory, forceExtension);
+    RunDialog(chooser);
+    path = chooser.Path();
+    return chooser.Result();
+  }
+
+  double Seconds() override { return toolkit::RealSeconds(); }
+  void Sleep(double seconds) override {
+    Flush();
+    toolkit::RealSleep(seconds);
+  }
+  void Today(int& year, int& month, int& day) override { toolkit::RealToday(year, month, day); }
+
+ private:
+  void RunDialog(Dialog& dialog) {
+    if (!screen_) return;
+    ui_.PushDialog(&dialog);
+    dirty_ = true;
+    for (;;) {
+      Flush();
+      bool gotKey = false;
+      std::optional<Key> key = ReadKey(-1, gotKey);
+      if (!key) continue;
+      dirty_ = true;
+      if (ui_.DialogKey(*key)) break;
+    }
+    ui_.PopDialog();
+    dirty_ = true;
+  }
+
+  void SetUpColours() {
+    colours_ = has_colors() == TRUE && start_color() == OK;
+    if (!colours_) return;
+    const bool defaults = use_default_colors() == OK;
+    const short fg = defaults ? -1 : COLOR_WHITE, bg = defaults ? -1 : COLOR_BLACK;
+    const short grey = COLORS >= 16 ? 8 : COLOR_BLACK;
+    const short brightRed = COLORS >= 16 ? 9 : COLOR_WHITE;
+    const PairColours pairs[] = {
+        {fg, bg},                          // Normal
+        {COLOR_CYAN, bg},                  // Frame
+        {COLOR_BLACK, COLOR_CYAN},         // Field
+        {COLOR_BLACK, COLOR_YELLOW},       // Focus
+        {COLOR_WHITE, COLOR_BLUE},         // Button
+        {grey, bg},                        // Dim
+        {COLOR_BLACK, COLOR_WHITE},        // MenuBar
+        {COLOR_WHITE, COLOR_BLUE},         // MenuSelected
+        {COLOR_BLACK, COLOR_CYAN},         // Hint
+        {COLOR_YELLOW, bg},                // Hotkey
+        {COLOR_WHITE, COLOR_RED},          // Alert
+        {COLOR_RED, bg}, {COLOR_GREEN, bg}, {COLOR_YELLOW, bg}, {COLOR_BLUE, bg},
+        {COLOR_MAGENTA, bg}, {COLOR_CYAN, bg}, {COLOR_WHITE, bg}, {brightRed, bg},
+    };
+    static_assert(sizeof pairs / sizeof pairs[0] == static_cast<size_t>(Colour::Count));
+    for (size_t i = 0; i < static_cast<size_t>(Colour::Count); ++i)
+      init_pair(static_cast<short>(i + 1), pairs[i].foreground, pairs[i].background);
+  }
+
+  attr_t Attributes(const Cell& cell) const {
+    attr_t a = A_NORMAL;
+    uint8_t attr = cell.attr;
+    // With colours the pair already marks fields, the focus and the bars;
+    // without them, reverse video and underline do.
+    if (colours_ && cell.colour != Colour::Hotkey) attr &= static_cast<uint8_t>(~(ATTR_REVERSE | ATTR_UNDERLINE));
+    if (colours_ && cell.colour == Colour::Dim) attr &= static_cast<uint8_t>(~ATTR_DIM);
+    if (attr & ATTR_BOLD) a |= A_BOLD;
+    if (attr & ATTR_DIM) a |= A_DIM;
+    if (attr & ATTR_REVERSE) a |= A_REVERSE;
+    if (attr & ATTR_UNDERLINE) a |= A_UNDERLINE;
+    return a;
+  }
+
+  // The character for a terminal without UTF-8.
+  static chtype Narrow(char32_t ch) {
+    switch (ch) {
+      case U'─': return ACS_HLINE;
+      case U'│': return ACS_VLINE;
+      case U'┌': return ACS_ULCORNER;
+      case U'┐': return ACS_URCORNER;
+      case U'└': return ACS_LLCORNER;
+      case U'┘': return ACS_LRCORNER;
+      case U'░': return ACS_CKBOARD;
+      case U'█': return ACS_BLOCK;
+      case U'◂': case U'←': return '<';
+      case U'▸': case U'→': return '>';
+      case U'↑': return '^';
+      case U'↓': return 'v';
+      case U'…': return '.';
+      default: break;
+    }
+    if (ch >= 0x2800 && ch <= 0x28FF) return '*';
+    if (ch >= 0x20 && ch < 0x7F) return static_cast<chtype>(ch);
+    return '?';
+  }
+
+  void DrawCells(Window& w, const CellBuffer& cells) {
+    for (int r = 0; r < cells.Rows(); ++r)
+      for (int c = 0; c < cells.Cols(); ++c) {
+        const Cell& cell = cells.At(r, c);
+        if (w.shown.Rows() == cells.Rows() && w.shown.Cols() == cells.Cols() && w.shown.At(r, c) == cell) continue;
+        const attr_t attrs = Attributes(cell);
+        const short pair = colours_ ? static_cast<short>(static_cast<int>(cell.colour) + 1) : 0;
+        if (utf8_) {
+          wchar_t text[2] = {static_cast<wchar_t>(cell.ch), L'\0'};
+          cchar_t wide{};
+          setcchar(&wide, text, attrs, pair, nullptr);
+          mvwadd_wch(w.window, r, c, &wide);
+        } else {
+          mvwaddch(w.window, r, c, Narrow(cell.ch) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+        }
+      }
+    w.shown = cells;
+  }
+
+  void Destroy(Window& w) {
+    if (w.panel) del_panel(w.panel);
+    if (w.window) delwin(w.window);
+    w.panel = nullptr;
+    w.window = nullptr;
+  }
+
+  void Flush() {
+    if (!screen_) return;
+    if (ui_.TakeRedraw()) {
+      clearok(curscr, TRUE);
+      dirty_ = true;
+    }
+    if (ui_.TakeBell()) beep();
+    if (!dirty_) return;
+    dirty_ = false;
+    std::vector<Layer> layers;
+    ui_.Render(layers);
+    std::map<int, bool> seen;
+    for (const Layer& layer : layers) {
+      seen[layer.id] = true;
+      Window& w = windows_[layer.id];
+      const Rect& p = layer.place;
+      if (p.height <= 0 || p.width <= 0) continue;
+      if (!w.window || w.place.height != p.height || w.place.width != p.width) {
+        Destroy(w);
+        w.window = newwin(p.height, p.width, p.row, p.col);
+        if (!w.window) continue;
+        w.panel = new_panel(w.window);
+        w.shown = CellBuffer();
+      } else if (w.place.row != p.row || w.place.col != p.col) {
+        move_panel(w.panel, p.row, p.col);
+      }
+      w.place = p;
+      DrawCells(w, layer.cells);
+      top_panel(w.panel);
+    }
+    for (auto it = windows_.begin(); it != windows_.end();) {
+      if (!seen.count(it->first)) {
+        Destroy(it->second);
+        it = windows_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    update_panels();
+    // The cursor goes to the field being edited; wnoutrefresh of an
+    // unchanged window only places it.
+    const auto cursor = ui_.Cursor();
+    bool placed = false;
+    if (cursor) {
+      for (auto it = layers.rbegin(); it != layers.rend() && !placed; ++it) {
+        if (!it->place.Contains(cursor->first, cursor->second)) continue;
+        Window& w = windows_[it->id];
+        if (!w.window) break;
+        wmove(w.window, cursor->first - it->place.row, cursor->second - it->place.col);
+        wnoutrefresh(w.window);
+        placed = true;
+      }
+    }
+    curs_set(placed ? 1 : 0);
+    doupdate();
+  }
+
+  // Reads one key.  gotKey tells whether anything came from the terminal
+  // within the time-out; the result is empty for input that is not a key
+  // (a resize, an unknown sequence).
+  std::optional<Key> ReadKey(int timeoutMs, bool& gotKey) {
+    wtimeout(stdscr, timeoutMs);
+    wint_t ch = 0;
+    const int kind = wget_wch(stdscr, &ch);
+    gotKey = kind != ERR;
+    if (kind == ERR) return std::nullopt;
+    Key key;
+    if (kind == KEY_CODE_YES) {
+      switch (ch) {
+        case KEY_UP: key.code = KeyCode::Up; break;
+        case KEY_DOWN: key.code = KeyCode::Down; break;
+        case KEY_LEFT: key.code = KeyCode::Left; break;
+        case KEY_RIGHT: key.code = KeyCode::Right; break;
+        case KEY_HOME: key.code = KeyCode::Home; break;
+        case KEY_END: key.code = KeyCode::End; break;
+        case KEY_PPAGE: key.code = KeyCode::PageUp; break;
+        case KEY_NPAGE: key.code = KeyCode::PageDown; break;
+        case KEY_BTAB: key.code = KeyCode::BackTab; break;
+        case KEY_BACKSPACE: key.code = KeyCode::Backspace; break;
+        case KEY_DC: key.code = KeyCode::Delete; break;
+        case KEY_ENTER: key.code = KeyCode::Enter; break;
+        case KEY_F(10): key.code = KeyCode::F10; break;
+        case KEY_RESIZE: {
+          int r = 0, c = 0;
+          getmaxyx(stdscr, r, c);
+          ui_.Resize(r, c);
+          // Every window is made anew at the new size.
+          for (auto& [id, w] : windows_) Destroy(w);
+          windows_.clear();
+          clearok(curscr, TRUE);
+          dirty_ = true;
+          return std::nullopt;
+        }
+        case KEY_MOUSE: {
+          MEVENT event{};
+          if (getmouse(&event) != OK) return std::nullopt;
+          key.row = event.y;
+          key.col = event.x;
+          if (event.bstate & BUTTON4_PRESSED) key.code = KeyCode::WheelUp;
+          else if (event.bstate & BUTTON5_PRESSED) key.code = KeyCode::WheelDown;
+          else if (event.bstate & (BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED)) {
+            key.code = KeyCode::Mouse;
+            key.doubleClick = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
+          } else {
+            return std::nullopt;
+          }
+          break;
+        }
+        default: return std::nullopt;
+      }
+      return key;
+    }
+    switch (ch) {
+      case 9: key.code = KeyCode::Tab; break;
+      case 10: case 13: key.code = KeyCode::Enter; break;
+      case 8: case 127: key.code = KeyCode::Backspace; break;
+      case 12: key.code = KeyCode::Redraw; break;
+      case 27: {
+        // Esc alone, or Esc before a character: Alt with that character.
+        wtimeout(stdscr, 0);
+        wint_t next = 0;
+        const int more = wget_wch(stdscr, &next);
+        if (more == OK && next >= 0x20 && next != 0x7F) {
+          key.code = KeyCode::Char;
+          key.ch = static_cast<char32_t>(next);
+          key.alt = true;
+        } else {
+          key.code = KeyCode::Escape;
+        }
+        break;
+      }
+      default:
+        if (ch < 0x20 || ch == 0x7F) return std::nullopt;  // other control keys do nothing
+        key.code = KeyCode::Char;
+        key.ch = static_cast<char32_t>(ch);
+        break;
+    }
+    return key;
+  }
+
+  Ui ui_;
+  SCREEN* screen_ = nullptr;
+  bool utf8_ = false;
+  bool colours_ = false;
+  bool dirty_ = true;
+  std::map<int, Window> windows_;
+};
+
+void RestoreAtExit() {
+  if (liveBackend) liveBackend->Close();
+}
+
+}  // namespace
+
+std::unique_ptr<toolkit::Backend> MakeTerminalBackend() { return std::make_unique<TerminalBackend>(); }
+
+}  // namespace terminal
