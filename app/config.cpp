@@ -1,0 +1,152 @@
+// Loading and saving qm.cfg.  The record formats give the file its layout;
+// the engine copies the values' bytes unchanged.
+#include "app/config.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+
+namespace qmconfig {
+
+namespace {
+
+constexpr const char* SAVE_FAILED = "Cannot save configuration to disk";
+
+// Values the three records must report when every value went through.
+constexpr int16_t RECORD_1_ITEMS = 8;
+constexpr int16_t RECORD_2_ITEMS = 6;
+constexpr int16_t RECORD_3_ITEMS = 1;
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+template <class T>
+void KeepOrDefault(T& field, bool valid, T fallback) {
+  if (!valid) field = fallback;
+}
+
+// Forces the data of a written file onto the disk, so that the rename that
+// follows can never make qm.cfg name a file whose bytes were lost.
+bool FlushToDisk(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int status = 0;
+  do {
+    status = ::fsync(fd);
+  } while (status != 0 && errno == EINTR);
+  bool flushed = status == 0;
+  ::close(fd);
+  return flushed;
+}
+
+// The directory's own entry is flushed too, so the rename survives a power
+// failure.  A directory that cannot be flushed (some file systems refuse)
+// does not make the save fail: the file itself is complete.
+void FlushDirectory(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
+// True when the three records went into the file whole.
+bool WriteRecords(int16_t handle, const CommConfig& c) {
+  const int16_t relays[2] = {c.internalRelayOption, c.externalRelayOption};
+  if (FormatToFile(handle, "%8d<%d%d%d%d%d%d%d%d", c.interface, c.baudIndex, c.dataBits, c.stopBits, c.parity,
+                   c.port, c.gpibAddress, c.temperatureUnit) != RECORD_1_ITEMS) {
+    return false;
+  }
+  if (FormatToFile(handle, "%14d<%8d%d%2d%d%d%d", c.graphedChannels, c.samplesPerFile, relays, c.chartFullScale,
+                   c.partialOption, c.scalingChannel) != RECORD_2_ITEMS) {
+    return false;
+  }
+  return FormatToFile(handle, "%f<%f", c.sampleRate) == RECORD_3_ITEMS;
+}
+
+}  // namespace
+
+void ConfigRepair(CommConfig& c) {
+  const CommConfig d = CommConfigDefaults();
+  KeepOrDefault(c.interface, c.interface == INTERFACE_RS232 || c.interface == INTERFACE_GPIB, d.interface);
+  KeepOrDefault(c.baudIndex, InRange(c.baudIndex, 0, static_cast<int>(BAUD_RATES.size()) - 1), d.baudIndex);
+  KeepOrDefault(c.dataBits, InRange(c.dataBits, 7, 8), d.dataBits);
+  KeepOrDefault(c.stopBits, InRange(c.stopBits, 1, 2), d.stopBits);
+  KeepOrDefault(c.parity, InRange(c.parity, 0, 2), d.parity);
+  KeepOrDefault(c.port, InRange(c.port, 1, static_cast<int>(SERIAL_PORT_ADDRESSES.size())), d.port);
+  KeepOrDefault(c.temperatureUnit, InRange(c.temperatureUnit, 0, 1), d.temperatureUnit);
+  for (size_t i = 0; i < c.graphedChannels.size(); ++i) {
+    KeepOrDefault(c.graphedChannels[i], InRange(c.graphedChannels[i], 0, 60), d.graphedChannels[i]);
+  }
+  KeepOrDefault(c.samplesPerFile, InRange(c.samplesPerFile, 60, 8000), d.samplesPerFile);
+  KeepOrDefault(c.internalRelayOption, InRange(c.internalRelayOption, 0, 2), d.internalRelayOption);
+  KeepOrDefault(c.externalRelayOption, InRange(c.externalRelayOption, 0, 2), d.externalRelayOption);
+  KeepOrDefault(c.chartFullScale, InRange(c.chartFullScale, 0, CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1),
+                d.chartFullScale);
+  KeepOrDefault(c.scalingChannel, InRange(c.scalingChannel, 0, 60), d.scalingChannel);
+  KeepOrDefault(c.sampleRate, std::isfinite(c.sampleRate) && c.sampleRate >= 2.0 && c.sampleRate <= 36000.0,
+                d.sampleRate);
+}
+
+bool LoadConfigFile(const std::string& path, CommConfig& config) {
+  int16_t handle = FileOpen(path, FILE_ACCESS_READ, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  if (handle < 0) {
+    config = CommConfigDefaults();
+    return false;
+  }
+  // Every field is zero before the load, so the fields a short file lacks
+  // stay 0.  The reads' results are not needed: what a read did not reach
+  // keeps its 0.
+  CommConfig c{};
+  int16_t relays[2] = {0, 0};
+  ScanFromFile(handle, "%8d>%d%d%d%d%d%d%d%d", &c.interface, &c.baudIndex, &c.dataBits, &c.stopBits, &c.parity,
+               &c.port, &c.gpibAddress, &c.temperatureUnit);
+  ScanFromFile(handle, "%14d>%8d%d%2d%d%d%d", c.graphedChannels, &c.samplesPerFile, relays, &c.chartFullScale,
+               &c.partialOption, &c.scalingChannel);
+  ScanFromFile(handle, "%f>%f", &c.sampleRate);
+  FileClose(handle);
+  c.internalRelayOption = relays[0];
+  c.externalRelayOption = relays[1];
+  ConfigRepair(c);
+  config = c;
+  return true;
+}
+
+bool SaveConfigFile(const std::string& path, const CommConfig& config) {
+  // An existing qm.cfg that may not be written is kept as the operator left
+  // it, as if the new file could not be opened over it.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
+    PopupMessage(SAVE_FAILED);
+    return false;
+  }
+  const std::string temporary = path + ".new";
+  int16_t handle = FileOpen(temporary, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  if (handle < 0) {
+    PopupMessage(SAVE_FAILED);
+    return false;
+  }
+  bool written = WriteRecords(handle, config);
+  if (FileClose(handle) != 0) written = false;
+  if (written) written = FlushToDisk(temporary);
+  if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!written) {
+    std::remove(temporary.c_str());
+    PopupMessage(SAVE_FAILED);
+    return false;
+  }
+  FlushDirectory(path);
+  return true;
+}
+
+}  // namespace qmconfig
+
+void LoadConfig() { qmconfig::LoadConfigFile(CONFIG_FILE_NAME, commConfig); }
+
+void SaveConfig() { qmconfig::SaveConfigFile(CONFIG_FILE_NAME, commConfig); }
