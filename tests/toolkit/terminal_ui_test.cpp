@@ -1,0 +1,423 @@
+// Drawing and key handling of the terminal, on the cell buffer: no terminal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/toolkit/terminal_cells.h"
+#include "app/toolkit/terminal_ui.h"
+#include "app/toolkit/toolkit.h"
+
+namespace {
+
+using terminal::Key;
+using terminal::KeyCode;
+using toolkit::Control;
+using toolkit::ControlKind;
+
+Control Make(int16_t number, ControlKind kind, const char* label, int16_t col, int16_t row, int16_t width = 8) {
+  Control c;
+  c.number = number;
+  c.kind = kind;
+  c.label = label;
+  c.col = col;
+  c.row = row;
+  c.width = width;
+  return c;
+}
+
+Key K(KeyCode code) { return Key{code}; }
+Key Ch(char32_t ch, bool alt = false) {
+  Key k{KeyCode::Char};
+  k.ch = ch;
+  k.alt = alt;
+  return k;
+}
+
+using EventList = std::vector<std::pair<int16_t, int16_t>>;
+
+// A model of its own (not the toolkit's global one) with one form panel.
+class TerminalUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto panel = std::make_unique<toolkit::Panel>();
+    panel->handle = 0;
+    panel->shown = true;
+    panel->layout.number = 5;
+    panel->layout.title = "Form";
+    panel->layout.rows = 12;
+    panel->layout.cols = 50;
+    auto& cs = panel->layout.controls;
+    cs.push_back(Make(1, ControlKind::Text, "&Name", 0, 0, 10));
+    cs.push_back(Make(2, ControlKind::Integer, "Count", 0, 1, 6));
+    cs.push_back(Make(3, ControlKind::Double, "Rate", 0, 2, 8));
+    Control ring = Make(4, ControlKind::Ring, "Port", 0, 3, 0);
+    ring.items = {{"COM1", 1}, {"COM2", 2}, {"COM3", 3}};
+    cs.push_back(ring);
+    cs.push_back(Make(5, ControlKind::Switch, "Partial", 0, 4));
+    cs.push_back(Make(9, ControlKind::Button, "Dimmed", 20, 4, 10));
+    cs.back().enabled = false;
+    cs.push_back(Make(6, ControlKind::Button, "OK", 0, 5, 8));
+    Control list = Make(7, ControlKind::List, "", 0, 6, 20);
+    list.height = 3;
+    cs.push_back(list);
+    cs.push_back(Make(8, ControlKind::Label, "&Unit:", 30, 0, 6));
+    cs.push_back(Make(10, ControlKind::Integer, "", 37, 0, 4));
+    cs[1].intValue = 42;
+    cs[2].doubleValue = 2.5;
+    cs[3].intValue = 1;
+    model.panels.push_back(std::move(panel));
+    model.shownOrder.push_back(0);
+    ui.Resize(25, 80);
+  }
+
+  toolkit::Panel& P() { return *model.panels[0]; }
+  Control& C(int16_t number) { return *P().Find(number); }
+  void Keys(std::initializer_list<Key> keys, bool popup = false) {
+    for (const Key& k : keys) ui.HandleKey(k, popup);
+  }
+  void Type(const std::u32string& text) {
+    for (char32_t ch : text) ui.HandleKey(Ch(ch), false);
+  }
+  std::vector<std::pair<int16_t, int16_t>> Events(bool popup = false) {
+    std::vector<std::pair<int16_t, int16_t>> out;
+    while (auto e = ui.TakeEvent(popup)) out.emplace_back(e->panel, e->control);
+    return out;
+  }
+  // The inside of the panel's row r, as shown (the frame left out).
+  std::string Row(int r) {
+    const auto place = terminal::PanelPlace(P().layout, 25, 80);
+    const terminal::CellBuffer screen = ui.Screen();
+    std::string out;
+    for (int c = place.col + 1; c < place.col + place.width - 1; ++c)
+      terminal::AppendUtf8(out, screen.At(place.row + 1 + r, c).ch);
+    return out;
+  }
+
+  toolkit::Model model;
+  terminal::Ui ui{model};
+};
+
+TEST_F(TerminalUiTest, DrawsPanelWithFieldsRingSwitchButtonsAndHints) {
+  P().focus = 6;
+  C(5).intValue = 1;
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  EXPECT_EQ(place.row, 1 + (23 - 12) / 2);
+  EXPECT_EQ(place.col, 15);
+  const terminal::CellBuffer screen = ui.Screen();
+  std::string line;
+  for (int k = 0; k < 21; ++k) line += "─";
+  EXPECT_EQ(Row(-1), line + " Form " + line);  // the title in the top of the frame
+  EXPECT_EQ(Row(0), "Name                          Unit:  0          ");
+  EXPECT_EQ(Row(1).substr(0, 13), "Count 42     ");
+  EXPECT_EQ(Row(2).substr(0, 13), "Rate 2.5     ");
+  EXPECT_EQ(Row(3).substr(0, 11 + 4), "Port ◂COM2▸");
+  EXPECT_EQ(Row(4).substr(0, 31), "Partial [x]         [ Dimmed ] ");
+  EXPECT_EQ(Row(5).substr(0, 9), "[  OK  ] ");
+  // The dimmed button is drawn dim; the focused one stands out.
+  EXPECT_EQ(screen.At(place.row + 5, 16 + 22).colour, terminal::Colour::Dim);
+  EXPECT_EQ(screen.At(place.row + 6, 16 + 3).colour, terminal::Colour::Focus);
+  // The hotkey letter of a label is marked.
+  EXPECT_EQ(screen.At(place.row + 1, 16).colour, terminal::Colour::Hotkey);
+  EXPECT_EQ(screen.RowText(24).substr(0, 37), " Tab next  S-Tab previous  Enter pres");
+}
+
+TEST_F(TerminalUiTest, TabOrderFollowsRowsSkipsDimmedAndWraps) {
+  P().focus = 1;
+  std::vector<int16_t> seen;
+  for (int i = 0; i < 9; ++i) {
+    Keys({K(KeyCode::Tab)});
+    seen.push_back(P().focus);
+  }
+  EXPECT_EQ(seen, (std::vector<int16_t>{10, 2, 3, 4, 5, 6, 7, 1, 10}));
+  Keys({K(KeyCode::BackTab), K(KeyCode::BackTab)});
+  EXPECT_EQ(P().focus, 7);
+  Keys({K(KeyCode::Down)});  // in a list, Down moves the selection, not the focus
+  EXPECT_EQ(P().focus, 7);
+  Keys({K(KeyCode::Up), K(KeyCode::BackTab)});
+  EXPECT_EQ(P().focus, 6);
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(TerminalUiTest, NumberFieldCommitsOnEnterAndRefusesWhatIsNoNumber) {
+  struct Case {
+    int16_t control;
+    std::u32string typed;
+    bool accepted;
+    double value;
+  } cases[] = {
+      {2, U"123", true, 123},   {2, U"-7", true, -7},        {2, U"-", false, 42},
+      {2, U"40000", false, 42}, {2, U"+-5", false, 42},      {3, U"2.9", true, 2.9},
+      {3, U"1e3", true, 1000},  {3, U".", false, 2.5},       {3, U"1e999", false, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed.begin(), c.typed.end()));
+    C(2).intValue = 42;
+    C(3).doubleValue = 2.5;
+    P().focus = c.control;
+    Type(c.typed);
+    Keys({K(KeyCode::Enter)});
+    const double value = c.control == 2 ? C(2).intValue : C(3).doubleValue;
+    EXPECT_DOUBLE_EQ(value, c.value);
+    if (c.accepted) {
+      EXPECT_EQ(Events(), (EventList{{0, c.control}}));
+      EXPECT_FALSE(ui.Editing());
+    } else {
+      EXPECT_TRUE(Events().empty());
+      EXPECT_FALSE(ui.Note().empty());
+      EXPECT_EQ(P().focus, c.control);  // the operator stays in the field
+      Keys({K(KeyCode::Escape)});
+    }
+  }
+}
+
+TEST_F(TerminalUiTest, LeavingAChangedFieldCommitsItAndAnUnchangedOneSendsNothing) {
+  P().focus = 1;
+  Keys({K(KeyCode::Tab)});
+  EXPECT_TRUE(Events().empty());
+  P().focus = 1;
+  Type(U"ab");
+  Keys({K(KeyCode::Left), K(KeyCode::Backspace)});
+  Type(U"X");
+  EXPECT_EQ(ui.EditText(), "Xb");
+  Keys({K(KeyCode::Tab)});
+  EXPECT_EQ(C(1).text, "Xb");
+  EXPECT_EQ(P().focus, 10);
+  EXPECT_EQ(Events(), (EventList{{0, 1}}));
+  // Esc gives the model's value back.
+  P().focus = 1;
+  Type(U"zzz");
+  Keys({K(KeyCode::Escape), K(KeyCode::Tab)});
+  EXPECT_EQ(C(1).text, "Xb");
+  EXPECT_TRUE(Events().empty());
+  // A field takes no more than its width.
+  P().focus = 10;
+  Type(U"123456");
+  EXPECT_EQ(ui.EditText(), "1234");
+}
+
+TEST_F(TerminalUiTest, RingStepsSwitchTogglesButtonAndListSend) {
+  P().focus = 4;
+  Keys({K(KeyCode::Right), K(KeyCode::Right), K(KeyCode::Left), K(KeyCode::Left), K(KeyCode::Left)});
+  EXPECT_EQ(C(4).intValue, 0);
+  EXPECT_EQ(Events(), (EventList{{0, 4}, {0, 4}, {0, 4}}));  // no step past either end
+  P().focus = 5;
+  Keys({Ch(U' ')});
+  EXPECT_EQ(C(5).intValue, 1);
+  P().focus = 6;
+  Keys({K(KeyCode::Enter), Ch(U' ')});
+  EXPECT_EQ(Events(), (EventList{{0, 5}, {0, 6}, {0, 6}}));
+  P().focus = 7;
+  Keys({K(KeyCode::Enter)});
+  EXPECT_TRUE(Events().empty());  // an empty list sends nothing
+  C(7).listItems = {"a", "b", "c", "d"};
+  C(7).listSelected = 0;
+  Keys({K(KeyCode::Down), K(KeyCode::Down), K(KeyCode::End), K(KeyCode::Down), K(KeyCode::Enter)});
+  EXPECT_EQ(C(7).listSelected, 3);
+  EXPECT_EQ(Events(), (EventList{{0, 7}}));
+  // The selection stays in view.
+  EXPECT_EQ(Row(6).substr(0, 1), "b");
+  EXPECT_EQ(Row(8).substr(0, 1), "d");
+}
+
+TEST_F(TerminalUiTest, HotkeysJumpToTheirControl) {
+  P().focus = 6;
+  Keys({Ch(U'n', true)});
+  EXPECT_EQ(P().focus, 1);
+  Keys({Ch(U'U', true)});  // a label's letter jumps to the control after it
+  EXPECT_EQ(P().focus, 10);
+  P().focus = 6;
+  Keys({Ch(U'n')});  // on a button, a plain letter works too
+  EXPECT_EQ(P().focus, 1);
+  Keys({Ch(U'u')});  // in a text field it is typed
+  EXPECT_EQ(P().focus, 1);
+  EXPECT_EQ(ui.EditText(), "u");
+}
+
+TEST_F(TerminalUiTest, DimmedFocusMovesOnAndDimmedControlsTakeNoClicks) {
+  P().focus = 6;
+  C(6).enabled = false;
+  ui.Screen();
+  EXPECT_EQ(P().focus, 7);
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  Key click{KeyCode::Mouse};
+  click.row = place.row + 1 + 4;
+  click.col = place.col + 1 + 22;
+  Keys({click});
+  EXPECT_TRUE(Events().empty());
+  C(9).enabled = true;
+  Keys({click});
+  EXPECT_EQ(Events(), (EventList{{0, 9}}));
+  EXPECT_EQ(P().focus, 9);
+}
+
+TEST_F(TerminalUiTest, MenuBarSkipsDimmedItemsAndSendsTheChosenItem) {
+  toolkit::MenuBar bar;
+  bar.menus.resize(3);
+  bar.menus[0].label = "&Channels";
+  bar.menus[0].number = 0;
+  bar.menus[0].items = {{1, "Ranges", false}, {2, "Overview", true}, {3, "Tags", true}};
+  bar.menus[1].label = "Tables";
+  bar.menus[1].number = 256;
+  bar.menus[1].enabled = false;
+  bar.menus[2].label = "Exit";
+  bar.menus[2].number = 512;
+  model.menuBar = &bar;
+  P().focus = 1;
+  Type(U"new");
+  Keys({K(KeyCode::F10)});  // opening the menu commits the field first
+  EXPECT_EQ(Events(), (EventList{{0, 1}}));
+  const std::string screen = ui.Screen().Text();
+  EXPECT_NE(screen.find("Overview"), std::string::npos);
+  Keys({K(KeyCode::Down), K(KeyCode::Down), K(KeyCode::Enter)});  // 2, 3, (1 dimmed) 2
+  EXPECT_EQ(Events(), (EventList{{MENU_BAR_PANEL, 2}}));
+  Keys({K(KeyCode::F10), K(KeyCode::Escape), K(KeyCode::Enter)});
+  EXPECT_EQ(Events(), (EventList{{0, 1}}));  // after Esc, Enter is the field's again
+  Keys({K(KeyCode::F10), K(KeyCode::Right), K(KeyCode::Enter)});  // dimmed menu: nothing
+  EXPECT_TRUE(Events().empty());
+  EXPECT_TRUE(ui.TakeBell());
+  Keys({K(KeyCode::Right), K(KeyCode::Enter)});  // a menu without items sends its own number
+  EXPECT_EQ(Events(), (EventList{{MENU_BAR_PANEL, 512}}));
+  // No menu bar during a popup wait.
+  Keys({K(KeyCode::F10)}, true);
+  EXPECT_EQ(ui.Screen().Text().find("Overview"), std::string::npos);
+  model.menuBar = nullptr;
+}
+
+TEST_F(TerminalUiTest, PopupTakesKeysAndClicksAloneAndStaleEventsAreDropped) {
+  auto popup = std::make_unique<toolkit::Panel>();
+  popup->handle = 1;
+  popup->popup = true;
+  popup->layout.title = "About";
+  popup->layout.rows = 5;
+  popup->layout.cols = 20;
+  popup->layout.controls.push_back(Make(12, ControlKind::Button, "OK", 5, 1, 6));
+  model.panels.push_back(std::move(popup));
+  model.popupStack.push_back(1);
+  P().focus = 6;
+  const std::string up = ui.Screen().Text();
+  EXPECT_NE(up.find("─ About ─"), std::string::npos);
+  EXPECT_NE(up.find("[ OK ]"), std::string::npos);
+  Keys({K(KeyCode::Enter)}, true);
+  EXPECT_EQ(Events(true), (EventList{{1, 12}}));
+  // A click on the panel below does nothing while the popup is up.
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  Key click{KeyCode::Mouse};
+  click.row = place.row + 1 + 5;
+  click.col = place.col + 2;
+  Keys({click}, true);
+  EXPECT_TRUE(Events(true).empty());
+  // An event of a panel that has gone since is not handed out.
+  Keys({K(KeyCode::Enter)}, true);
+  model.popupStack.clear();
+  model.panels[1].reset();
+  EXPECT_TRUE(Events(false).empty());
+  EXPECT_EQ(ui.Screen().Text().find("About"), std::string::npos);
+}
+
+TEST_F(TerminalUiTest, TooSmallShowsNoticeIgnoresKeysAndComesBackUnchanged) {
+  P().focus = 1;
+  Type(U"abc");
+  const std::string before = ui.Screen().Text();
+  ui.Resize(20, 60);
+  const std::string small = ui.Screen().Text();
+  EXPECT_NE(small.find("enlarge the window"), std::string::npos);
+  EXPECT_EQ(small.find("Form"), std::string::npos);
+  Keys({K(KeyCode::Enter), K(KeyCode::Tab)});
+  EXPECT_TRUE(Events().empty());
+  ui.Resize(25, 80);
+  EXPECT_EQ(ui.Screen().Text(), before);
+  EXPECT_EQ(ui.EditText(), "abc");
+}
+
+TEST_F(TerminalUiTest, TextFromOutsideIsShownWithControlsReplaced) {
+  C(1).text = "A\x1b[2JB\x07";
+  C(8).text = std::string("T\r\n\x9b") + "é";
+  const std::string row = Row(0);
+  EXPECT_EQ(row.substr(0, 16), "Name A?[2JB?    ");
+  EXPECT_NE(row.find("T???é"), std::string::npos);
+}
+
+TEST(TerminalChart, BrailleDotsFollowTheValuesOneColourPerTrace) {
+  Control chart;
+  chart.kind = ControlKind::Chart;
+  chart.xMin = 0;
+  chart.xMax = 3;
+  chart.yMin = 0;
+  chart.yMax = 10;
+  // Trace 1 at the top, trace 2 at the bottom, trace 3 missing at point 1.
+  const double gap = std::nan("");
+  chart.chartPoints = {{10, 0, 5}, {10, 0, gap}, {10, 0, gap}, {10, 0, gap}};
+  terminal::CellBuffer cells(3, 2);
+  terminal::DrawChart(chart, cells, terminal::Rect{0, 0, 3, 2});
+  // Four points over four dots across: both columns of each cell set.
+  EXPECT_EQ(cells.At(0, 0).ch, U'\u2809');  // top dots of both columns
+  EXPECT_EQ(cells.At(0, 1).ch, U'\u2809');
+  EXPECT_EQ(cells.At(0, 0).colour, terminal::Colour::Trace1);
+  EXPECT_EQ(cells.At(2, 1).ch, U'\u28C0');  // bottom dots of both columns
+  EXPECT_EQ(cells.At(2, 1).colour, terminal::Colour::Trace2);
+  // Trace 3: a single dot (its line is broken by the missing values).
+  EXPECT_EQ(cells.At(1, 0).ch, static_cast<char32_t>(0x2800 + 0x04));
+  EXPECT_EQ(cells.At(1, 0).colour, terminal::Colour::Trace3);
+  EXPECT_EQ(cells.At(1, 1).ch, U' ');
+}
+
+TEST(TerminalChart, AStripChartShowsTheNewestPointsAndJoinsSteps) {
+  Control chart;
+  chart.kind = ControlKind::Chart;
+  chart.xMin = 0;
+  chart.xMax = 1;  // two points across
+  chart.yMin = 0;
+  chart.yMax = 7;
+  chart.chartPoints = {{0}, {0}, {7}, {0}};  // only the last two are shown: 7 then 0
+  terminal::CellBuffer cells(2, 1);
+  terminal::DrawChart(chart, cells, terminal::Rect{0, 0, 2, 1});
+  // A joined line: every dot row from the top (7) to the bottom (0) has one
+  // dot, starting in the left column and ending in the right one.
+  auto dot = [&](int x, int y) {
+    static const unsigned BIT[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    const char32_t ch = cells.At(y / 4, 0).ch;
+    return ch >= 0x2800 && ((ch - 0x2800) & BIT[y % 4][x]) != 0;
+  };
+  EXPECT_TRUE(dot(0, 0));
+  EXPECT_TRUE(dot(1, 7));
+  for (int y = 0; y < 8; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_TRUE(dot(0, y) || dot(1, y));
+  }
+  EXPECT_FALSE(dot(0, 7));  // the first points (0, 0) have scrolled out
+}
+
+TEST(TerminalDialogs, ConfirmAnswersAndMessageCloses) {
+  struct Case {
+    std::vector<Key> keys;
+    bool yes;
+  } cases[] = {
+      {{Key{KeyCode::Enter}}, true},
+      {{Key{KeyCode::Right}, Key{KeyCode::Enter}}, false},
+      {{Key{KeyCode::Escape}}, false},
+      {{Ch(U'n')}, false},
+      {{Key{KeyCode::Tab}, Ch(U'Y')}, true},
+  };
+  for (const Case& c : cases) {
+    terminal::ConfirmDialog dialog("Do you want to replace A.RNG?");
+    terminal::CellBuffer cells;
+    terminal::Rect place;
+    dialog.Render(cells, place, 25, 80);
+    EXPECT_NE(cells.Text().find("Do you want to replace A.RNG?"), std::string::npos);
+    bool done = false;
+    for (const Key& k : c.keys) done = dialog.HandleKey(k, place);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(dialog.Yes(), c.yes);
+  }
+  terminal::MessageDialog message("Error in reading VUVOR.UIR\n");
+  terminal::CellBuffer cells;
+  terminal::Rect place;
+  message.Render(cells, place, 25, 80);
+  EXPECT_EQ(place.height, 5);  // the closing line feed adds no empty line
+  EXPECT_FALSE(message.HandleKey(Key{KeyCode::Tab}, place));
+  EXPECT_TRUE(message.HandleKey(Key{KeyCode::Enter}, place));
+}
+
+}  // namespace
