@@ -1,0 +1,168 @@
+// The recorder: the instrument's side of the recorder protocol as a pure
+// engine, bytes in and bytes out, with no I/O of its own.
+//
+// Contract
+// - Feed() takes the bytes the PC sends on the serial line, in any slicing.
+//   A command is a text line ended by CR or LF (either, or both); one ';'
+//   at the start of a line is a command prefix and is dropped; NUL bytes are
+//   ignored (some list commands are sent with one after the line feed).  The
+//   escape pairs ESC 'S' (status request) and ESC 'T' (trigger) act at once
+//   wherever they arrive; a lone ';' waiting before ESC 'S' is dropped.
+// - EndOfMessage() ends the pending line as GPIB's end-or-identify does, for
+//   the adapter front (gpib_adapter.h), which also calls Trigger() and
+//   ReadStatus() for the device trigger and the serial poll.
+// - TakeOutput() hands over every byte the recorder has to send, in order.
+//   Every line the recorder sends ends with CR LF.
+// - The status value has bit value 2 (STATUS_COMMAND_ERROR) set when a
+//   command was refused since the status was last read; reading it clears
+//   the bit.  A refused command changes nothing else.
+// - Every command received is logged, one entry each, in the order received:
+//   text commands as sent without their line end, the status request as
+//   "STATUS" and the trigger as "TRIGGER" (the same on GPIB).  TakeLog()
+//   hands the entries over.
+// - Measured values are a pure function of the clock, the channel, its
+//   settings and the seed, so two engines with the same configuration and
+//   clock give the same bytes.
+// - Faults (Faults below) shape what is sent: nothing at all, nothing after
+//   n lines, a garbled status reply, refusals by prefix, '#' card replies,
+//   and a hang-up after n lines (HungUp() tells the host to drop the line).
+// - Not thread-safe; one host drives one engine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+inline constexpr int STATUS_COMMAND_ERROR = 2;
+
+// The recorder's clock: seconds since the recorder started (for measured
+// values) and its calendar time (for the date and time header lines).
+struct SimTime {
+  double seconds = 0;
+  int year = 2026, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+struct Faults {
+  bool mute = false;                 // send nothing at all
+  int answerLines = -1;              // stop sending after this many lines (-1: never)
+  bool garbleStatus = false;         // status replies that do not read as "ER<n>"
+  std::vector<std::string> rejectPrefixes;  // refuse commands starting with one of these
+  bool cardError = false;            // answer card requests with a '#' line
+  int hangupAfter = -1;              // hang up after this many lines (-1: never)
+};
+
+struct RecorderConfig {
+  int channels = 30;                 // measuring channels: 10, 20 or 30
+  bool computation = false;          // computation channels 31 to 60 fitted
+  int temperatureUnit = 0;           // 0 Celsius, 1 Fahrenheit (range decimals)
+  uint32_t seed = 1;                 // varies the measured values
+  Faults faults;
+};
+
+// One file of the IC card: a name of at most 8 characters, its samples and
+// the channels it recorded.
+struct CardFile {
+  std::string name;
+  int samples = 0;
+  int firstChannel = 1;
+  int lastChannel = 10;
+  std::vector<int> skipped;          // recorded channels that were skipped
+  std::string date = "26/12/01";     // start date and time of the recording
+  std::string time = "08:00:00";
+  std::string interval = "1min";
+};
+
+struct Card {
+  std::string title = "QMCARD01";    // at most 10 characters
+  std::vector<CardFile> files;
+};
+
+// Reads a card description (see the README's recorder-sim section):
+// "title TEXT" and "file NAME SAMPLES FIRST-LAST [skip=A,B] [date=YY/MM/DD]
+// [time=HH:MM:SS] [interval=TEXT]" lines, '#' comments.  On failure returns
+// false and sets error to "line N: ...".
+bool ParseCardDescription(std::string_view text, Card& card, std::string& error);
+
+// The card the recorder holds when no description is given.
+Card DefaultCard();
+
+class SettingStore;
+
+class Recorder {
+ public:
+  explicit Recorder(RecorderConfig config);
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Loads settings lines in the setting-file syntax (one command a line,
+  // "EN" ends the text) on top of the built-in state.  Each line must be a
+  // setting command this recorder accepts; otherwise returns false and sets
+  // error to "line N: refused: TEXT" (lines before it stay loaded).
+  bool LoadSettings(std::string_view text, std::string& error);
+  void SetCard(Card card);
+  void SetClock(std::function<SimTime()> clock);
+
+  void Feed(std::string_view bytes);
+  void EndOfMessage();
+  void Trigger();
+  int ReadStatus();                  // the status value; clears the error bit
+
+  std::string TakeOutput();
+  std::vector<std::string> TakeLog();
+  bool HungUp() const { return hungUp_; }
+  bool Mute() const;                 // sends nothing now (mute or cut off)
+
+  // The status reply as the serial line carries it ("ER0" CR LF), or "" when
+  // the recorder does not answer.  Used by the GPIB front for its own form.
+  int PeekStatus() const { return status_; }
+  const RecorderConfig& Config() const { return config_; }
+
+  // The settings listing of channels first..last as the recorder sends it
+  // after "LF": one line per setting, without "EN" and line ends.
+  std::vector<std::string> Listing(int first, int last) const;
+
+  // The measurement reply of channels first..last, without line ends.
+  std::vector<std::string> MeasurementReply(int first, int last) const;
+
+ private:
+  void HandleLine(std::string line);
+  void Execute(const std::string& raw, const std::string& command);
+  void Emit(std::string_view line);
+  void Refuse();
+  bool Refused(const std::string& command) const;
+  bool ExecuteTable(const std::string& command);
+  bool ExecuteRequest(const std::string& command);
+  bool ExecuteCard(const std::string& command);
+  bool ExecuteConstant(const std::string& command);
+  bool ExecuteTriggerCommand(const std::string& command);
+  void SendCardDirectory();
+  bool SendCardFile(const std::string& command);
+  bool ChannelExists(int channel) const;
+  SimTime Now() const;
+
+  RecorderConfig config_;
+  std::unique_ptr<SettingStore> store_;
+  Card card_;
+  std::map<std::string, std::unique_ptr<SettingStore>> cardSettings_;
+  std::function<SimTime()> clock_;
+  std::string pending_;
+  bool escape_ = false;
+  int status_ = 0;
+  int talkMode_ = -1;                // the last TS selection
+  bool triggered_ = false;           // a trigger came after the TS selection
+  int linesSent_ = 0;
+  bool hungUp_ = false;
+  std::string output_;
+  std::vector<std::string> log_;
+  int upperDisplay_ = 0, lowerDisplay_ = 0;
+  std::string memoryWrite_, cardRead_;  // the last accepted WR and RD lines
+};
+
+}  // namespace sim

@@ -1,0 +1,146 @@
+// recorder-sim as a separate process, spoken to through its link file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/recorder_sim_process.h"
+
+namespace {
+
+using qmtest::LinkClient;
+using qmtest::RecorderSimProcess;
+using qmtest::TempDir;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Commands(const RecorderSimProcess& sim) { return sim.LogLines(); }
+
+TEST(RecorderSimProcess, AnswersStatusAndListingOverRs232AndLogsTheCommands) {
+  TempDir dir;
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--log", "recorder.log", "--channels", "10", "--baud", "115200"}))
+      << sim.Error();
+  EXPECT_EQ(sim.LinkPath(), dir.File("COM2"));
+
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  ASSERT_TRUE(link.Write(";\x1bS"));
+  EXPECT_EQ(link.ReadLine(), "ER0\r\n");
+
+  // The channel probe of a channel the recorder lacks is refused.
+  ASSERT_TRUE(link.Write(";LD1,31\r\n;\x1bS"));
+  EXPECT_EQ(link.ReadLine(), "ER2\r\n");
+
+  ASSERT_TRUE(link.Write("TS1\r\n\x1bTLF01,10\r\n"));
+  auto listing = link.ReadLinesUntil("EN");
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->front(), "SC20\r\n");
+  EXPECT_EQ(listing->back(), "EN\r\n");
+  EXPECT_NE(std::find(listing->begin(), listing->end(), "SR09,SKIP\r\n"), listing->end());
+  for (const std::string& line : *listing) EXPECT_EQ(line.substr(line.size() - 2), "\r\n") << line;
+
+  ASSERT_TRUE(sim.WaitForLog("LF01,10"));
+  EXPECT_EQ(Commands(sim), (std::vector<std::string>{"STATUS", ";LD1,31", "STATUS", "TS1",
+                                                     "TRIGGER", "LF01,10"}));
+  link.Close();
+  EXPECT_EQ(sim.Stop(), 0);
+  EXPECT_FALSE(Exists(dir.File("COM2"))) << "the link file is removed on exit";
+}
+
+TEST(RecorderSimProcess, SpeaksTheGpibAdapterProtocolOnGpib0) {
+  TempDir dir;
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--gpib", "--log", "gpib.log", "--channels", "10",
+                                     "--baud", "115200", "--gpib-address", "4"}))
+      << sim.Error();
+  EXPECT_EQ(sim.LinkPath(), dir.File("GPIB0"));
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  ASSERT_TRUE(link.Write("++mode 1\n++auto 0\n++eos 3\n++addr 4\n++spoll\n"));
+  EXPECT_EQ(link.ReadLine(), "0\r\n");
+
+  // Data with escaped CR LF reaches the recorder as one command line.
+  ASSERT_TRUE(link.Write("TS1\x1b\r\x1b\n\n++trg\nLF01,10\x1b\r\x1b\n\n"));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_TRUE(link.Write("++read eoi\n"));
+    auto line = link.ReadLine();
+    ASSERT_TRUE(line) << "after " << lines.size() << " lines";
+    lines.push_back(*line);
+    if (*line == "EN\r\n") break;
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "SC20\r\n");
+  EXPECT_EQ(lines.back(), "EN\r\n");
+
+  // A refused command shows in the next serial poll, and only there.
+  ASSERT_TRUE(link.Write("LD1,11\n++spoll\n++spoll\n"));
+  EXPECT_EQ(link.ReadLine(), "2\r\n");
+  EXPECT_EQ(link.ReadLine(), "0\r\n");
+
+  ASSERT_TRUE(sim.WaitForLog("LD1,11"));
+  EXPECT_EQ(Commands(sim), (std::vector<std::string>{"STATUS", "TS1", "TRIGGER", "LF01,10",
+                                                     "LD1,11", "STATUS", "STATUS"}));
+  EXPECT_EQ(sim.Stop(), 0);
+  EXPECT_FALSE(Exists(dir.File("GPIB0")));
+}
+
+TEST(RecorderSimProcess, HangsUpAfterTheGivenNumberOfLines) {
+  TempDir dir;
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--port", "3", "--hangup-after", "2", "--baud", "0"}))
+      << sim.Error();
+  EXPECT_EQ(sim.LinkPath(), dir.File("COM3"));
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  ASSERT_TRUE(link.Write(";\x1bS;\x1bS;\x1bS"));
+  EXPECT_EQ(link.ReadLine(), "ER0\r\n");
+  EXPECT_EQ(link.ReadLine(), "ER0\r\n");
+  EXPECT_EQ(sim.WaitForExit(), 0);
+  EXPECT_FALSE(link.ReadLine(0.2)) << "nothing after the hang-up";
+  EXPECT_FALSE(Exists(dir.File("COM3")));
+}
+
+TEST(RecorderSimProcess, RefusesToReplaceAFileButReplacesAStaleLink) {
+  TempDir dir;
+  dir.Write("COM2", "not a link");
+  RecorderSimProcess sim;
+  EXPECT_FALSE(sim.Start(dir.Path(), {"--baud", "0"}));
+  EXPECT_NE(sim.Error().find("COM2 exists already"), std::string::npos) << sim.Error();
+  EXPECT_EQ(dir.Read("COM2"), "not a link");
+
+  unlink(dir.File("COM2").c_str());
+  ASSERT_EQ(symlink("/dev/pts/no-such-pty", dir.File("COM2").c_str()), 0);
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--baud", "0"})) << sim.Error();
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  ASSERT_TRUE(link.Write(";\x1bS"));
+  EXPECT_EQ(link.ReadLine(), "ER0\r\n");
+}
+
+TEST(RecorderSimProcess, BadOptionsAndFilesEndWithAMessage) {
+  TempDir dir;
+  dir.Write("bad.RNG", "SC20\r\nSR45,VOLT,2V,0,1\r\nEN\r\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {{"--channels", "25"}, "--channels takes 10, 20 or 30"},
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--settings", "bad.RNG"}, "line 2: refused: SR45,VOLT,2V,0,1"},
+      {{"--settings", "missing.RNG"}, "cannot read missing.RNG"},
+  };
+  for (const Case& c : cases) {
+    RecorderSimProcess sim;
+    EXPECT_FALSE(sim.Start(dir.Path(), c.options));
+    EXPECT_NE(sim.Error().find(c.message), std::string::npos) << sim.Error();
+  }
+}
+
+}  // namespace
