@@ -43,12 +43,16 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(a, b - a + 1));
 }
 
-// Removes a comment: '#' at the start or after a space, outside quotes.
+// Removes a comment: a '#' that starts the line, or that stands between
+// spaces (or at the end), outside quotes.  "#2" stays: it is a ring index.
 std::string StripComment(const std::string& s) {
   bool quoted = false;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  size_t first = s.find_first_not_of(" \t");
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"') quoted = !quoted;
-    if (!quoted && s[i] == '#' && (i == 0 || s[i - 1] == ' ' || s[i - 1] == '\t')) return s.substr(0, i);
+    if (s[i] == '"' && (i == 0 || s[i - 1] != '\\')) quoted = !quoted;
+    if (quoted || s[i] != '#') continue;
+    if (i == first || (blank(s[i - 1]) && (i + 1 == s.size() || blank(s[i + 1])))) return s.substr(0, i);
   }
   return s;
 }
@@ -232,7 +236,7 @@ class ScriptedBackend : public Backend {
     }
   }
 
-  void Message(const std::string& text) override { Show("message " + Quote(text)); }
+  void Message(const std::string& text) override { Show("message " + Quote(text), text); }
 
   bool Confirm(const std::string& text) override {
     for (;;) {
@@ -251,7 +255,7 @@ class ScriptedBackend : public Backend {
         } else {
           Fail(*line, "expected 'confirm yes' or 'confirm no'");
         }
-        Show("confirm " + Quote(text) + " -> " + (yes ? "yes" : "no"));
+        Show("confirm " + Quote(text) + " -> " + (yes ? "yes" : "no"), text);
         Next();
         return yes;
       } else {
@@ -376,14 +380,14 @@ class ScriptedBackend : public Backend {
     std::string text = Unquote(line.rest);
     if (text.empty()) Fail(line, "expected the text to look for after 'expect'");
     for (const auto& shown : sinceExpect_) {
-      if (shown.find(text) != std::string::npos) {
+      if (shown.line.find(text) != std::string::npos || shown.raw.find(text) != std::string::npos) {
         sinceExpect_.clear();
         return;
       }
     }
     std::string recent;
     size_t from = sinceExpect_.size() > 5 ? sinceExpect_.size() - 5 : 0;
-    for (size_t i = from; i < sinceExpect_.size(); ++i) recent += "\n  " + sinceExpect_[i];
+    for (size_t i = from; i < sinceExpect_.size(); ++i) recent += "\n  " + sinceExpect_[i].line;
     Fail(line, "expected " + Quote(text) + " to have been shown since the last expect, but it was not" +
                    (recent.empty() ? std::string(" (nothing was shown)") : "; last shown:" + recent));
   }
@@ -689,9 +693,11 @@ class ScriptedBackend : public Backend {
   }
 
   // Something the program showed: in the transcript and open to 'expect'.
-  void Show(const std::string& text) {
+  // raw is the program's own text where the line shows it quoted, so that
+  // an expect can give the text as the operator saw it.
+  void Show(const std::string& text, const std::string& raw = std::string()) {
     Write(text);
-    sinceExpect_.push_back(text);
+    sinceExpect_.push_back({text, raw});
   }
 
   // An operator action taken from the script.
@@ -701,7 +707,10 @@ class ScriptedBackend : public Backend {
   ScriptOptions options_;
   std::optional<ScriptLine> pending_;
   int lineNumber_ = 0;
-  std::vector<std::string> sinceExpect_;
+  struct Shown {
+    std::string line, raw;
+  };
+  std::vector<Shown> sinceExpect_;
   bool virtual_ = false;
   double virtualNow_ = 0;   // seconds since midnight of virtualDay_ (may run past a day)
   long virtualDay_ = 0;

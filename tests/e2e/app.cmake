@@ -1,0 +1,8 @@
+# qm-script as the operator runs it: About and Exit, a broken resource file,
+# a faulty script.
+if(TARGET qm-script)
+  foreach(case about broken-resource script-fault)
+    add_test(NAME app_e2e_${case}
+             COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/app_e2e.sh" "$<TARGET_FILE:qm-script>" ${case})
+  endforeach()
+endif()

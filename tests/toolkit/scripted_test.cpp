@@ -1,0 +1,254 @@
+// The script language: how lines are consumed, the clock, checks, and the
+// faults that end a run.
+#include "app/toolkit/scripted.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+#include "app/toolkit/backend.h"
+#include "app/toolkit/toolkit.h"
+#include "scratch_dir.h"
+
+using namespace toolkit;
+
+namespace {
+
+const char* PANELS = R"(
+panel 1 "Form" size 60x10
+  integer 1 "Count" at 0,0
+  double 2 "Span" at 0,1
+  text 3 "Name" at 0,2 width 6
+  switch 4 "On" at 0,3
+  ring 5 "Unit" at 0,4
+    item "C" 0
+    item "F" 1
+  button 6 "OK" at 30,0
+  label 7 "note" at 30,1
+end
+)";
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  void SetUp() override { file = dir.Write("form.uir", PANELS); }
+
+  // A form: waits for events until OK and reads every field.
+  ScriptOutcome RunForm(const std::string& script) {
+    return RunScript(script, [&] {
+      int16_t p = PanelOpen(file.c_str(), 1);
+      PanelShow(p);
+      int16_t panel = -1, control = -1;
+      do {
+        PanelWaitEvent(1, &panel, &control);
+      } while (control != 6);
+      ControlGet(p, 1, &count);
+      ControlGet(p, 2, &span);
+      std::array<char, 16> text{};
+      ControlGet(p, 3, std::span<char>(text));
+      name = text.data();
+      ControlGet(p, 4, &on);
+      ControlGet(p, 5, &unit);
+      return 5;
+    });
+  }
+
+  ScratchDir dir;
+  std::string file;
+  int count = 0, on = 0, unit = -1;
+  double span = 0;
+  std::string name;
+};
+
+TEST_F(ScriptTest, OperatorValuesReachTheControls) {
+  auto run = RunForm(
+      "# comments and blank lines are skipped\n"
+      "\n"
+      "set 1 -12\n"
+      "set 2 2.5e1   # a number\n"
+      "set 1.3 \"a # b\"\n"
+      "set 4 on\n"
+      "set 5 F\n"
+      "event 6\n");
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 5);
+  EXPECT_EQ(count, -12);
+  EXPECT_EQ(span, 25);
+  EXPECT_EQ(name, "a # b");
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(unit, 1);
+  EXPECT_EQ(run.transcript,
+            "open 1\nshow 1\n> set 1.1 = -12\n> set 1.2 = 25\n> set 1.3 = \"a # b\"\n> set 1.4 = 1\n"
+            "> set 1.5 = #1 \"F\"\n> event 1.6\n");
+}
+
+TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"event 6\nevent 6\n", "script line 2: 'event 6' was not used: the program ended with status 5"},
+      {"set 1 2\n", "the script ended while the program waits for an event of panel 1"},
+      {"hello\n", "script line 1: unknown action 'hello' (expected set, event, menu, pick, wait, choose, confirm, "
+                  "clock or expect)"},
+      {"\nevent 9\n", "script line 2: panel 1 has no control 9"},
+      {"event 7\n", "script line 1: control 1.7 is a label and sends no event"},
+      {"event 2.6\n", "script line 1: panel 2 cannot take the operator's input now (it is not shown)"},
+      {"confirm yes\n", "script line 1: 'confirm yes' does not fit: the program waits for an event of panel 1"},
+      {"choose A.RNG\n", "script line 1: 'choose A.RNG' does not fit: the program waits for an event of panel 1"},
+      {"menu 3\n", "script line 1: no menu bar is open"},
+      {"set 1 2.9\n", "script line 1: control 1.1 takes a whole number, not '2.9'"},
+      {"set 2 abc\n", "script line 1: control 1.2 takes a number, not 'abc'"},
+      {"set 3 toolong\n", "script line 1: the text does not fit the 6 characters of control 1.3"},
+      {"set 4 yes\n", "script line 1: switch 1.4 takes 1, 0, on or off"},
+      {"set 5 K\n", "script line 1: ring 1.5 has no item \"K\" (give a label or #INDEX; items: \"C\" \"F\")"},
+      {"set 6 1\n", "script line 1: control 1.6 cannot be typed into"},
+      {"wait -1\n", "script line 1: expected 'wait SECONDS' with SECONDS from 0 to 604800"},
+      {"clock 25:00:00\n", "script line 1: expected 'clock HH:MM:SS', 'clock MM-DD-YYYY HH:MM:SS' or 'clock real'"},
+      {"clock 02-30-2026 10:00:00\n", "script line 1: there is no date 02-30-2026"},
+      {"expect open 2\n", "script line 1: expected \"open 2\" to have been shown since the last expect, but it was "
+                          "not; last shown:\n  open 1\n  show 1"},
+      {"expect show 1\nexpect show 1\n", "script line 2: expected \"show 1\" to have been shown since the last "
+                                         "expect, but it was not (nothing was shown)"},
+      {"event 6\nconfirm no\n", "script line 2: 'confirm no' was not used: the program ended with status 5"},
+  };
+  for (const Case& c : cases) {
+    auto run = RunForm(c.script);
+    EXPECT_EQ(run.status, SCRIPT_FAILED) << c.script;
+    EXPECT_EQ(run.error, c.error) << c.script;
+  }
+}
+
+TEST_F(ScriptTest, ChecksAfterTheLastActionAreStillMade) {
+  auto late = RunForm("expect show 1\nevent 6\nexpect nothing was shown\n");
+  EXPECT_EQ(late.status, SCRIPT_FAILED);
+  EXPECT_EQ(late.error.rfind("script line 3: expected \"nothing was shown\"", 0), 0u) << late.error;
+
+  auto run = RunScript("confirm no\nexpect Replace \"A.RNG\"?\n", [] {
+    return PopupConfirm("Replace \"A.RNG\"?") == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.transcript, "confirm \"Replace \\\"A.RNG\\\"?\" -> no\n");
+}
+
+TEST_F(ScriptTest, MessagesAndQuestionsNeedTheirAnswers) {
+  auto run = RunScript("expect hello\nexpect nothing yet\n", [] { return PopupMessage("hello\n"); });
+  EXPECT_EQ(run.error, "script line 2: expected \"nothing yet\" to have been shown since the last expect, but it "
+                       "was not (nothing was shown)");
+
+  run = RunScript("", [] {
+    PopupMessage("Error in reading file");  // a message needs no answer
+    return PopupConfirm("Sure?");
+  });
+  EXPECT_EQ(run.status, SCRIPT_FAILED);
+  EXPECT_EQ(run.error, "the script ended while the program waits for the answer to \"Sure?\"");
+  EXPECT_EQ(run.transcript, "message \"Error in reading file\"\n");
+
+  run = RunScript("confirm maybe\n", [] { return PopupConfirm("Sure?"); });
+  EXPECT_EQ(run.error, "script line 1: expected 'confirm yes' or 'confirm no'");
+  run = RunScript("event 1\n", [] { return PopupConfirm("Sure?"); });
+  EXPECT_EQ(run.error, "script line 1: 'event 1' does not fit: the program asks \"Sure?\" and waits for 'confirm "
+                       "yes' or 'confirm no'");
+}
+
+// A polling loop (wait 0) with a virtual clock: 'wait' lets exactly that much
+// time pass, a tick per poll, before the next line is used.
+TEST_F(ScriptTest, PollingLoopsRunThroughWaits) {
+  int polls = 0;
+  double start = 0, atEvent = 0;
+  auto run = RunScript("clock 08:00:00\nwait 2\nevent 6\n", [&] {
+    int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    int16_t panel, control = -1;
+    bool first = true;
+    while (control != 6) {
+      PanelWaitEvent(0, &panel, &control);
+      if (first) start = ClockSeconds();
+      first = false;
+      if (control == -1) ++polls;
+    }
+    atEvent = ClockSeconds();
+    return 0;
+  });
+  ASSERT_EQ(run.error, "");
+  EXPECT_NEAR(start, 28800, 0.06);
+  EXPECT_NEAR(atEvent - 28800, 2, 1 / 18.2065);
+  EXPECT_EQ(polls, 36);  // 2 s in ticks of 1/18.2065 s, the last one cut short
+  EXPECT_NE(run.transcript.find("> clock 08:00:00\n> wait 2\n> event 1.6\n"), std::string::npos) << run.transcript;
+}
+
+TEST_F(ScriptTest, BlockingWaitsLetTheWholeTimePass) {
+  std::string time;
+  // 90.1 s: the time of day shows the last whole tick, 30.0 s would read 29.99.
+  auto run = RunScript("clock 23:59:00\nwait 90.1\nconfirm yes\n", [&] {
+    PopupConfirm("later?");
+    time = ClockTimeText();
+    return 0;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(time, "00:00:30");
+}
+
+TEST_F(ScriptTest, PollingAfterTheLastLineEndsTheRun) {
+  auto run = RunScript("clock 10:00:00\n", [&] {
+    int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    int16_t panel, control = -1;
+    while (control != 6) PanelWaitEvent(0, &panel, &control);
+    return 0;
+  });
+  EXPECT_EQ(run.status, SCRIPT_FAILED);
+  EXPECT_EQ(run.error, "the script ended while the program waits for an event of panel 1 (it kept polling for 10 s "
+                       "after the last line)");
+}
+
+TEST_F(ScriptTest, RealClockWaitsInRealTime) {
+  auto run = RunScript("wait 0.05\nconfirm yes\n", [&] {
+    double before = RealSeconds();
+    PopupConfirm("now?");
+    double after = RealSeconds();
+    return after - before >= 0.05 ? 0 : 1;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST_F(ScriptTest, ToolkitOpenFailsWhenTheDisplayCannotBeDriven) {
+  ScriptOptions options;
+  options.displayWorks = false;
+  int16_t opened = 0, panel = 0;
+  auto run = RunScript("", [&] {
+    opened = ToolkitOpen();
+    panel = PanelOpen(file.c_str(), 1);
+    return 1;
+  }, options);
+  EXPECT_EQ(run.error, "");
+  EXPECT_NE(opened, 0);
+  EXPECT_LT(panel, 0);
+}
+
+TEST_F(ScriptTest, StreamedScriptsAreReadAsTheProgramNeedsThem) {
+  std::istringstream in("event 6\n");
+  ScratchDir out;
+  std::FILE* copy = std::fopen((out / "t.txt").c_str(), "w+");
+  ASSERT_NE(copy, nullptr);
+  ScriptOptions options;
+  options.transcript = copy;
+  auto run = RunScriptStream(in, [&] {
+    int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    int16_t panel, control;
+    PanelWaitEvent(1, &panel, &control);
+    return control;
+  }, options);
+  std::fseek(copy, 0, SEEK_SET);
+  char buf[256] = {};
+  size_t n = std::fread(buf, 1, sizeof buf - 1, copy);
+  std::fclose(copy);
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(std::string(buf, n), run.transcript);
+}
+
+}  // namespace
