@@ -1,14 +1,1443 @@
-// Format engine: pre-pass, binding, formatting and scanning runs.
+// Format engine: the pre-pass over the format, argument checking, binding,
+// and the formatting and scanning runs that share the number conversions.
+//
+// One call parses its format once into a table of items (kept between calls so
+// that no call allocates once the table has grown to the longest format seen),
+// checks the tagged argument list against what the items ask for, then runs
+// the items in order against the head.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "fmt/format_engine.h"
 
-#include <cstring>
-
 namespace qmfmt {
-
 namespace {
+
+constexpr uint8_t KIND_INTEGER = 1;
+constexpr uint8_t KIND_REAL = 2;
+constexpr uint8_t KIND_STRING = 3;
+constexpr uint8_t KIND_LITERAL = 4;
+
+constexpr uint32_t MAX_NUMBER = 65536;
+constexpr uint32_t MAX_FIELD = 255;       // longest rendered number
+constexpr int MAX_PRECISION = 200;
+constexpr uint32_t MAX_EXPONENT_DIGITS = 10;
+constexpr std::size_t MAX_NUMBER_TEXT = 254;  // characters of one parsed number
+constexpr uint8_t NO_ORDER = 255;
+
+struct Terminators {
+  uint64_t bits[4] = {0, 0, 0, 0};
+  void Clear() { bits[0] = bits[1] = bits[2] = bits[3] = 0; }
+  void Add(unsigned c) { bits[(c >> 6) & 3] |= uint64_t{1} << (c & 63); }
+  bool Has(uint8_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+  bool OnlyNul() const { return bits[0] == 1 && bits[1] == 0 && bits[2] == 0 && bits[3] == 0; }
+};
+
+bool IsWhite(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The parsed form of one item, with the state of its data while it runs.
+struct FormatItem {
+  uint8_t kind = KIND_STRING;
+  bool countGiven = false;
+  bool discard = false;             // modifier d: a scan target that stores nothing
+  int8_t countArg = -1;             // argument index of a '*', or -1
+  int8_t widthArg = -1;
+  int8_t indexArg = -1;
+  int8_t radixArg = -1;
+  int8_t precisionArg = -1;
+  int8_t exponentArg = -1;
+  int8_t argNumber = -1;            // argument that holds the data, -1 for none
+  uint32_t offset = 0;              // where the item starts in the format
+  uint32_t elementSize = 65535;
+  uint32_t index = 0;
+  uint32_t width = NO_WIDTH;
+  uint32_t count = 1;
+  // data
+  const uint8_t* cdata = nullptr;
+  uint8_t* data = nullptr;
+  uint64_t totalBytes = 0;
+  uint64_t position = 0;
+  uint64_t limit = 0;
+  bool nulRoom = false;             // one byte kept back at the limit for the NUL
+  bool discardTerminator = false;   // x
+  bool countInBytes = false;        // z
+  // integer
+  uint32_t radix = 10;
+  bool isSigned = true;
+  uint8_t padChar = ' ';
+  bool orderGiven = false;
+  uint8_t byteOrder[4] = {NO_ORDER, NO_ORDER, NO_ORDER, NO_ORDER};
+  // real
+  int32_t precision = -1;
+  bool roundToNearest = false;
+  bool exponentForm = false;
+  uint32_t exponentDigits = 3;
+  // string and literal
+  uint8_t lineMode = 0;             // 1 for %l, 2 for %l[c]
+  bool append = false;
+  bool terminatorsGiven = false;
+  bool keepLeadingSpace = false;
+  uint32_t literalStart = 0;
+  uint32_t literalLength = 0;
+  Terminators terminators;
+
+  bool HasWidth() const { return width != NO_WIDTH; }
+  bool IsString() const { return kind == KIND_STRING; }
+};
+
+// The template of a directive of the letter's kind.
+void ApplyLetter(FormatItem& it, char letter) {
+  switch (letter) {
+    case 'd':
+    case 'i':
+      it.kind = KIND_INTEGER;
+      it.elementSize = 2;
+      break;
+    case 'o':
+      it.kind = KIND_INTEGER;
+      it.elementSize = 2;
+      it.radix = 8;
+      it.isSigned = false;
+      break;
+    case 'x':
+      it.kind = KIND_INTEGER;
+      it.elementSize = 2;
+      it.radix = 16;
+      it.isSigned = false;
+      break;
+    case 'c':
+      it.kind = KIND_INTEGER;
+      it.elementSize = 1;
+      it.radix = 256;
+      it.width = 1;
+      it.isSigned = false;
+      break;
+    case 'f':
+      it.kind = KIND_REAL;
+      it.elementSize = 8;
+      break;
+    case 'l':
+      it.kind = KIND_STRING;
+      it.lineMode = 1;
+      break;
+    default:  // 's'
+      it.kind = KIND_STRING;
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- engine globals
+
 int16_t engineStatus = ENGINE_OK;
 int32_t errorIndex = -1;
 uint32_t byteCount = 0;
+
+// The one file buffer and the pending byte of file scans.
+uint8_t fileBuffer[FILE_BUFFER_SIZE];
+int fileCount = 0;
+int filePosition = FILE_BUFFER_SIZE;
+int pendingByte = -1;
+
+std::vector<FormatItem> itemTable;
+
+// ---------------------------------------------------------------- pre-pass
+
+struct Descriptor {
+  int16_t item;   // index into the item table
+  bool star;      // a '*' value rather than the item's data
+};
+
+struct PrePass {
+  const char* f = nullptr;
+  std::size_t n = 0;
+  std::size_t pos = 0;
+  bool scanning = false;
+  int args = 1;                 // argument 0 is always the head's data
+  int32_t error = -1;
+  Descriptor desc[MAX_FORMAT_ARGUMENTS];
+
+  bool Fail(std::size_t at) {
+    if (error < 0) error = static_cast<int32_t>(std::min<std::size_t>(at, INT32_MAX));
+    return false;
+  }
+  bool AtEnd() const { return pos >= n; }
+
+  bool Number(uint32_t& value) {
+    std::size_t start = pos;
+    if (AtEnd() || f[pos] < '0' || f[pos] > '9') return Fail(pos);
+    uint64_t v = 0;
+    while (!AtEnd() && f[pos] >= '0' && f[pos] <= '9') {
+      v = v * 10 + static_cast<uint64_t>(f[pos] - '0');
+      if (v > MAX_NUMBER) return Fail(start);
+      ++pos;
+    }
+    if (AtEnd()) return Fail(start);
+    value = static_cast<uint32_t>(v);
+    return true;
+  }
+
+  bool Star(int16_t item, int8_t& arg) {
+    if (args >= MAX_FORMAT_ARGUMENTS) return Fail(pos);
+    desc[args] = {item, true};
+    arg = static_cast<int8_t>(args++);
+    ++pos;
+    return true;
+  }
+
+  bool NumberOrStar(int16_t item, uint32_t& value, int8_t& arg) {
+    if (!AtEnd() && f[pos] == '*') return Star(item, arg);
+    return Number(value);
+  }
+
+  // Literal text from pos up to the next '%' or the end; first is where the
+  // text starts (after a dropped '%' of an escape).
+  bool Literal(FormatItem& it, std::size_t first) {
+    it.kind = KIND_LITERAL;
+    it.literalStart = static_cast<uint32_t>(first);
+    std::size_t end = first + 1;
+    while (end < n && f[end] != '%') {
+      if (f[end] == '<' || f[end] == '>') return Fail(end);
+      ++end;
+    }
+    it.literalLength = static_cast<uint32_t>(end - first);
+    it.elementSize = it.literalLength;
+    pos = end;
+    return true;
+  }
+
+  bool Modifiers(FormatItem& it, int16_t item) {
+    ++pos;  // '['
+    bool orderSeen = false;
+    for (;;) {
+      if (AtEnd()) return Fail(pos);
+      std::size_t at = pos;
+      char m = f[pos++];
+      if (m == ']') return true;
+      const bool integer = it.kind == KIND_INTEGER;
+      const bool real = it.kind == KIND_REAL;
+      const bool string = it.kind == KIND_STRING;
+      switch (m) {
+        case 'a':
+          if (!string) return Fail(at);
+          it.append = true;
+          break;
+        case 'b': {
+          if (string) return Fail(at);
+          uint32_t v = 0;
+          if (!Number(v)) return false;
+          if (integer && (v < 1 || v > 4 || orderSeen)) return Fail(at);
+          if (real && v != 4 && v != 8) return Fail(at);
+          it.elementSize = v;
+          break;
+        }
+        case 'c':
+          if (!string || it.lineMode == 0) return Fail(at);
+          it.lineMode = 2;
+          break;
+        case 'd':
+          if (!scanning) return Fail(at);
+          it.discard = true;
+          break;
+        case 'e':
+          if (!real) return Fail(at);
+          it.exponentForm = true;
+          if (!AtEnd() && (f[pos] == '*' || (f[pos] >= '0' && f[pos] <= '9'))) {
+            if (!NumberOrStar(item, it.exponentDigits, it.exponentArg)) return false;
+          }
+          break;
+        case 'f':
+          if (!real) return Fail(at);
+          it.exponentForm = false;
+          break;
+        case 'i':
+          if (!NumberOrStar(item, it.index, it.indexArg)) return false;
+          break;
+        case 'o': {
+          if (!integer || orderSeen) return Fail(at);
+          orderSeen = true;
+          it.orderGiven = true;
+          int digits = 0;
+          while (!AtEnd() && f[pos] >= '0' && f[pos] <= '9') {
+            unsigned d = static_cast<unsigned>(f[pos] - '0');
+            if (digits >= 4 || digits >= static_cast<int>(it.elementSize) || d >= it.elementSize) return Fail(pos);
+            it.byteOrder[digits++] = static_cast<uint8_t>(d);
+            ++pos;
+          }
+          break;
+        }
+        case 'p':
+          if (integer) {
+            if (AtEnd()) return Fail(pos);
+            it.padChar = static_cast<uint8_t>(f[pos++]);
+          } else if (real) {
+            uint32_t v = 0;
+            if (!NumberOrStar(item, v, it.precisionArg)) return false;
+            it.precision = static_cast<int32_t>(v);
+          } else {
+            return Fail(at);
+          }
+          break;
+        case 'q':
+          if (!string) return Fail(at);
+          it.padChar = 0;
+          break;
+        case 'r':
+          if (integer) {
+            if (!NumberOrStar(item, it.radix, it.radixArg)) return false;
+          } else if (real) {
+            it.roundToNearest = true;
+          } else {
+            return Fail(at);
+          }
+          break;
+        case 's':
+          if (!integer) return Fail(at);
+          it.isSigned = true;
+          break;
+        case 't':
+          if (real) {
+            it.roundToNearest = false;
+          } else if (string) {
+            if (!it.terminatorsGiven) {
+              it.terminatorsGiven = true;
+              it.terminators.Clear();
+            }
+            if (AtEnd()) return Fail(pos);
+            if (f[pos] == '#') {
+              ++pos;
+              for (unsigned c = '0'; c <= '9'; ++c) it.terminators.Add(c);
+              it.terminators.Add('+');
+              it.terminators.Add('-');
+            } else if (f[pos] == '-') {
+              ++pos;
+            } else {
+              uint32_t v = 0;
+              if (!Number(v)) return false;
+              it.terminators.Add(v & 255);
+            }
+          } else {
+            return Fail(at);
+          }
+          break;
+        case 'u':
+          if (!integer) return Fail(at);
+          it.isSigned = false;
+          break;
+        case 'w':
+          if (it.lineMode != 0) return Fail(at);
+          if (!NumberOrStar(item, it.width, it.widthArg)) return false;
+          break;
+        case 'x':
+          it.discardTerminator = true;
+          break;
+        case 'y':
+          if (!string) return Fail(at);
+          it.keepLeadingSpace = true;
+          break;
+        case 'z':
+          if (string) return Fail(at);
+          it.countInBytes = true;
+          break;
+        default:
+          return Fail(at);
+      }
+    }
+  }
+
+  // One directive from the '%' at pos; the caller has handled the escapes.
+  bool Directive(FormatItem& it, int16_t item) {
+    it.offset = static_cast<uint32_t>(pos);
+    ++pos;  // '%'
+    if (AtEnd()) return Fail(it.offset);
+    if (f[pos] == '*') {
+      if (!Star(item, it.countArg)) return false;
+      it.countGiven = true;
+    } else if (f[pos] >= '0' && f[pos] <= '9') {
+      if (!Number(it.count)) return false;
+      it.countGiven = true;
+    }
+    if (AtEnd()) return Fail(pos);
+    char letter = f[pos];
+    switch (letter) {
+      case 'd': case 'i': case 'o': case 'x': case 'c': case 'f': case 's': case 'l': break;
+      default: return Fail(pos);
+    }
+    const uint32_t count = it.count;
+    ApplyLetter(it, letter);
+    it.count = count;
+    if (it.countGiven && (letter == 's' || letter == 'l')) return Fail(pos);
+    if (letter == 'l' && !scanning) return Fail(pos);
+    ++pos;
+    if (!AtEnd() && f[pos] == '[') {
+      if (!Modifiers(it, item)) return false;
+    }
+    if (it.countInBytes && !it.countGiven) return Fail(it.offset);
+    return true;
+  }
+
+  // Gives the item its data argument (none for a discarded scan target).
+  bool TakeData(FormatItem& it, int16_t item) {
+    if (it.discard) return true;
+    if (args >= MAX_FORMAT_ARGUMENTS) return Fail(it.offset);
+    desc[args] = {item, false};
+    it.argNumber = static_cast<int8_t>(args++);
+    return true;
+  }
+
+  // Parses the whole format into itemTable; item 0 is the head.
+  bool Run(std::string_view format, bool scan) {
+    f = format.data();
+    n = format.size();
+    if (const void* nul = n == 0 ? nullptr : std::memchr(f, 0, n)) n = static_cast<const char*>(nul) - f;
+    scanning = scan;
+    pos = 0;
+    args = 1;
+    error = -1;
+    itemTable.clear();
+    itemTable.emplace_back();  // the default head
+    itemTable[0].argNumber = 0;
+    desc[0] = {0, false};
+    const char separator = scanning ? '>' : '<';
+    bool first = true;
+    if (n > 0 && f[0] == separator) {
+      ++pos;
+      first = false;
+    }
+    while (!AtEnd()) {
+      FormatItem it;
+      const int16_t item = static_cast<int16_t>(itemTable.size());
+      if (f[pos] == '%' && pos + 1 < n && std::strchr("%<>[]", f[pos + 1]) != nullptr) {
+        it.offset = static_cast<uint32_t>(pos);
+        pos += 1;
+        if (!Literal(it, pos)) return false;
+      } else if (f[pos] == '%') {
+        const int argsBefore = args;
+        if (!Directive(it, item)) return false;
+        if (first && !AtEnd() && f[pos] == separator) {
+          ++pos;
+          if (it.discard) return Fail(it.offset);
+          for (int k = argsBefore; k < args; ++k) desc[k].item = 0;
+          it.argNumber = 0;
+          itemTable[0] = it;
+          first = false;
+          continue;
+        }
+        if (!TakeData(it, item)) return false;
+      } else {
+        it.offset = static_cast<uint32_t>(pos);
+        if (f[pos] == '<' || f[pos] == '>') return Fail(pos);
+        if (!Literal(it, pos)) return false;
+      }
+      first = false;
+      itemTable.push_back(it);
+    }
+    // Checks that need the whole item list.
+    const FormatItem& head = itemTable[0];
+    if (head.append && scanning) return Fail(head.offset);
+    for (std::size_t k = 1; k < itemTable.size(); ++k) {
+      const FormatItem& it = itemTable[k];
+      if (it.kind == KIND_LITERAL && !head.IsString()) return Fail(it.offset);
+      if (it.lineMode != 0) return Fail(it.offset);             // %l only as a scan head
+      if (!scanning && it.append) return Fail(it.offset);       // a formatting source
+    }
+    return true;
+  }
+};
+
+// ---------------------------------------------------------------- arguments
+
+// What one argument gives the run: an area of memory (or a by-value value
+// stored in its own bytes) and the bytes available there.
+struct Slot {
+  const uint8_t* cdata = nullptr;
+  uint8_t* data = nullptr;
+  uint64_t limit = 0;
+  int64_t value = 0;
+  alignas(8) uint8_t bytes[8] = {};
+};
+
+bool ElementFits(const FormatItem& it, ElemType elem) {
+  if (elem == ElemType::Byte) return true;
+  if (it.kind == KIND_INTEGER) {
+    return (elem == ElemType::Int16 && it.elementSize == 2) || (elem == ElemType::Int32 && it.elementSize == 4);
+  }
+  if (it.kind == KIND_REAL) {
+    return (elem == ElemType::Double && it.elementSize == 8) || (elem == ElemType::Float && it.elementSize == 4);
+  }
+  return false;
+}
+
+void StoreLittle(uint8_t* out, uint64_t v, int bytes) {
+  for (int k = 0; k < bytes; ++k) out[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// Checks the argument list against the pre-pass and fills the slot table.
+// fileCall: args[0] is a file handle, not memory.
+bool CollectArguments(PrePass& pp, const Arg* args, std::size_t count, bool fileCall, Slot* slots) {
+  if (count != static_cast<std::size_t>(pp.args)) {
+    if (count < static_cast<std::size_t>(pp.args)) return pp.Fail(itemTable[pp.desc[count].item].offset);
+    return pp.Fail(pp.n);
+  }
+  for (int k = 0; k < pp.args; ++k) {
+    const Descriptor& d = pp.desc[k];
+    const FormatItem& it = itemTable[d.item];
+    const Arg& a = args[k];
+    Slot& s = slots[k];
+    if (d.star) {
+      if (a.type != ArgType::Integer) return pp.Fail(it.offset);
+      s.value = static_cast<int16_t>(a.i);
+      continue;
+    }
+    const bool head = (k == 0);
+    if (head && fileCall) continue;
+    const bool byValue = !pp.scanning && !head && !it.countGiven && !it.countInBytes && it.kind != KIND_STRING;
+    if (byValue) {
+      if (it.kind == KIND_INTEGER) {
+        if (a.type != ArgType::Integer) return pp.Fail(it.offset);
+        // 16 bits for element sizes up to 2, else 32, low byte first.
+        if (it.elementSize <= 2) {
+          StoreLittle(s.bytes, static_cast<uint16_t>(a.i), 2);
+          s.limit = 2;
+        } else {
+          StoreLittle(s.bytes, static_cast<uint32_t>(a.i), 4);
+          s.limit = 4;
+        }
+      } else {
+        if (a.type != ArgType::Real) return pp.Fail(it.offset);
+        if (it.elementSize == 4) {
+          float v = static_cast<float>(a.d);
+          std::memcpy(s.bytes, &v, 4);
+          s.limit = 4;
+        } else {
+          std::memcpy(s.bytes, &a.d, 8);
+          s.limit = 8;
+        }
+      }
+      s.cdata = s.bytes;
+      continue;
+    }
+    if (a.type != ArgType::Memory || a.cp == nullptr) return pp.Fail(it.offset);
+    if (!ElementFits(it, a.elem)) return pp.Fail(it.offset);
+    const bool writes = pp.scanning ? !head : head;
+    if (writes && !a.writable) return pp.Fail(it.offset);
+    s.cdata = static_cast<const uint8_t*>(a.cp);
+    s.data = static_cast<uint8_t*>(a.p);
+    s.limit = a.capacity;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the run
+
+struct Run {
+  bool scanning = false;
+  bool inMemory = true;
+  int16_t handle = -1;
+  bool binaryFile = false;
+  FormatItem* head = nullptr;
+  Slot* slots = nullptr;
+  int16_t status = ENGINE_OK;
+
+  int16_t GetFail() const { return scanning ? ENGINE_STOP : ENGINE_END; }
+  int16_t PutFail() const { return scanning ? ENGINE_END : ENGINE_STOP; }
+  bool IsFileItem(const FormatItem& it) const { return !inMemory && &it == head; }
+
+  // ---- file buffer
+  bool FlushFile() {
+    if (fileCount == 0) return true;
+    int n = fileCount;
+    fileCount = 0;
+    return FileWrite(handle, std::span<const char>(reinterpret_cast<const char*>(fileBuffer), n),
+                     static_cast<uint32_t>(n)) == n;
+  }
+
+  // Next byte of a file source: 1 a byte, 0 end of file, -1 read error.
+  int ReadFileByte(uint8_t& b) {
+    if (binaryFile) {
+      if (filePosition >= fileCount) {
+        int32_t r = FileRead(handle, std::span<char>(reinterpret_cast<char*>(fileBuffer), FILE_BUFFER_SIZE),
+                             FILE_BUFFER_SIZE);
+        if (r < 0) return -1;
+        if (r == 0) return 0;
+        fileCount = r;
+        filePosition = 0;
+      }
+      b = fileBuffer[filePosition++];
+      return 1;
+    }
+    char c = 0;
+    int32_t r = FileRead(handle, std::span<char>(&c, 1), 1);
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    b = static_cast<uint8_t>(c);
+    return 1;
+  }
+
+  // ---- byte access
+  bool GetByte(FormatItem& it, uint8_t& b) {
+    if (IsFileItem(it)) {
+      if (it.IsString() && it.HasWidth() && it.width == 0) {
+        status = ENGINE_STOP;
+        return false;
+      }
+      if (pendingByte >= 0) {
+        b = static_cast<uint8_t>(pendingByte);
+        pendingByte = -1;
+      } else {
+        int r = ReadFileByte(b);
+        if (r <= 0) {
+          status = r == 0 ? ENGINE_STOP : ENGINE_IO_ERROR;
+          return false;
+        }
+        if (it.IsString() && it.terminators.Has(b)) {
+          status = ENGINE_STOP;
+          return false;
+        }
+      }
+      ++it.position;
+      if (it.IsString() && it.HasWidth()) --it.width;
+      return true;
+    }
+    if (it.position >= it.totalBytes || it.position >= it.limit) {
+      status = GetFail();
+      return false;
+    }
+    uint8_t c = it.cdata[it.position];
+    if (it.IsString()) {
+      if (it.HasWidth()) {
+        if (it.width == 0) {
+          status = GetFail();
+          return false;
+        }
+      }
+      if (it.terminators.Has(c)) {
+        status = GetFail();
+        return false;
+      }
+      if (it.HasWidth()) --it.width;
+    }
+    ++it.position;
+    b = c;
+    return true;
+  }
+
+  void UngetByte(FormatItem& it, uint8_t b) {
+    if (IsFileItem(it)) {
+      pendingByte = b;
+    }
+    --it.position;
+    if (it.IsString() && it.HasWidth()) ++it.width;
+  }
+
+  bool PutByte(FormatItem& it, uint8_t b) {
+    if (IsFileItem(it)) {
+      if (it.position >= it.totalBytes) {
+        status = ENGINE_STOP;
+        return false;
+      }
+      fileBuffer[fileCount++] = b;
+      ++it.position;
+      if (it.IsString() && it.HasWidth()) --it.width;
+      if (fileCount == FILE_BUFFER_SIZE && !FlushFile()) {
+        status = ENGINE_IO_ERROR;
+        return false;
+      }
+      return true;
+    }
+    if (it.position >= it.totalBytes || it.position >= it.limit) {
+      status = PutFail();
+      return false;
+    }
+    if (!it.discard) it.data[it.position] = b;
+    ++it.position;
+    if (it.IsString() && it.HasWidth()) --it.width;
+    return true;
+  }
+
+  // Appends text to a string item while its remaining width allows; false
+  // when the item is full (status set).
+  bool PutText(FormatItem& it, const char* text, std::size_t length) {
+    if (it.IsString() && it.HasWidth()) length = std::min<std::size_t>(length, it.width);
+    if (!IsFileItem(it)) {
+      uint64_t end = std::min(it.totalBytes, it.limit);
+      uint64_t room = end > it.position ? end - it.position : 0;
+      bool full = length > room;
+      std::size_t n = full ? static_cast<std::size_t>(room) : length;
+      if (n > 0 && !it.discard) std::memcpy(it.data + it.position, text, n);
+      it.position += n;
+      if (it.IsString() && it.HasWidth()) it.width -= static_cast<uint32_t>(n);
+      if (full) {
+        status = PutFail();
+        return false;
+      }
+      return true;
+    }
+    for (std::size_t k = 0; k < length; ++k) {
+      if (!PutByte(it, static_cast<uint8_t>(text[k]))) return false;
+    }
+    return true;
+  }
+
+  bool SkipWhite(FormatItem& src) {
+    uint8_t b = 0;
+    for (;;) {
+      if (!GetByte(src, b)) return false;
+      if (!IsWhite(b)) {
+        UngetByte(src, b);
+        return true;
+      }
+    }
+  }
+
+  // ---- elements
+  // Reads one integer element in the item's byte order, widened to 32 bits.
+  bool ReadInteger(FormatItem& src, uint32_t& value) {
+    uint8_t raw[4] = {0, 0, 0, 0};
+    const uint32_t size = src.elementSize;
+    if (!IsFileItem(src)) {
+      uint64_t end = std::min(src.totalBytes, src.limit);
+      if (src.position + size > end) {
+        src.position = std::max(src.position, end);
+        status = GetFail();
+        return false;
+      }
+      std::memcpy(raw, src.cdata + src.position, size);
+      src.position += size;
+    } else {
+      for (uint32_t k = 0; k < size; ++k) {
+        if (!GetByte(src, raw[k])) return false;
+      }
+    }
+    uint8_t v[4] = {0, 0, 0, 0};
+    for (uint32_t k = 0; k < size; ++k) {
+      // input byte k becomes value byte j where d(j) = k, else byte k
+      uint32_t j = k;
+      if (src.orderGiven) {
+        for (uint32_t q = 0; q < size; ++q) {
+          if (src.byteOrder[q] == k) {
+            j = q;
+            break;
+          }
+        }
+      }
+      v[j] = raw[k];
+    }
+    uint32_t u = static_cast<uint32_t>(v[0]) | (static_cast<uint32_t>(v[1]) << 8) |
+                 (static_cast<uint32_t>(v[2]) << 16) | (static_cast<uint32_t>(v[3]) << 24);
+    if (src.isSigned && src.radix == 10 && size < 4) {
+      const uint32_t sign = uint32_t{1} << (8 * size - 1);
+      if (u & sign) u |= ~((sign << 1) - 1);
+    }
+    value = u;
+    return true;
+  }
+
+  bool WriteInteger(FormatItem& dst, uint32_t value) {
+    const uint32_t size = dst.elementSize;
+    uint8_t out[4];
+    for (uint32_t k = 0; k < size; ++k) {
+      uint32_t j = (dst.orderGiven && dst.byteOrder[k] != NO_ORDER) ? dst.byteOrder[k] : k;
+      out[k] = static_cast<uint8_t>(value >> (8 * j));
+    }
+    return WriteBytes(dst, out, size);
+  }
+
+  bool WriteBytes(FormatItem& dst, const uint8_t* bytes, uint32_t size) {
+    if (!IsFileItem(dst)) {
+      uint64_t end = std::min(dst.totalBytes, dst.limit);
+      if (dst.position + size > end) {
+        status = PutFail();
+        return false;
+      }
+      if (!dst.discard) std::memcpy(dst.data + dst.position, bytes, size);
+      dst.position += size;
+      return true;
+    }
+    for (uint32_t k = 0; k < size; ++k) {
+      if (!PutByte(dst, bytes[k])) return false;
+    }
+    return true;
+  }
+
+  bool ReadReal(FormatItem& src, double& value) {
+    uint8_t raw[8];
+    const uint32_t size = src.elementSize;
+    if (!IsFileItem(src)) {
+      uint64_t end = std::min(src.totalBytes, src.limit);
+      if (src.position + size > end) {
+        src.position = std::max(src.position, end);
+        status = GetFail();
+        return false;
+      }
+      std::memcpy(raw, src.cdata + src.position, size);
+      src.position += size;
+    } else {
+      for (uint32_t k = 0; k < size; ++k) {
+        if (!GetByte(src, raw[k])) return false;
+      }
+    }
+    if (size == 4) {
+      float v;
+      std::memcpy(&v, raw, 4);
+      value = v;
+    } else {
+      std::memcpy(&value, raw, 8);
+    }
+    return true;
+  }
+
+  bool WriteReal(FormatItem& dst, double value) {
+    uint8_t out[8];
+    if (dst.elementSize == 4) {
+      float v = static_cast<float>(value);
+      std::memcpy(out, &v, 4);
+    } else {
+      std::memcpy(out, &value, 8);
+    }
+    return WriteBytes(dst, out, dst.elementSize);
+  }
+
+  // ---- rendering
+  static std::size_t RenderInteger(const FormatItem& it, uint32_t value, char* out) {
+    char digits[40];
+    std::size_t n = 0;
+    if (it.radix == 256) {
+      digits[n++] = static_cast<char>(value & 255);
+    } else {
+      bool negative = false;
+      uint32_t u = value;
+      if (it.radix == 10 && it.isSigned && static_cast<int32_t>(value) < 0) {
+        negative = true;
+        u = 0u - value;
+      }
+      char rev[40];
+      std::size_t r = 0;
+      do {
+        uint32_t d = u % it.radix;
+        rev[r++] = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
+        u /= it.radix;
+      } while (u != 0);
+      if (negative) digits[n++] = '-';
+      while (r > 0) digits[n++] = rev[--r];
+    }
+    if (!it.HasWidth()) {
+      std::memcpy(out, digits, n);
+      return n;
+    }
+    const std::size_t w = std::min<uint32_t>(it.width, MAX_FIELD);
+    if (n <= w) {
+      std::memset(out, it.padChar, w - n);
+      std::memcpy(out + (w - n), digits, n);
+      return w;
+    }
+    if (w == 0) return 0;
+    out[0] = '*';
+    std::memcpy(out + 1, digits + (n - (w - 1)), w - 1);
+    return w;
+  }
+
+  static std::size_t RenderReal(const FormatItem& it, double x, char* out) {
+    char text[512];
+    std::size_t n = 0;
+    const bool hasWidth = it.HasWidth();
+    const bool hasPrecision = it.precision >= 0;
+    const int p = hasPrecision ? std::min(it.precision, MAX_PRECISION) : 6;
+    if (x == 0) x = 0.0;  // no minus sign on a negative zero
+    if (!std::isfinite(x)) {
+      const char* s = std::isnan(x) ? "nan" : (x < 0 ? "-inf" : "inf");
+      n = std::strlen(s);
+      std::memcpy(text, s, n);
+    } else {
+      const double ax = std::fabs(x);
+      const bool exponential = it.exponentForm || ax > 1e40 ||
+                               (!hasWidth && !hasPrecision && x != 0 && (ax > 1e20 || ax < 1e-4));
+      if (!exponential) {
+        auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, p);
+        n = static_cast<std::size_t>(r.ptr - text);
+        if (!hasPrecision) n = TrimZeros(text, n);
+      } else {
+        char sci[300];
+        auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, p);
+        std::size_t m = static_cast<std::size_t>(r.ptr - sci);
+        const char* e = static_cast<const char*>(std::memchr(sci, 'e', m));
+        std::size_t mantissa = e == nullptr ? m : static_cast<std::size_t>(e - sci);
+        std::memcpy(text, sci, mantissa);
+        n = mantissa;
+        if (!hasPrecision) n = TrimZeros(text, n);
+        if (e != nullptr) {
+          text[n++] = 'e';
+          const char* q = e + 1;
+          const char* end = sci + m;
+          char sign = '+';
+          if (q < end && (*q == '+' || *q == '-')) sign = *q++;
+          while (q + 1 < end && *q == '0') ++q;  // drop the library's own leading zeros
+          const std::size_t digits = static_cast<std::size_t>(end - q);
+          text[n++] = sign;
+          const std::size_t want = std::max<std::size_t>(digits, it.exponentDigits);
+          for (std::size_t k = digits; k < want; ++k) text[n++] = '0';
+          std::memcpy(text + n, q, digits);
+          n += digits;
+        }
+      }
+    }
+    n = std::min<std::size_t>(n, MAX_FIELD);
+    if (!hasWidth) {
+      std::memcpy(out, text, n);
+      return n;
+    }
+    const std::size_t w = std::min<uint32_t>(it.width, MAX_FIELD);
+    if (n <= w) {
+      std::memset(out, ' ', w - n);
+      std::memcpy(out + (w - n), text, n);
+      return w;
+    }
+    if (w == 0) return 0;
+    std::memcpy(out, text, w);
+    out[w - 1] = '*';
+    return w;
+  }
+
+  // Removes trailing zeros of a fraction, keeping one digit after the point.
+  static std::size_t TrimZeros(const char* text, std::size_t n) {
+    const char* dot = static_cast<const char*>(std::memchr(text, '.', n));
+    if (dot == nullptr) return n;
+    std::size_t keep = static_cast<std::size_t>(dot - text) + 2;
+    while (n > keep && text[n - 1] == '0') --n;
+    return n;
+  }
+
+  // ---- parsing
+  // A string source into an integer item; dst gives radix, width, order, x.
+  bool ParseInteger(FormatItem& src, FormatItem& dst) {
+    uint8_t b = 0;
+    const uint64_t width = dst.HasWidth() ? dst.width : UINT64_MAX;
+    if (dst.radix == 256) {
+      if (!GetByte(src, b)) return false;
+      const uint8_t c = b;
+      if (dst.HasWidth() && dst.width > 1) {
+        for (uint32_t k = 1; k < dst.width; ++k) {
+          if (!GetByte(src, b)) break;
+        }
+      }
+      return WriteInteger(dst, c);
+    }
+    if (!SkipWhite(src)) return false;
+    uint64_t taken = 0;
+    bool negative = false;
+    uint32_t value = 0;
+    std::size_t digits = 0;
+    bool other = false;
+    while (taken < width) {
+      if (!GetByte(src, b)) break;
+      if (taken == 0 && (b == '+' || b == '-')) {
+        negative = b == '-';
+        ++taken;
+        continue;
+      }
+      uint32_t d;
+      if (b >= '0' && b <= '9') d = b - '0';
+      else if (b >= 'a' && b <= 'f') d = b - 'a' + 10;
+      else if (b >= 'A' && b <= 'F') d = b - 'A' + 10;
+      else d = 99;
+      if (d >= dst.radix) {
+        other = true;
+        break;
+      }
+      if (digits < MAX_NUMBER_TEXT) value = value * dst.radix + d;
+      ++digits;
+      ++taken;
+    }
+    if (other && !dst.discardTerminator) UngetByte(src, b);
+    if (digits == 0) return false;
+    if (negative) value = 0u - value;
+    return WriteInteger(dst, value);
+  }
+
+  // A string source into a real item.
+  bool ParseReal(FormatItem& src, FormatItem& dst) {
+    if (!SkipWhite(src)) return false;
+    char text[MAX_NUMBER_TEXT + 2];
+    std::size_t length = 0;
+    bool tooLong = false;
+    const uint64_t width = dst.HasWidth() ? dst.width : UINT64_MAX;
+    uint64_t taken = 0;
+    uint8_t b = 0;
+    bool have = false;  // b holds a byte taken but not yet used
+    auto next = [&]() -> bool {
+      if (taken >= width) return have = false;
+      if (!GetByte(src, b)) return have = false;
+      ++taken;
+      return have = true;
+    };
+    auto keep = [&](char c) {
+      if (length < MAX_NUMBER_TEXT) text[length++] = c;
+      else tooLong = true;
+    };
+    std::size_t digits = 0;
+    next();
+    if (have && (b == '+' || b == '-')) {
+      if (b == '-') keep('-');
+      next();
+    }
+    while (have && b >= '0' && b <= '9') {
+      keep(static_cast<char>(b));
+      ++digits;
+      next();
+    }
+    if (have && b == '.') {
+      keep('.');
+      next();
+      while (have && b >= '0' && b <= '9') {
+        keep(static_cast<char>(b));
+        ++digits;
+        next();
+      }
+    }
+    if (digits == 0) {
+      if (have) UngetByte(src, b);
+      return false;
+    }
+    if (have && (b == 'e' || b == 'E' || b == 'd' || b == 'D')) {
+      keep('e');
+      next();
+      if (have && (b == '+' || b == '-')) {
+        keep(static_cast<char>(b));
+        next();
+      }
+      while (have && b >= '0' && b <= '9') {
+        keep(static_cast<char>(b));
+        next();
+      }
+    }
+    if (have && !dst.discardTerminator) UngetByte(src, b);
+    if (tooLong) return false;
+    if (dst.elementSize == 4) {
+      float v = 0;
+      auto r = std::from_chars(text, text + length, v, std::chars_format::general);
+      if (r.ec != std::errc() || r.ptr != text + length) return false;
+      return WriteReal(dst, v);
+    }
+    double v = 0;
+    auto r = std::from_chars(text, text + length, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr != text + length) return false;
+    return WriteReal(dst, v);
+  }
+
+  // ---- conversions of one element; true when the element was converted
+  bool ConvertElement(FormatItem& src, FormatItem& dst) {
+    switch (src.kind) {
+      case KIND_INTEGER: {
+        uint32_t v = 0;
+        if (!ReadInteger(src, v)) return false;
+        if (dst.kind == KIND_INTEGER) return WriteInteger(dst, v);
+        if (dst.kind == KIND_REAL) return WriteReal(dst, static_cast<double>(static_cast<int32_t>(v)));
+        char text[MAX_FIELD + 1];
+        std::size_t n = RenderInteger(src, v, text);
+        return PutText(dst, text, n);
+      }
+      case KIND_REAL: {
+        double x = 0;
+        if (!ReadReal(src, x)) return false;
+        if (dst.kind == KIND_REAL) return WriteReal(dst, x);
+        if (dst.kind == KIND_INTEGER) return WriteInteger(dst, RealToInteger(x, src.roundToNearest));
+        char text[MAX_FIELD + 1];
+        std::size_t n = RenderReal(src, x, text);
+        return PutText(dst, text, n);
+      }
+      default:  // string
+        if (dst.kind == KIND_INTEGER) return ParseInteger(src, dst);
+        if (dst.kind == KIND_REAL) return ParseReal(src, dst);
+        return scanning ? ScanString(src, dst) : CopyText(src, dst);
+    }
+  }
+
+  static uint32_t RealToInteger(double x, bool round) {
+    if (std::isnan(x)) return 0;
+    if (round) x += x < 0 ? -0.5 : 0.5;
+    x = std::trunc(x);
+    // Out-of-range values saturate at the 64-bit range before the low 32 bits are taken.
+    if (x >= 9.2e18) return static_cast<uint32_t>(INT64_MAX);
+    if (x <= -9.2e18) return static_cast<uint32_t>(INT64_MIN);
+    return static_cast<uint32_t>(static_cast<int64_t>(x));
+  }
+
+  // Formatting: a string source copied into a string head.
+  bool CopyText(FormatItem& src, FormatItem& dst) {
+    if (!IsFileItem(src) && src.terminators.OnlyNul()) {
+      uint64_t end = std::min(src.totalBytes, src.limit);
+      std::size_t avail = end > src.position ? static_cast<std::size_t>(end - src.position) : 0;
+      if (src.HasWidth()) avail = std::min<std::size_t>(avail, src.width);
+      const uint8_t* from = src.cdata + src.position;
+      const void* nul = avail == 0 ? nullptr : std::memchr(from, 0, avail);
+      std::size_t n = nul == nullptr ? avail : static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - from);
+      if (dst.IsString() && dst.HasWidth()) n = std::min<std::size_t>(n, dst.width);
+      src.position += n;
+      if (src.HasWidth()) src.width -= static_cast<uint32_t>(n);
+      return PutText(dst, reinterpret_cast<const char*>(from), n);
+    }
+    uint8_t b = 0;
+    for (;;) {
+      if (dst.HasWidth() && dst.width == 0) return true;
+      if (!GetByte(src, b)) {
+        if (status == ENGINE_END) status = ENGINE_OK;  // the normal end of a text
+        return status == ENGINE_OK;
+      }
+      if (!PutByte(dst, b)) return false;
+    }
+  }
+
+  // Scanning: a string source into a string target.
+  bool ScanString(FormatItem& src, FormatItem& dst) {
+    uint8_t b = 0;
+    bool leading = true;
+    if (!dst.keepLeadingSpace) {
+      if (!SkipWhite(src)) return false;  // source used up: not converted
+      leading = false;
+    }
+    uint64_t n = dst.elementSize;
+    n = std::min<uint64_t>(n, src.elementSize);
+    if (src.HasWidth()) n = std::min<uint64_t>(n, src.width);
+    if (dst.HasWidth()) n = std::min<uint64_t>(n, dst.width);
+    uint64_t stored = 0;
+    for (;;) {
+      if (dst.HasWidth() && dst.width == 0) break;
+      if (!GetByte(src, b)) break;
+      if (leading && IsWhite(b)) {
+        if (!StoreField(dst, b, stored, n)) break;
+        continue;
+      }
+      leading = false;
+      if (dst.terminators.Has(b)) {
+        if (!dst.discardTerminator) UngetByte(src, b);
+        break;
+      }
+      if (!StoreField(dst, b, stored, n)) break;
+    }
+    if (status == ENGINE_END) status = ENGINE_OK;
+    if (dst.HasWidth()) {
+      // Padding goes on whatever ended the field; a full target just ends it.
+      const int16_t saved = status;
+      status = ENGINE_OK;
+      while (dst.width > 0 && PutByte(dst, dst.padChar)) {
+      }
+      status = saved;
+    }
+    return true;
+  }
+
+  // Stores one byte of a scanned field, or takes and drops it once the field
+  // has n bytes or the target is full.  A target with a width counts every
+  // byte of the field; false when that width is used up.
+  bool StoreField(FormatItem& dst, uint8_t b, uint64_t& stored, uint64_t n) {
+    if (stored < n && dst.position < std::min(dst.totalBytes, dst.limit)) {
+      PutByte(dst, b);
+      ++stored;
+      return true;
+    }
+    if (dst.HasWidth()) {
+      if (dst.width > 0) --dst.width;
+      return dst.width > 0;
+    }
+    return true;
+  }
+
+  // Scanning: literal text of the format matched against the source.
+  void MatchLiteral(FormatItem& src, const char* text, std::size_t length) {
+    uint8_t b = 0;
+    for (std::size_t k = 0; k < length; ++k) {
+      const uint8_t c = static_cast<uint8_t>(text[k]);
+      if (IsWhite(c)) {
+        if (!GetByte(src, b)) return;
+        if (!IsWhite(b)) {
+          UngetByte(src, b);
+          status = ENGINE_STOP;
+          return;
+        }
+      } else {
+        if (!SkipWhite(src)) return;
+        if (!GetByte(src, b)) return;
+        if (b != c) {
+          UngetByte(src, b);
+          status = ENGINE_STOP;
+          return;
+        }
+      }
+    }
+  }
+
+  // ---- binding
+  bool Bind(FormatItem& it, bool source, bool isHead, PrePass& pp) {
+    if (it.countArg >= 0) it.count = static_cast<uint16_t>(slots[it.countArg].value);
+    if (it.widthArg >= 0) it.width = static_cast<uint16_t>(slots[it.widthArg].value);
+    if (it.indexArg >= 0) it.index = static_cast<uint16_t>(slots[it.indexArg].value);
+    if (it.radixArg >= 0) it.radix = static_cast<uint16_t>(slots[it.radixArg].value);
+    if (it.precisionArg >= 0) {
+      int16_t p = static_cast<int16_t>(slots[it.precisionArg].value);
+      it.precision = p < 0 ? -1 : p;
+    }
+    if (it.exponentArg >= 0) it.exponentDigits = static_cast<uint16_t>(slots[it.exponentArg].value);
+    if (it.width == 0) it.width = NO_WIDTH;
+    if (source && (it.kind == KIND_INTEGER || it.kind == KIND_REAL) && it.HasWidth() && it.width >= 256) {
+      return pp.Fail(it.offset);
+    }
+    if (it.IsString() && it.HasWidth()) it.elementSize = it.width + 1;
+    if (it.kind == KIND_INTEGER && it.radix != 8 && it.radix != 10 && it.radix != 16 && it.radix != 256) {
+      return pp.Fail(it.offset);
+    }
+    if (it.precision > MAX_PRECISION) it.precision = MAX_PRECISION;
+    if (it.exponentDigits > MAX_EXPONENT_DIGITS) it.exponentDigits = MAX_EXPONENT_DIGITS;
+    if (it.IsString()) {
+      if (it.lineMode != 0 && !it.terminatorsGiven) {
+        it.terminators.Clear();
+        it.terminators.Add(0);
+        it.terminators.Add(10);
+        it.terminators.Add(13);
+      } else if (!it.terminatorsGiven) {
+        it.terminators.Clear();
+        if (!scanning || source) {
+          it.terminators.Add(0);
+        } else if (head->lineMode == 2) {
+          it.terminators.Add(',');
+        } else {
+          for (unsigned c : {0u, 9u, 10u, 11u, 12u, 13u, 32u}) it.terminators.Add(c);
+        }
+      }
+    }
+    it.position = 0;
+    if (it.argNumber < 0) {
+      if (!scanning || source) return pp.Fail(it.offset);
+      it.totalBytes = MAX_NUMBER;
+      it.limit = MAX_NUMBER;
+      it.data = nullptr;
+      it.cdata = nullptr;
+    } else {
+      const Slot& s = slots[it.argNumber];
+      it.cdata = s.cdata;
+      it.data = s.data;
+      it.limit = (isHead && !inMemory) ? UINT64_MAX : s.limit;
+      it.totalBytes = static_cast<uint64_t>(it.count) * it.elementSize;
+    }
+    const uint64_t offset = (it.IsString() || it.countInBytes) ? it.index : uint64_t{it.index} * it.elementSize;
+    if (offset > 0) {
+      if (isHead && !inMemory) {
+        if (FileSeek(handle, static_cast<int32_t>(std::min<uint64_t>(offset, INT32_MAX)), FILE_SEEK_CURRENT) < 0) {
+          status = ENGINE_IO_ERROR;
+        }
+      } else if (it.argNumber >= 0) {
+        const uint64_t step = std::min(offset, it.limit);
+        it.cdata += step;
+        if (it.data != nullptr) it.data += step;
+        it.limit -= step;
+      }
+    }
+    if (it.append) {
+      if (source) return pp.Fail(it.offset);
+      if (!(isHead && !inMemory) && it.argNumber >= 0) {
+        const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(it.limit, SIZE_MAX));
+        const void* nul = room == 0 ? nullptr : std::memchr(it.cdata, 0, room);
+        const std::size_t len = nul == nullptr ? room : static_cast<const uint8_t*>(nul) - it.cdata;
+        it.cdata += len;
+        if (it.data != nullptr) it.data += len;
+        it.limit -= len;
+      }
+    }
+    // A text written into memory keeps one byte for its NUL.
+    const bool written = scanning ? !source : isHead;
+    it.nulRoom = false;
+    if (written && it.IsString() && !it.discard && !(isHead && !inMemory) && it.limit > 0) {
+      it.limit -= 1;
+      it.nulRoom = true;
+    }
+    return true;
+  }
+
+  void WriteNul(FormatItem& it) {
+    if (it.nulRoom && it.data != nullptr) it.data[it.position] = 0;
+  }
+};
+
+int16_t Finish(int16_t result) {
+  byteCount = static_cast<uint32_t>(std::min<uint64_t>(byteCount, UINT32_MAX));
+  return result;
+}
+
+int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
+  PrePass pp;
+  Slot slots[MAX_FORMAT_ARGUMENTS];
+  engineStatus = ENGINE_OK;
+  byteCount = 0;
+  if (!pp.Run(format, false) || !CollectArguments(pp, args, count, !inMemory, slots)) {
+    errorIndex = pp.error;
+    return FORMAT_ERROR;
+  }
+  errorIndex = -1;
+  Run run;
+  run.scanning = false;
+  run.inMemory = inMemory;
+  run.handle = handle;
+  run.slots = slots;
+  run.head = &itemTable[0];
+  FormatItem& head = itemTable[0];
+  if (!inMemory) {
+    fileCount = 0;
+    filePosition = FILE_BUFFER_SIZE;
+  }
+  if (!run.Bind(head, false, true, pp)) {
+    errorIndex = pp.error;
+    return FORMAT_ERROR;
+  }
+  int16_t result = 0;
+  const char* f = format.data();
+  for (std::size_t k = 1; k < itemTable.size(); ++k) {
+    if (run.status == ENGINE_END) run.status = ENGINE_OK;
+    if (run.status != ENGINE_OK) break;
+    FormatItem& it = itemTable[k];
+    if (it.kind == KIND_LITERAL) {
+      run.PutText(head, f + it.literalStart, it.literalLength);
+      continue;
+    }
+    if (!run.Bind(it, true, false, pp)) {
+      // The text so far stays, closed with its NUL so it is never left open.
+      if (inMemory) run.WriteNul(head);
+      errorIndex = pp.error;
+      byteCount = static_cast<uint32_t>(head.position);
+      return FORMAT_ERROR;
+    }
+    bool converted = false;
+    while (it.count > 0 && head.count > 0 && run.status == ENGINE_OK) {
+      if (run.ConvertElement(it, head) && run.status != ENGINE_STOP && run.status != ENGINE_IO_ERROR) {
+        converted = true;
+      }
+      if (!it.IsString() || !head.IsString()) {
+        if (!it.IsString()) --it.count;
+        if (!head.IsString()) --head.count;
+      } else {
+        --it.count;
+      }
+    }
+    if (converted) ++result;
+    if (run.status == ENGINE_IO_ERROR) break;
+  }
+  if (run.status == ENGINE_IO_ERROR) {
+    engineStatus = ENGINE_IO_ERROR;
+    fileCount = 0;
+    byteCount = 0;
+    return FORMAT_IO_ERROR;
+  }
+  if (run.status == ENGINE_END) run.status = ENGINE_OK;
+  if (head.IsString() && head.HasWidth()) {
+    int16_t saved = run.status;
+    while (head.width > 0 && run.PutByte(head, head.padChar)) {
+    }
+    if (run.status == ENGINE_IO_ERROR) {
+      engineStatus = ENGINE_IO_ERROR;
+      fileCount = 0;
+      byteCount = 0;
+      return FORMAT_IO_ERROR;
+    }
+    if (saved == ENGINE_OK && run.status == ENGINE_STOP) run.status = saved;
+  }
+  byteCount = static_cast<uint32_t>(std::min<uint64_t>(head.position, UINT32_MAX));
+  if (inMemory) {
+    if (head.IsString()) run.WriteNul(head);
+  } else if (!run.FlushFile()) {
+    engineStatus = ENGINE_IO_ERROR;
+    byteCount = 0;
+    return FORMAT_IO_ERROR;
+  }
+  engineStatus = run.status;
+  return Finish(result);
+}
+
+int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
+  PrePass pp;
+  Slot slots[MAX_FORMAT_ARGUMENTS];
+  engineStatus = ENGINE_OK;
+  byteCount = 0;
+  if (!pp.Run(format, true) || !CollectArguments(pp, args, count, !inMemory, slots)) {
+    errorIndex = pp.error;
+    return FORMAT_ERROR;
+  }
+  errorIndex = -1;
+  Run run;
+  run.scanning = true;
+  run.inMemory = inMemory;
+  run.handle = handle;
+  run.slots = slots;
+  run.head = &itemTable[0];
+  FormatItem& head = itemTable[0];
+  if (!inMemory) {
+    fileCount = 0;
+    filePosition = FILE_BUFFER_SIZE;
+    pendingByte = -1;
+    run.binaryFile = FileIsBinary(handle);
+  }
+  if (!run.Bind(head, true, true, pp)) {
+    errorIndex = pp.error;
+    return FORMAT_ERROR;
+  }
+  int16_t result = 0;
+  const char* f = format.data();
+  for (std::size_t k = 1; k < itemTable.size(); ++k) {
+    if (run.status == ENGINE_END) run.status = ENGINE_OK;
+    if (run.status != ENGINE_OK) break;
+    FormatItem& it = itemTable[k];
+    if (it.kind == KIND_LITERAL) {
+      run.MatchLiteral(head, f + it.literalStart, it.literalLength);
+      continue;
+    }
+    if (!run.Bind(it, false, false, pp)) {
+      errorIndex = pp.error;
+      byteCount = static_cast<uint32_t>(head.position);
+      return FORMAT_ERROR;
+    }
+    bool converted = false;
+    while (it.count > 0 && head.count > 0 && run.status == ENGINE_OK) {
+      if (run.ConvertElement(head, it) && run.status != ENGINE_END && run.status != ENGINE_IO_ERROR) {
+        converted = true;
+      }
+      if (!head.IsString() || !it.IsString()) {
+        if (!head.IsString()) --head.count;
+        if (!it.IsString()) --it.count;
+      } else {
+        --it.count;
+      }
+    }
+    if (it.IsString()) run.WriteNul(it);
+    if (converted) ++result;
+    if (run.status == ENGINE_IO_ERROR) break;
+  }
+  if (run.status == ENGINE_IO_ERROR) {
+    engineStatus = ENGINE_IO_ERROR;
+    byteCount = static_cast<uint32_t>(head.position);
+    return FORMAT_IO_ERROR;
+  }
+  if (run.status == ENGINE_END) run.status = ENGINE_OK;
+  if (head.lineMode != 0 && run.status != ENGINE_STOP) {
+    uint8_t b = 0;
+    while (run.GetByte(head, b)) {
+    }
+    if (run.status == ENGINE_IO_ERROR) {
+      engineStatus = ENGINE_IO_ERROR;
+      byteCount = static_cast<uint32_t>(head.position);
+      return FORMAT_IO_ERROR;
+    }
+  }
+  byteCount = static_cast<uint32_t>(std::min<uint64_t>(head.position, UINT32_MAX));
+  if (!inMemory && run.binaryFile && filePosition < fileCount) {
+    FileSeek(handle, -(fileCount - filePosition), FILE_SEEK_CURRENT);
+  }
+  if (!inMemory) {
+    fileCount = 0;
+    filePosition = FILE_BUFFER_SIZE;
+  }
+  engineStatus = run.status;
+  return Finish(result);
+}
+
 }  // namespace
 
 Arg TextArg(const char* text) {
@@ -20,26 +1449,27 @@ Arg TextArg(std::string_view text) {
   a.type = ArgType::Memory;
   a.elem = ElemType::Byte;
   a.textOnly = true;
-  a.cp = text.data();
+  // An empty text still needs an address the engine may look at.
+  static const char empty = '\0';
+  a.cp = text.data() == nullptr ? &empty : text.data();
   a.capacity = text.size();
   return a;
 }
 
-int16_t FormatRunString(std::string_view, const Arg*, std::size_t) {
-  errorIndex = 0;
-  return FORMAT_ERROR;
+int16_t FormatRunString(std::string_view format, const Arg* args, std::size_t count) {
+  return FormatRun(true, -1, format, args, count);
 }
-int16_t FormatRunFile(int16_t, std::string_view, const Arg*, std::size_t) {
-  errorIndex = 0;
-  return FORMAT_ERROR;
+
+int16_t FormatRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
+  return FormatRun(false, handle, format, args, count);
 }
-int16_t ScanRunString(std::string_view, const Arg*, std::size_t) {
-  errorIndex = 0;
-  return FORMAT_ERROR;
+
+int16_t ScanRunString(std::string_view format, const Arg* args, std::size_t count) {
+  return ScanRun(true, -1, format, args, count);
 }
-int16_t ScanRunFile(int16_t, std::string_view, const Arg*, std::size_t) {
-  errorIndex = 0;
-  return FORMAT_ERROR;
+
+int16_t ScanRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
+  return ScanRun(false, handle, format, args, count);
 }
 
 }  // namespace qmfmt

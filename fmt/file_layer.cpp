@@ -1,25 +1,333 @@
-// File layer: numbered handles over the system's file descriptors, and the
-// string helpers.
+// File layer: numbered handles over the system's file descriptors, text-mode
+// line ends, and the string helpers.
+//
+// Handles are the layer's own small numbers, 0 to 19, so that a handle always
+// fits the binary-mode table whatever descriptor number the system gives:
+// 0, 1 and 2 are standard input, output and error; FileOpen hands out the
+// lowest free number from 3 up.  Standard handles pass bytes unchanged.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "fmt/engine_internal.h"
 #include "fmt/format_engine.h"
 
-int16_t FileOpen(std::string_view, int16_t, int16_t, int16_t) { return -1; }
-int16_t FileClose(int16_t) { return -1; }
-int32_t FileRead(int16_t, std::span<char>, uint32_t) { return -1; }
-int32_t FileWrite(int16_t, std::span<const char>, uint32_t) { return -1; }
-int32_t FileSeek(int16_t, int32_t, int16_t) { return -1; }
-int16_t FileSize(std::string_view, int32_t& size) {
-  size = 0;
-  return 0;
+namespace qmfmt {
+namespace {
+
+struct HandleSlot {
+  int fd = -1;
+  bool open = false;
+  bool binary = false;
+};
+
+HandleSlot handles[MAX_FILE_HANDLES] = {{0, true, false}, {1, true, false}, {2, true, false}};
+WriteObserver writeObserver = nullptr;
+
+constexpr char CTRL_Z = 26;
+
+HandleSlot* SlotOf(int16_t handle) {
+  if (handle < 0 || handle >= MAX_FILE_HANDLES || !handles[handle].open) return nullptr;
+  return &handles[handle];
 }
+
+bool IsStandard(int16_t handle) { return handle >= 0 && handle <= 2; }
+
+ssize_t ReadRaw(int fd, char* buffer, std::size_t count) {
+  for (;;) {
+    ssize_t r = ::read(fd, buffer, count);
+    if (r < 0 && errno == EINTR) continue;
+    return r;
+  }
+}
+
+bool WriteAll(int fd, const char* data, std::size_t count) {
+  while (count > 0) {
+    ssize_t w = ::write(fd, data, count);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    data += w;
+    count -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Text-mode read: CR LF becomes LF, byte 26 ends the file.  The descriptor is
+// left just after the last byte handed out (a CR looked at to pair it with a
+// following LF, or a byte 26, is stepped back over), so FileSeek positions
+// stay those of the file.
+int32_t ReadText(int fd, char* buffer, std::size_t count) {
+  ssize_t got = ReadRaw(fd, buffer, count);
+  if (got <= 0) return static_cast<int32_t>(got);
+  std::size_t in = 0;
+  std::size_t out = 0;
+  const std::size_t n = static_cast<std::size_t>(got);
+  while (in < n) {
+    char c = buffer[in];
+    if (c == CTRL_Z) {
+      // Leave the descriptor on the 26 so that every later read also ends.
+      if (::lseek(fd, -static_cast<off_t>(n - in), SEEK_CUR) < 0) return -1;
+      return static_cast<int32_t>(out);
+    }
+    if (c == '\r') {
+      if (in + 1 < n) {
+        if (buffer[in + 1] == '\n') {
+          ++in;
+          c = '\n';
+        }
+      } else {
+        char next = 0;
+        ssize_t r = ReadRaw(fd, &next, 1);
+        if (r < 0) return -1;
+        if (r == 1) {
+          if (next == '\n') {
+            c = '\n';
+          } else if (::lseek(fd, -1, SEEK_CUR) < 0) {
+            return -1;
+          }
+        }
+      }
+    }
+    buffer[out++] = c;
+    ++in;
+  }
+  return static_cast<int32_t>(out);
+}
+
+// Text-mode write: every LF goes out as CR LF.
+bool WriteText(int fd, const char* data, std::size_t count) {
+  char block[2 * 256];
+  std::size_t used = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (data[i] == '\n') block[used++] = '\r';
+    block[used++] = data[i];
+    if (used >= sizeof block - 1) {
+      if (!WriteAll(fd, block, used)) return false;
+      used = 0;
+    }
+  }
+  return used == 0 || WriteAll(fd, block, used);
+}
+
+}  // namespace
+
+void SetWriteObserver(WriteObserver observer) { writeObserver = observer; }
+
+}  // namespace qmfmt
+
+using qmfmt::handles;
+
+int16_t FileOpen(std::string_view name, int16_t access, int16_t action, int16_t mode) {
+  int flags = 0;
+  switch (access) {
+    case FILE_ACCESS_READ_WRITE: flags = O_RDWR | O_CREAT; break;
+    case FILE_ACCESS_READ: flags = O_RDONLY; break;
+    case FILE_ACCESS_WRITE: flags = O_WRONLY | O_CREAT; break;
+    default: return -1;
+  }
+  switch (action) {
+    case FILE_ACTION_TRUNCATE:
+      if (access != FILE_ACCESS_READ) flags |= O_TRUNC;
+      break;
+    case FILE_ACTION_APPEND: flags |= O_APPEND; break;
+    case FILE_ACTION_KEEP: break;
+    default: return -1;
+  }
+  if (mode != FILE_MODE_BINARY && mode != FILE_MODE_TEXT) return -1;
+  if (name.empty() || name.find('\0') != std::string_view::npos) return -1;
+  int16_t handle = -1;
+  for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h) {
+    if (!handles[h].open) {
+      handle = h;
+      break;
+    }
+  }
+  if (handle < 0) return -1;
+  const std::string path(name);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  handles[handle] = {fd, true, mode == FILE_MODE_BINARY};
+  return handle;
+}
+
+int16_t FileClose(int16_t handle) {
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr) return -1;
+  // The standard handles stay open for the whole run.
+  if (qmfmt::IsStandard(handle)) return 0;
+  int r = ::close(slot->fd);
+  *slot = qmfmt::HandleSlot{};
+  return r == 0 ? 0 : -1;
+}
+
+int32_t FileRead(int16_t handle, std::span<char> buffer, uint32_t count) {
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr) return -1;
+  std::size_t n = std::min<std::size_t>({count, buffer.size(), static_cast<std::size_t>(INT32_MAX)});
+  if (n == 0) return 0;
+  if (slot->binary || qmfmt::IsStandard(handle)) {
+    ssize_t r = qmfmt::ReadRaw(slot->fd, buffer.data(), n);
+    return r < 0 ? -1 : static_cast<int32_t>(r);
+  }
+  return qmfmt::ReadText(slot->fd, buffer.data(), n);
+}
+
+int32_t FileWrite(int16_t handle, std::span<const char> buffer, uint32_t count) {
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr) return -1;
+  std::size_t n = std::min<std::size_t>({count, buffer.size(), static_cast<std::size_t>(INT32_MAX)});
+  if (qmfmt::writeObserver != nullptr) qmfmt::writeObserver(handle, static_cast<uint32_t>(n));
+  if (n == 0) return 0;
+  bool ok = (slot->binary || qmfmt::IsStandard(handle)) ? qmfmt::WriteAll(slot->fd, buffer.data(), n)
+                                                         : qmfmt::WriteText(slot->fd, buffer.data(), n);
+  return ok ? static_cast<int32_t>(n) : -1;
+}
+
+int32_t FileSeek(int16_t handle, int32_t offset, int16_t origin) {
+  if (handle < 0) return -1;
+  if (qmfmt::IsStandard(handle)) return 0;
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr) return -1;
+  int whence;
+  switch (origin) {
+    case FILE_SEEK_START: whence = SEEK_SET; break;
+    case FILE_SEEK_CURRENT: whence = SEEK_CUR; break;
+    case FILE_SEEK_END: whence = SEEK_END; break;
+    default: return -1;
+  }
+  off_t r = ::lseek(slot->fd, offset, whence);
+  if (r < 0 || r > INT32_MAX) return -1;
+  return static_cast<int32_t>(r);
+}
+
+int16_t FileSize(std::string_view name, int32_t& size) {
+  size = 0;
+  bool anyFree = false;
+  for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h) anyFree = anyFree || !handles[h].open;
+  if (!anyFree) return -1;
+  int16_t h = FileOpen(name, FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_BINARY);
+  if (h < 0) return 0;
+  int32_t end = FileSeek(h, 0, FILE_SEEK_END);
+  FileClose(h);
+  if (end < 0) return 0;
+  size = end;
+  return 1;
+}
+
 int16_t FileSize(std::string_view name, int32_t* size) {
   int32_t s = 0;
   int16_t r = FileSize(name, s);
   if (size != nullptr) *size = s;
   return r;
 }
-bool FileIsBinary(int16_t) { return false; }
-char* CopyString(std::span<char> d, int32_t, std::span<const char>, int32_t, int32_t) { return d.data(); }
-int16_t CompareStrings(std::span<const char>, int32_t, std::span<const char>, int32_t, bool) { return 0; }
-int16_t CompareBytes(std::span<const char>, int32_t, std::span<const char>, int32_t, int32_t, bool) { return 0; }
-int32_t StringLength(std::span<const char>) { return 0; }
-char* StringToUpper(std::span<char> t) { return t.data(); }
+
+bool FileIsBinary(int16_t handle) {
+  const qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  return slot != nullptr && slot->binary;
+}
+
+// ---------------------------------------------------------------- string helpers
+
+namespace {
+
+// Characters of text from offset up to its NUL or its end.
+std::size_t TextFrom(std::span<const char> text, int32_t offset, const char** start) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= text.size()) {
+    *start = nullptr;
+    return 0;
+  }
+  *start = text.data() + offset;
+  std::size_t room = text.size() - static_cast<std::size_t>(offset);
+  const void* nul = std::memchr(*start, 0, room);
+  return nul == nullptr ? room : static_cast<std::size_t>(static_cast<const char*>(nul) - *start);
+}
+
+int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+int16_t Sign(int d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
+
+}  // namespace
+
+char* CopyString(std::span<char> destination, int32_t destinationOffset, std::span<const char> source,
+                 int32_t sourceOffset, int32_t n) {
+  if (destinationOffset < 0 || static_cast<std::size_t>(destinationOffset) >= destination.size()) {
+    return destination.data();
+  }
+  const char* from = nullptr;
+  std::size_t length = TextFrom(source, sourceOffset, &from);
+  length = std::min<std::size_t>(length, n < 0 ? 0 : static_cast<std::size_t>(n));
+  std::size_t room = destination.size() - static_cast<std::size_t>(destinationOffset) - 1;
+  length = std::min(length, room);
+  char* to = destination.data() + destinationOffset;
+  // memmove moves overlapping text intact, whichever way the two overlap.
+  if (length > 0) std::memmove(to, from, length);
+  to[length] = '\0';
+  return destination.data();
+}
+
+int16_t CompareStrings(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
+                       bool caseSensitive) {
+  const char* pa = nullptr;
+  const char* pb = nullptr;
+  std::size_t na = TextFrom(a, aOffset, &pa);
+  std::size_t nb = TextFrom(b, bOffset, &pb);
+  std::size_t n = std::min(na, nb);
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = static_cast<unsigned char>(pa[i]);
+    int cb = static_cast<unsigned char>(pb[i]);
+    if (!caseSensitive) {
+      ca = LowerAscii(ca);
+      cb = LowerAscii(cb);
+    }
+    if (ca != cb) return Sign(ca - cb);
+  }
+  return Sign(static_cast<int>(na > nb) - static_cast<int>(nb > na));
+}
+
+int16_t CompareBytes(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
+                     int32_t count, bool caseSensitive) {
+  if (count <= 0) return 0;
+  auto available = [](std::span<const char> s, int32_t offset) -> std::size_t {
+    if (offset < 0 || static_cast<std::size_t>(offset) > s.size()) return 0;
+    return s.size() - static_cast<std::size_t>(offset);
+  };
+  std::size_t na = std::min<std::size_t>(available(a, aOffset), static_cast<std::size_t>(count));
+  std::size_t nb = std::min<std::size_t>(available(b, bOffset), static_cast<std::size_t>(count));
+  std::size_t n = std::min(na, nb);
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = static_cast<unsigned char>(a[static_cast<std::size_t>(aOffset) + i]);
+    int cb = static_cast<unsigned char>(b[static_cast<std::size_t>(bOffset) + i]);
+    if (!caseSensitive) {
+      ca = LowerAscii(ca);
+      cb = LowerAscii(cb);
+    }
+    if (ca != cb) return Sign(ca - cb);
+  }
+  return Sign(static_cast<int>(na > nb) - static_cast<int>(nb > na));
+}
+
+int32_t StringLength(std::span<const char> text) {
+  if (text.empty()) return 0;
+  const void* nul = std::memchr(text.data(), 0, text.size());
+  return static_cast<int32_t>(nul == nullptr ? text.size() : static_cast<const char*>(nul) - text.data());
+}
+
+char* StringToUpper(std::span<char> text) {
+  for (char& c : text) {
+    if (c == '\0') break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+  return text.data();
+}

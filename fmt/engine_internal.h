@@ -1,0 +1,15 @@
+// Internals of the format engine shared between its own source files and its
+// tests; not part of the program's interface.
+#pragma once
+
+#include <cstdint>
+
+namespace qmfmt {
+
+// Called by FileWrite with the handle and the byte count of every write the
+// caller asked for (before line-end translation); nullptr to stop.  Lets the
+// tests see how the engine blocks its file output.
+using WriteObserver = void (*)(int16_t handle, uint32_t count);
+void SetWriteObserver(WriteObserver observer);
+
+}  // namespace qmfmt
