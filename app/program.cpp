@@ -5,8 +5,11 @@
 #include <new>
 
 #include "app/acquisition_buffers.h"
+#include "app/comm_panel.h"
+#include "app/config.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "link/recorder_link.h"
 #include "settings/model.h"
 
 int16_t mainPanel = -1;
@@ -51,15 +54,30 @@ void About() {
   PanelClose(about);
 }
 
+// Event 1: the communication panel, with the main panel out of the way.
+void Communication() {
+  PanelHide(mainPanel);
+  CommunicationPanel();
+  PanelShow(mainPanel);
+}
+
+// Event 4: the channel display over a link of its own; the main panel stays
+// shown.  A link that cannot be opened has been reported by RecorderConnect.
+void ChannelDisplay() {
+  if (RecorderConnect() != 0) return;
+  // The channel display runs here once the acquisition module provides it.
+  LinkClose();
+}
+
 // What each main-panel event runs.  An empty entry does nothing; Exit is
 // handled by the loop itself.
 using MainMenuAction = void (*)();
 const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
     About,    // MAIN_ABOUT
-    nullptr,  // MAIN_COMMUNICATION
+    Communication,  // MAIN_COMMUNICATION
     nullptr,  // MAIN_MEMORY
     nullptr,  // MAIN_ACQUISITION
-    nullptr,  // MAIN_CHANNEL_DISPLAY
+    ChannelDisplay,  // MAIN_CHANNEL_DISPLAY
     nullptr,  // MAIN_SETTINGS
     nullptr,  // MAIN_CONSTANTS
     nullptr,  // MAIN_EXIT
@@ -115,12 +133,16 @@ int ProgramMain() {
     return 1;
   }
   PanelShow(mainPanel);
+  LoadConfig();
 
   for (;;) {
     int16_t panel = -1, control = -1;
     PanelWaitEvent(1, &panel, &control);
     if (panel != mainPanel || control < 0 || control >= MAIN_MENU_EVENTS) continue;
-    if (control == MAIN_EXIT) break;
+    if (control == MAIN_EXIT) {
+      SaveConfig();
+      break;
+    }
     if (MAIN_MENU_ACTIONS[control]) MAIN_MENU_ACTIONS[control]();
   }
 
