@@ -249,17 +249,15 @@ int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6,
 
 int16_t CardSettingsTransfer(std::span<char> name, int16_t direction) {
   linkError = 0;
+  // Both checks come before the status read: nothing goes out for a refused
+  // argument.
+  if (direction != 0 && direction != 1) return Fail(-1);
   if (!NameUsable(name)) return Fail(-1);
   int16_t status = LinkStatus();
   if (status < 0) return status;
   char line[COMMAND_SIZE];
-  if (direction == 0) {
-    FormatToString(line, "LI%s\r\n", static_cast<const char*>(name.data()));
-  } else if (direction == 1) {
-    FormatToString(line, "LO%s\r\n", static_cast<const char*>(name.data()));
-  } else {
-    return Fail(-1);
-  }
+  FormatToString(line, direction == 0 ? "LI%s\r\n" : "LO%s\r\n",
+                 static_cast<const char*>(name.data()));
   int16_t r = Send(line);
   if (r != 0) return r;
   recorderlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);

@@ -1,0 +1,338 @@
+// The command primitives byte for byte against a scripted far end on a pty:
+// the lines they send, the arguments they refuse before sending, and the
+// replies from outside that must never run past the caller's arrays.
+#include "link/recorder_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/link/pty_peer.h"
+#include "tests/link/temp_dir.h"
+#include "tests/link/test_backend.h"
+
+namespace {
+
+const std::string STATUS = ";\x1bS";
+const std::string OK = "ER0\r\n";
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    peer_.On(STATUS, OK);
+    ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);
+    sent_ = peer_.ReceivedAtLeast(STATUS.size()).size();
+  }
+  void TearDown() override { LinkClose(); }
+
+  // The bytes that went out since the last call, once there are count of them.
+  std::string Sent(size_t count) {
+    std::string all = peer_.ReceivedAtLeast(sent_ + count);
+    std::string part = all.substr(sent_);
+    sent_ = all.size();
+    return part;
+  }
+
+  TempDir dir_;
+  LinkTestBackend backend_;
+  PtyPeer peer_{"COM2"};
+  size_t sent_ = 0;
+};
+
+TEST_F(CommandsTest, LinesGoOutByteForByte) {
+  std::array<char, 16> test = {"test"};
+  std::array<char, 16> abc = {"abc"};
+  std::array<char, 16> set1 = {"set1"};
+  struct Case {
+    const char* what;
+    std::function<int16_t()> call;
+    int statusReads;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"display with two digits", [] { return SendCommand(31, 7); }, 2, ";LD1,07\r\n"},
+      {"display as it is", [] { return SendCommand(32, 5); }, 2, ";LD5,5\r\n"},
+      {"display without value", [] { return SendCommand(0, 9); }, 2, ";UD0\r\n"},
+      {"key", [] { return SendSimpleCommand(6); }, 2, ";PS0\r\n"},
+      {"key with a repeated text", [] { return SendSimpleCommand(29); }, 2, ";LS1\r\n"},
+      {"constant", [] { return SendConstant(5, 1.5); }, 0, ";CMC05=1.5\r\n"},
+      {"constant, negative", [] { return SendConstant(30, -0.25); }, 0, ";CMC30=-0.25\r\n"},
+      {"measurement request", [] { return RequestMeasurements(1, 30); }, 0,
+       ";TS0\r\n\x1bTFM0,01,30\r\n"},
+      {"card directory request", [] { return RequestCardDirectory(); }, 0,
+       ";TS3\r\n\x1bT;MF0\r\n"},
+      {"memory write", [&] { return SendMemoryWrite(2, test, 1, 3, 5, 1, 1, 7, 0, 1); }, 1,
+       "WRTRIGGER,TEST,1min,4K,50,ON,E07,OFF,ON\r\n"},
+      {"memory write stopped, all triggers off",
+       [&] { return SendMemoryWrite(0, test, 0, 0, 0, 0, 2, 10, 0, 0); }, 1,
+       "WRSTOP,TEST,INTVL,0.5K,0,OFF,   ,OFF,OFF\r\n"},
+      {"card read", [&] { return SendCardRead(1, abc, 1, 0, 12, 0, 32000); }, 1,
+       "RDDIRECT,ABC,32000,ON,I12,OFF\r\n"},
+      {"card settings store", [&] { return CardSettingsTransfer(set1, 1); }, 2, "LOSET1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < c.statusReads; ++i) peer_.On(STATUS, OK);
+    EXPECT_EQ(c.call(), 0);
+    EXPECT_EQ(linkError, 0);
+    std::string expected;
+    for (int i = 0; i < (c.statusReads == 2 ? 1 : 0); ++i) expected += STATUS;
+    expected += c.line;
+    if (c.statusReads > 0) expected += STATUS;
+    EXPECT_EQ(Sent(expected.size()), expected);
+  }
+  // The name went out in upper case and stays so for the caller.
+  EXPECT_STREQ(test.data(), "TEST");
+}
+
+TEST_F(CommandsTest, RefusedArgumentsSendNothing) {
+  std::array<char, 16> name = {"test"};
+  std::array<char, 16> comma = {"a,b"};
+  std::array<char, 16> newline = {"a\r\nLD0"};
+  struct Case {
+    const char* what;
+    std::function<int16_t()> call;
+  };
+  const Case cases[] = {
+      {"display index 6", [] { return SendCommand(6, 0); }},
+      {"display index 34", [] { return SendCommand(34, 0); }},
+      {"display index -1", [] { return SendCommand(-1, 0); }},
+      {"key index 5", [] { return SendSimpleCommand(5); }},
+      {"key index 30", [] { return SendSimpleCommand(30); }},
+      {"constant 0", [] { return SendConstant(0, 1.0); }},
+      {"constant 31", [] { return SendConstant(31, 1.0); }},
+      {"card read first sample 0", [&] { return SendCardRead(0, name, 0, 0, 1, 0, 0); }},
+      {"card read first sample 32001", [&] { return SendCardRead(0, name, 0, 0, 1, 0, 32001); }},
+      {"card read triggered without trigger", [&] { return SendCardRead(2, name, 0, 0, 1, 0, 1); }},
+      {"card read relay 13 of kind I", [&] { return SendCardRead(1, name, 1, 0, 13, 0, 1); }},
+      {"card read relay kind 3", [&] { return SendCardRead(1, name, 1, 3, 1, 0, 1); }},
+      {"memory write triggered without trigger",
+       [&] { return SendMemoryWrite(2, name, 1, 3, 5, 0, 1, 7, 0, 0); }},
+      {"memory write step 11", [&] { return SendMemoryWrite(0, name, 1, 3, 11, 0, 1, 7, 0, 0); }},
+      {"memory write size 7", [&] { return SendMemoryWrite(0, name, 1, 7, 5, 0, 1, 7, 0, 0); }},
+      {"memory write relay 61 of kind E, relay off",
+       [&] { return SendMemoryWrite(0, name, 1, 3, 5, 0, 1, 61, 0, 0); }},
+      {"memory write relay 0 of kind S", [&] { return SendMemoryWrite(1, name, 1, 3, 5, 1, 2, 0, 0, 0); }},
+      {"card settings direction 2", [&] { return CardSettingsTransfer(name, 2); }},
+      {"name with a comma", [&] { return CardSettingsTransfer(comma, 0); }},
+      {"name with a line end", [&] { return SendMemoryWrite(0, newline, 1, 3, 5, 0, 1, 7, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    linkError = 0;
+    EXPECT_EQ(c.call(), -1);
+    EXPECT_EQ(linkError, -1);
+  }
+  // A marker line proves that nothing went out before it.
+  ASSERT_EQ(SendConstant(1, 2.0), 0);
+  EXPECT_EQ(Sent(12), ";CMC01=2.0\r\n");
+}
+
+TEST_F(CommandsTest, RecorderRefusals) {
+  struct Case {
+    const char* what;
+    std::function<int16_t()> call;
+    bool statusBefore;
+    int16_t result;
+  };
+  std::array<char, 16> name = {"X"};
+  const Case cases[] = {
+      {"table command", [] { return SendCommand(31, 40); }, true, STATUS_COMMAND_ERROR},
+      {"key", [] { return SendSimpleCommand(7); }, true, STATUS_COMMAND_ERROR},
+      {"card settings", [&] { return CardSettingsTransfer(name, 0); }, true, STATUS_COMMAND_ERROR},
+      {"memory write", [&] { return SendMemoryWrite(1, name, 1, 3, 5, 0, 0, 1, 0, 0); }, false,
+       WR_REFUSED},
+      {"card read", [&] { return SendCardRead(1, name, 0, 0, 1, 0, 1); }, false, RD_REFUSED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The status after the command has bit 2 among others the recorder sets.
+    if (c.statusBefore) peer_.On(STATUS, OK);
+    peer_.On(STATUS, "ER6\r\n");
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_EQ(linkError, c.result);
+  }
+  // An accepted command leaves no error behind.
+  peer_.On(STATUS, OK);
+  peer_.On(STATUS, "ER4\r\n");
+  EXPECT_EQ(SendCommand(31, 7), 0);
+  EXPECT_EQ(linkError, 0);
+}
+
+// A reply of n channel lines as the recorder sends it; skipped lists the
+// positions that are skipped channels.
+std::string MeasurementReply(int n, std::initializer_list<int> skipped, bool withEnd = true) {
+  std::string reply = "DATE26/12/22\r\nTIME10:35:07\r\n";
+  for (int i = 0; i < n; ++i) {
+    bool skip = std::find(skipped.begin(), skipped.end(), i) != skipped.end();
+    char line[64];
+    char second = withEnd && i == n - 1 ? 'E' : ' ';
+    if (skip) {
+      std::snprintf(line, sizeof line, "S%c            %02d       ,          \r\n", second, i + 1);
+    } else {
+      std::snprintf(line, sizeof line, "T%c%s%02d DEG C ,  %6.1f\r\n", second,
+                    i == 2 ? "H L         " : "            ", i + 1, 20.0 + i * 0.5);
+    }
+    reply += line;
+  }
+  return reply;
+}
+
+struct Readings {
+  std::array<double, READING_CHANNELS> values{};
+  std::array<ReadingMarksRow, READING_MARK_ROWS> marks{};
+  ChannelKinds kinds{};
+  int16_t Read(size_t channels = READING_CHANNELS) {
+    std::span<double> v(values.data(), channels);
+    auto m = [&](int r) { return std::span<ReadingMark>(marks[r].data(), channels); };
+    return ReadMeasurements(v, m(0), m(1), m(2), m(3), m(4), m(5),
+                            std::span<int16_t>(kinds.data(), channels));
+  }
+};
+
+TEST_F(CommandsTest, ReadsAThirtyChannelReplyWithSkippedChannels) {
+  peer_.On("FM0,01,30\r\n", MeasurementReply(30, {8, 29}));
+  ASSERT_EQ(RequestMeasurements(1, 30), 0);
+  Readings r;
+  r.values.fill(1234.0);
+  ASSERT_EQ(r.Read(), 0);
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    bool skipped = i == 8 || i == 29;
+    EXPECT_EQ(r.kinds[i], skipped ? 'S' : 'T');
+    EXPECT_DOUBLE_EQ(r.values[i], skipped ? SKIPPED_VALUE : 20.0 + i * 0.5);
+    for (int row = 0; row < READING_MARK_ROWS; ++row) {
+      std::string mark(r.marks[row][i].data(), 2);
+      std::string want = i == 2 && row == 0 ? "H " : i == 2 && row == 1 ? "L " : "  ";
+      EXPECT_EQ(mark, want) << "row " << row;
+    }
+  }
+  // Nothing after the line marked 'E' was touched.
+  EXPECT_EQ(r.values[30], 1234.0);
+}
+
+TEST_F(CommandsTest, RepliesThatOverrunTheArraysFail) {
+  // More lines than the arrays hold: the arrays end at their size, the rest
+  // of the reply is read away so the next reading starts clean.
+  peer_.On("FM0,01,12\r\n", MeasurementReply(12, {}) + "ER5\r\n");
+  ASSERT_EQ(RequestMeasurements(1, 12), 0);
+  Readings small;
+  EXPECT_EQ(small.Read(10), READING_ERR_TOO_LONG);
+  EXPECT_EQ(linkError, READING_ERR_TOO_LONG);
+  EXPECT_DOUBLE_EQ(small.values[9], 24.5);
+  EXPECT_EQ(small.values[10], 0.0);
+  EXPECT_EQ(LinkStatus(), 5);  // the next line read is the status reply
+
+  // A reply that never sends its last line ends with the link's time-out.
+  peer_.On("FM0,01,05\r\n", MeasurementReply(5, {}, false));
+  ASSERT_EQ(RequestMeasurements(1, 5), 0);
+  LinkSetTimeout(0);
+  Readings r;
+  EXPECT_EQ(r.Read(), -3);
+  EXPECT_EQ(linkError, -3);
+  EXPECT_DOUBLE_EQ(r.values[4], 22.0);
+}
+
+TEST_F(CommandsTest, CardDirectory) {
+  peer_.On(";MF0\r\n",
+           " QMCARD01\r\n"
+           "DATA01   ,D26/12/22 10:00:00,120,10,1min\r\n"
+           "end      ,D26/12/22 10:00:00,7,2,INTVL\r\n"
+           "ENDING\r\n");
+  ASSERT_EQ(RequestCardDirectory(), 0);
+  struct Want {
+    int16_t kind;
+    const char* name;
+    const char* text1;
+    int16_t number1, number2;
+    const char* text2;
+  };
+  const Want wants[] = {
+      {0, "QMCARD01", "", 0, 0, ""},
+      {1, "DATA01", "26/12/22 10:00:00", 120, 10, "1min"},
+      {1, "end", "26/12/22 10:00:00", 7, 2, "INTVL"},  // only END in capitals ends it
+      {2, "END", "", 0, 0, ""},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.name);
+    int16_t kind = -1, n1 = -1, n2 = -1;
+    char name[16] = "?", t1[32] = "?", t2[32] = "?";
+    ASSERT_EQ(ReadCardDirectoryLine(&kind, name, t1, &n1, &n2, t2), 0);
+    EXPECT_EQ(kind, w.kind);
+    EXPECT_STREQ(name, w.name);
+    EXPECT_STREQ(t1, w.text1);
+    EXPECT_EQ(n1, w.number1);
+    EXPECT_EQ(n2, w.number2);
+    EXPECT_STREQ(t2, w.text2);
+  }
+}
+
+TEST_F(CommandsTest, CardReplyErrors) {
+  std::array<char, 16> name = {"run02"};
+  struct Case {
+    const char* reply;
+    int16_t result;
+  };
+  const Case fileCases[] = {{"#N\r\n", CARD_ERR_NO_FILE}, {"#E\r\n", CARD_ERR_REPLY},
+                            {"#\r\n", CARD_ERR_REPLY}};
+  for (const Case& c : fileCases) {
+    SCOPED_TRACE(c.reply);
+    peer_.On(";MF1,RUN02,01,05,1,20\r\n", c.reply);
+    int16_t n1 = 0, n2 = 0;
+    char text[16], l2[13], l3[13];
+    EXPECT_EQ(RequestCardFile(name, 1, 20, 1, 5, &n1, &n2, text, l2, l3), c.result);
+    EXPECT_EQ(linkError, c.result);
+  }
+  EXPECT_STREQ(name.data(), "RUN02");
+
+  peer_.On(";MF0\r\n", "#E\r\n");
+  ASSERT_EQ(RequestCardDirectory(), 0);
+  int16_t kind, n1, n2;
+  char n[16], t1[16], t2[16];
+  EXPECT_EQ(ReadCardDirectoryLine(&kind, n, t1, &n1, &n2, t2), CARD_ERR_REPLY);
+  EXPECT_EQ(linkError, CARD_ERR_REPLY);
+}
+
+TEST_F(CommandsTest, CardFileReadOut) {
+  std::array<char, 16> name = {"run02"};
+  peer_.On(";MF1,RUN02,01,02,1,2\r\n",
+           "0001-0002,2,INTVL,RUN02\r\n26/12/02\r\n14:30:00 AND MORE TEXT\r\n"
+           "*B00001\r\nTEDEG C 01,25.5\r\nVEV     02,-1.25\r\n");
+  int16_t n1 = 0, n2 = 0;
+  char text[16], l2[13], l3[13];
+  ASSERT_EQ(RequestCardFile(name, 1, 2, 1, 2, &n1, &n2, text, l2, l3), 0);
+  EXPECT_EQ(n1, 2);
+  EXPECT_EQ(n2, 2);
+  EXPECT_STREQ(text, "RUN02");
+  EXPECT_STREQ(l2, "26/12/02");
+  EXPECT_STREQ(l3, "14:30:00 AND");  // at most 12 characters
+
+  struct Want {
+    int16_t block, number;
+    const char* name6;
+    double value;
+    char kind;
+    int16_t second;
+  };
+  const Want wants[] = {{1, 1, "DEG C ", 25.5, 'T', 'E'}, {1, 2, "V     ", -1.25, 'V', 'E'}};
+  for (const Want& w : wants) {
+    int16_t block = -1, number = -1, second = -1;
+    char name6[8] = "xxxxxxx";
+    double value = 0;
+    char kind = 0;
+    ASSERT_EQ(ReadCardDataLine(&block, &number, name6, &value, &kind, &second), 0);
+    EXPECT_EQ(block, w.block);
+    EXPECT_EQ(number, w.number);
+    EXPECT_STREQ(name6, w.name6);
+    EXPECT_DOUBLE_EQ(value, w.value);
+    EXPECT_EQ(kind, w.kind);
+    EXPECT_EQ(second, w.second);
+  }
+}
+
+}  // namespace
