@@ -726,6 +726,13 @@ ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& 
   ScriptOutcome outcome;
   ToolkitReset();
   ToolkitInstallBackend(&backend);
+  // The backend is uninstalled however the routine ends.
+  struct Uninstall {
+    ~Uninstall() {
+      ToolkitInstallBackend(nullptr);
+      ToolkitReset();
+    }
+  } uninstall;
   try {
     outcome.status = routine();
     backend.Finish(outcome.status);
@@ -733,8 +740,6 @@ ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& 
     outcome.status = SCRIPT_FAILED;
     outcome.error = backend.error;
   }
-  ToolkitInstallBackend(nullptr);
-  ToolkitReset();
   outcome.transcript = std::move(backend.transcript);
   return outcome;
 }
