@@ -36,7 +36,7 @@ bool ZeroFilled(T*& block, size_t count, int16_t number) {
 }
 
 float* historyBlock = nullptr;
-ReadingMark* marksBlock = nullptr;
+ReadingMarksRow* marksBlock = nullptr;
 
 // Event 0: the About panel, until its OK button.
 void About() {
@@ -93,9 +93,9 @@ int16_t AllocateAcquisitionBuffers() {
   using namespace program;
   if (!ZeroFilled(historyBlock, size_t{READING_HISTORY_ROWS} * READING_CHANNELS, 1)) return 1;
   for (int row = 0; row < READING_HISTORY_ROWS; ++row) readingHistory[row] = historyBlock + row * READING_CHANNELS;
-  if (!ZeroFilled(marksBlock, size_t{READING_MARK_ROWS} * READING_CHANNELS, 2)) return 2;
-  for (int row = 0; row < READING_MARK_ROWS; ++row) readingMarks[row] = marksBlock + row * READING_CHANNELS;
-  if (!ZeroFilled(channelKinds, size_t{READING_CHANNELS}, 3)) return 3;
+  if (!ZeroFilled(marksBlock, size_t{READING_MARK_ROWS}, 2)) return 2;
+  for (int row = 0; row < READING_MARK_ROWS; ++row) readingMarks[static_cast<size_t>(row)] = marksBlock + row;
+  if (!ZeroFilled(channelKinds, 1, 3)) return 3;
   return 0;
 }
 
