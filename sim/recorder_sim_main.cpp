@@ -43,7 +43,8 @@ const char USAGE[] =
     "  --gpib              put a '++' GPIB adapter in front and make GPIB0\n"
     "  --gpib-address N    the recorder's GPIB address, 0-30 (default 1)\n"
     "  --baud N            pace the output to N baud at 10 bits a byte\n"
-    "                      (default 9600; 0 sends at once)\n"
+    "                      (default 9600, with --gpib 115200, the adapter's\n"
+    "                      line; 0 sends at once)\n"
     "  --log FILE          write every command received to FILE, one a line:\n"
     "                      text commands as sent without their line end, the\n"
     "                      status request (or serial poll) as STATUS and the\n"
@@ -89,7 +90,7 @@ struct Options {
   int port = 2;
   bool gpib = false;
   int gpibAddress = 1;
-  long baud = 9600;
+  long baud = -1;  // 9600 on RS-232, 115200 for the GPIB adapter's line
   std::string logFile;
   std::string settingsFile;
   std::string cardFile;
@@ -173,6 +174,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return fail("unknown option " + a);
     }
   }
+  if (o.baud < 0) o.baud = o.gpib ? 115200 : 9600;
   return 0;
 }
 
