@@ -1,0 +1,301 @@
+// The file layer, the string helpers, and formatting and scanning through
+// file handles.  Every test works in a fresh temporary directory of its own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fmt/engine_internal.h"
+#include "fmt/format_engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qm-fmt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h) FileClose(h);
+    qmfmt::SetWriteObserver(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string Path(const char* name) const { return (dir / name).string(); }
+  std::string Contents(const char* name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const char* name, const std::string& bytes) const {
+    std::ofstream out(dir / name, std::ios::binary);
+    out << bytes;
+  }
+  fs::path dir;
+};
+
+TEST_F(FileTest, OpenArgumentsOutsideTheTableAreRefused) {
+  const std::string p = Path("a");
+  EXPECT_EQ(FileOpen(p, 3, 0, 0), -1);
+  EXPECT_EQ(FileOpen(p, 0, 3, 0), -1);
+  EXPECT_EQ(FileOpen(p, 0, 0, 2), -1);
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_EQ(FileOpen(Path("missing"), FILE_ACCESS_READ, 0, FILE_MODE_TEXT), -1);
+}
+
+TEST_F(FileTest, TruncateForWritingEmptiesForReadingKeeps) {
+  Write("f", "old contents");
+  int16_t h = FileOpen(Path("f"), FILE_ACCESS_READ, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FileClose(h), 0);
+  EXPECT_EQ(Contents("f"), "old contents");
+  h = FileOpen(Path("f"), FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FileClose(h), 0);
+  EXPECT_EQ(Contents("f"), "");
+}
+
+TEST_F(FileTest, AppendAndKeep) {
+  Write("f", "AB");
+  int16_t h = FileOpen(Path("f"), FILE_ACCESS_WRITE, FILE_ACTION_APPEND, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  FileSeek(h, 0, FILE_SEEK_START);
+  EXPECT_EQ(FileWrite(h, std::span<const char>("CD", 2), 2), 2);
+  FileClose(h);
+  EXPECT_EQ(Contents("f"), "ABCD");
+  h = FileOpen(Path("f"), FILE_ACCESS_READ_WRITE, FILE_ACTION_KEEP, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FileWrite(h, std::span<const char>("x", 1), 1), 1);
+  FileClose(h);
+  EXPECT_EQ(Contents("f"), "xBCD");
+}
+
+TEST_F(FileTest, HandlesAndTheirLimits) {
+  EXPECT_EQ(FileClose(20), -1);
+  EXPECT_EQ(FileClose(-1), -1);
+  EXPECT_EQ(FileClose(7), -1);  // not open
+  EXPECT_EQ(FileWrite(-1, std::span<const char>("x", 1), 1), -1);
+  EXPECT_EQ(FileSeek(-1, 0, 0), -1);
+  EXPECT_EQ(FileSeek(1, 10, 0), 0);
+  std::vector<int16_t> open;
+  for (;;) {
+    int16_t h = FileOpen(Path(("h" + std::to_string(open.size())).c_str()), FILE_ACCESS_WRITE, 0, FILE_MODE_BINARY);
+    if (h < 0) break;
+    EXPECT_LT(h, MAX_FILE_HANDLES);
+    open.push_back(h);
+  }
+  EXPECT_EQ(open.size(), 17u);  // handles 3 to 19
+  int32_t size = 123;
+  EXPECT_EQ(FileSize(Path("h0"), size), -1);
+  EXPECT_EQ(FileClose(open.back()), 0);
+  EXPECT_EQ(FileSize(Path("h0"), size), 1);
+  EXPECT_EQ(size, 0);
+}
+
+TEST_F(FileTest, SizeOfFiles) {
+  Write("f", std::string(1000, 'x'));
+  int32_t size = 0;
+  EXPECT_EQ(FileSize(Path("f"), &size), 1);
+  EXPECT_EQ(size, 1000);
+  EXPECT_EQ(FileSize(Path("missing"), size), 0);
+}
+
+TEST_F(FileTest, TextModeLineEnds) {
+  int16_t h = FileOpen(Path("t"), FILE_ACCESS_WRITE, 0, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  EXPECT_FALSE(FileIsBinary(h));
+  EXPECT_EQ(FileWrite(h, std::span<const char>("A\nB\n", 4), 4), 4);
+  FileClose(h);
+  EXPECT_EQ(Contents("t"), "A\r\nB\r\n");
+
+  Write("t", "L1\r\nL2\rX\r\nEND\x1a" "after");
+  h = FileOpen(Path("t"), FILE_ACCESS_READ, 0, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  std::string got;
+  char c[3];
+  // Small reads so that a CR at the end of one read pairs with the LF of the next.
+  for (;;) {
+    int32_t n = FileRead(h, c, 3);
+    ASSERT_GE(n, 0);
+    if (n == 0) break;
+    got.append(c, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got, "L1\nL2\rX\nEND");
+  EXPECT_EQ(FileRead(h, c, 3), 0);  // the 26 keeps ending the file
+}
+
+TEST(StringHelpers, CopyString) {
+  char d[16];
+  EXPECT_STREQ(CopyString(d, 0, "ABCDEF", 2, 3), "CDE");
+  EXPECT_STREQ(CopyString(d, 0, "ABCDEF", 2, 99), "CDEF");
+  // Overlapping text is moved intact, in both directions.
+  std::strcpy(d, "ABCDEF");
+  CopyString(d, 2, d, 0, 6);
+  EXPECT_STREQ(d, "ABABCDEF");
+  std::strcpy(d, "ABCDEF");
+  CopyString(d, 0, d, 2, 6);
+  EXPECT_STREQ(d, "CDEF");
+  // The destination's size bounds the copy, NUL included.
+  char small[4];
+  EXPECT_STREQ(CopyString(small, 0, "ABCDEF", 0, 6), "ABC");
+  std::strcpy(small, "XYZ");
+  CopyString(small, 4, "A", 0, 1);  // offset outside: nothing written
+  EXPECT_STREQ(small, "XYZ");
+}
+
+TEST(StringHelpers, Compare) {
+  EXPECT_EQ(CompareStrings("SKIP", 0, "skip", 0, false), 0);
+  EXPECT_NE(CompareStrings("SKIP", 0, "skip", 0, true), 0);
+  EXPECT_EQ(CompareStrings("ABC", 0, "ABD", 0, true), -1);
+  EXPECT_EQ(CompareStrings("ABD", 0, "ABC", 0, true), 1);
+  EXPECT_EQ(CompareStrings("AB", 0, "ABC", 0, true), -1);
+  EXPECT_EQ(CompareStrings("XXSKIP", 2, "SKIP", 0, true), 0);
+  const char a[] = {'a', 0, 'x'};
+  const char b[] = {'A', 0, 'y'};
+  EXPECT_EQ(CompareStrings(a, 0, b, 0, false), 0);
+  EXPECT_EQ(CompareBytes(a, 0, b, 0, 2, false), 0);
+  EXPECT_EQ(CompareBytes(a, 0, b, 0, 3, false), -1);  // NULs do not end a byte compare
+  EXPECT_EQ(CompareBytes(a, 0, b, 0, 1, true), 1);
+}
+
+TEST(StringHelpers, LengthAndUpper) {
+  char t[] = "ab1-z";
+  EXPECT_EQ(StringLength(t), 5);
+  EXPECT_STREQ(StringToUpper(t), "AB1-Z");
+  const char unterminated[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(StringLength(unterminated), 3);
+}
+
+std::vector<uint32_t> writes;
+void RecordWrite(int16_t, uint32_t count) { writes.push_back(count); }
+
+TEST_F(FileTest, FormatToFileWritesInBlocksOf256) {
+  int16_t h = FileOpen(Path("d"), FILE_ACCESS_WRITE, 0, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  writes.clear();
+  qmfmt::SetWriteObserver(RecordWrite);
+  const std::string text(300, 'x');
+  EXPECT_EQ(FormatToFile(h, "%s", text), 1);
+  qmfmt::SetWriteObserver(nullptr);
+  EXPECT_EQ(writes, (std::vector<uint32_t>{256, 44}));
+  EXPECT_EQ(FormatByteCount(), 300u);
+  FileClose(h);
+  EXPECT_EQ(Contents("d"), text);
+}
+
+TEST_F(FileTest, DataFileLines) {
+  int16_t h = FileOpen(Path("d.PRN"), FILE_ACCESS_WRITE, 0, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FormatToFile(h, "%cDate%c,", 34, 34), 2);
+  EXPECT_EQ(FormatToFile(h, "%d,", 1), 1);
+  EXPECT_EQ(FormatToFile(h, "\n"), 0);
+  EXPECT_EQ(FormatToFile(h, "%c%s%c,", 34, "12-22-26", 34), 3);
+  EXPECT_EQ(FormatToFile(h, "%f,", 25.5), 1);
+  EXPECT_EQ(FormatToFile(h, "%s<%f,", -0.125), 1);
+  EXPECT_EQ(FormatToFile(h, "\n"), 0);
+  FileClose(h);
+  EXPECT_EQ(Contents("d.PRN"), "\"Date\",1,\r\n\"12-22-26\",25.5,-0.125,\r\n");
+}
+
+TEST_F(FileTest, WriteErrorGivesMinusTwo) {
+  EXPECT_EQ(FormatToFile(9, "%d", 1), FORMAT_IO_ERROR);
+  EXPECT_EQ(FormatByteCount(), 0u);
+  int16_t h = FileOpen(Path("r"), FILE_ACCESS_WRITE, 0, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  FileClose(h);
+  h = FileOpen(Path("r"), FILE_ACCESS_READ, 0, FILE_MODE_BINARY);  // read only: writes fail
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FormatToFile(h, "%s", std::string(600, 'x')), FORMAT_IO_ERROR);
+  char line[8];
+  EXPECT_EQ(ScanFromFile(11, "%s[t10]>%s", line), FORMAT_IO_ERROR);
+}
+
+TEST_F(FileTest, ConfigurationRecordsRoundTrip) {
+  const int16_t first[8] = {1, 2, -3, 4, 5, 6, 7, 300};
+  int16_t h = FileOpen(Path("qm.cfg"), FILE_ACCESS_WRITE, 0, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FormatToFile(h, "%8d<%d%d%d%d%d%d%d%d", first[0], first[1], first[2], first[3], first[4], first[5],
+                         first[6], first[7]),
+            8);
+  EXPECT_EQ(FormatByteCount(), 16u);
+  const int16_t graphed[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const int16_t relays[2] = {1, 0};
+  EXPECT_EQ(FormatToFile(h, "%14d<%8d%d%2d%d%d%d", graphed, 100, relays, 10, 1, 31), 6);
+  EXPECT_EQ(FormatToFile(h, "%f<%f", 1.5), 1);
+  FileClose(h);
+  const std::string bytes = Contents("qm.cfg");
+  ASSERT_EQ(bytes.size(), 52u);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\x01\x00\x02\x00", 4));  // low byte first
+  EXPECT_EQ(bytes.substr(14, 2), std::string("\x2c\x01", 2));
+
+  h = FileOpen(Path("qm.cfg"), FILE_ACCESS_READ, 0, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  int16_t v[8] = {};
+  EXPECT_EQ(ScanFromFile(h, "%8d>%d%d%d%d%d%d%d%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]), 8);
+  EXPECT_EQ(FormatByteCount(), 16u);
+  EXPECT_EQ(std::vector<int16_t>(v, v + 8), std::vector<int16_t>(first, first + 8));
+  // The read-ahead is given back: the file stands just after the 16 bytes.
+  EXPECT_EQ(FileSeek(h, 0, FILE_SEEK_CURRENT), 16);
+  int16_t g[8] = {}, perFile = 0, rel[2] = {}, scale = 0, partial = 0, channel = 0;
+  EXPECT_EQ(ScanFromFile(h, "%14d>%8d%d%2d%d%d%d", g, &perFile, rel, &scale, &partial, &channel), 6);
+  EXPECT_EQ(g[7], 8);
+  EXPECT_EQ(perFile, 100);
+  EXPECT_EQ(rel[0], 1);
+  EXPECT_EQ(channel, 31);
+  double rate = 0;
+  EXPECT_EQ(ScanFromFile(h, "%f>%f", &rate), 1);
+  EXPECT_EQ(rate, 1.5);
+  EXPECT_EQ(ScanFromFile(h, "%f>%f", &rate), 0);  // end of file
+}
+
+TEST_F(FileTest, LinesReadOneAfterAnother) {
+  Write("s.RNG", "SR01,VOLT,2V,-1.5,1.5\r\n  SR02,SKIP\r\nEN\r\n");
+  for (int16_t mode : {FILE_MODE_TEXT, FILE_MODE_BINARY}) {
+    int16_t h = FileOpen(Path("s.RNG"), FILE_ACCESS_READ, 0, mode);
+    ASSERT_GE(h, 3);
+    char line[64];
+    std::vector<std::string> lines;
+    while (ScanFromFile(h, "%s[t10]>%s[t0]", line) == 1) lines.push_back(line);
+    const char* cr = mode == FILE_MODE_TEXT ? "" : "\r";
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("SR01,VOLT,2V,-1.5,1.5") + cr,
+                                               std::string("SR02,SKIP") + cr, std::string("EN") + cr}))
+        << "mode " << mode;
+    FileClose(h);
+  }
+}
+
+TEST_F(FileTest, ConstantsFileLines) {
+  Write("k.PRN", "\"12-22\",\"15:00:00\",1.5,-2.25,\r\n3,4e1\r\n");
+  int16_t h = FileOpen(Path("k.PRN"), FILE_ACCESS_READ, 0, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  char line[450];
+  double values[30];
+  std::fill(std::begin(values), std::end(values), 1.0);
+  ASSERT_EQ(ScanFromFile(h, "%s[t0t10]>%s[w449]", line), 1);
+  // The target's width pads the line with blanks up to 449 characters.
+  EXPECT_EQ(std::strlen(line), 449u);
+  EXPECT_EQ(std::string(line, 29), "\"12-22\",\"15:00:00\",1.5,-2.25,");
+  EXPECT_EQ(ScanFromString(line, "%s[t0t10]>%s[t44d],%s[t44d],%30f[x]", values), 3);
+  EXPECT_EQ(values[0], 1.5);
+  EXPECT_EQ(values[1], -2.25);
+  EXPECT_EQ(values[2], 1.0);
+  ASSERT_EQ(ScanFromFile(h, "%s[t0t10]>%s[w449]", line), 1);
+  EXPECT_EQ(ScanFromString(line, "%s[t0t10]>%30f[x]", values), 1);
+  EXPECT_EQ(values[0], 3.0);
+  EXPECT_EQ(values[1], 40.0);
+  EXPECT_EQ(values[2], 1.0);
+  EXPECT_EQ(ScanFromFile(h, "%s[t0t10]>%s[w449]", line), 0);  // end of file
+}
+
+}  // namespace
