@@ -1,0 +1,5 @@
+# The settings line parser (lines from the recorder and from setting files).
+add_executable(fuzz_settings_line "${CMAKE_CURRENT_LIST_DIR}/fuzz_settings_line.cpp")
+target_link_libraries(fuzz_settings_line PRIVATE qm_settings)
+target_compile_options(fuzz_settings_line PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_settings_line PRIVATE -fsanitize=fuzzer)
