@@ -14,5 +14,12 @@ cd "$work"
 "$bin/recorder-sim" --log recorder.log >recorder-sim.out 2>&1 &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true; wait "$sim" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e COM2 ] && break; sleep 0.1; done
+# recorder-sim makes COM2 once the recorder is ready; stop here with its
+# message when it cannot start (COM2 taken by another file, say).
+for _ in $(seq 100); do
+  [ -e COM2 ] && break
+  if ! kill -0 "$sim" 2>/dev/null; then cat recorder-sim.out >&2; exit 1; fi
+  sleep 0.1
+done
+[ -e COM2 ] || { echo "recorder-sim made no COM2; see scratch/demo/recorder-sim.out" >&2; exit 1; }
 "$bin/qm"
