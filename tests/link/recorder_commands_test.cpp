@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/link/pty_peer.h"
+#include "tests/link/readings.h"
 #include "tests/link/temp_dir.h"
 #include "tests/link/test_backend.h"
 
@@ -182,18 +183,6 @@ std::string MeasurementReply(int n, std::initializer_list<int> skipped, bool wit
   }
   return reply;
 }
-
-struct Readings {
-  std::array<double, READING_CHANNELS> values{};
-  std::array<ReadingMarksRow, READING_MARK_ROWS> marks{};
-  ChannelKinds kinds{};
-  int16_t Read(size_t channels = READING_CHANNELS) {
-    std::span<double> v(values.data(), channels);
-    auto m = [&](int r) { return std::span<ReadingMark>(marks[r].data(), channels); };
-    return ReadMeasurements(v, m(0), m(1), m(2), m(3), m(4), m(5),
-                            std::span<int16_t>(kinds.data(), channels));
-  }
-};
 
 TEST_F(CommandsTest, ReadsAThirtyChannelReplyWithSkippedChannels) {
   peer_.On("FM0,01,30\r\n", MeasurementReply(30, {8, 29}));
