@@ -356,10 +356,18 @@ int main(int argc, char** argv) {
     if (waiting == 0 && recorder.HungUp()) {
       // Drop the line once the program has taken what was sent (closing
       // the pty would discard it); the program's end then sees a hang-up.
-      for (double until = SteadySeconds() + 2; SteadySeconds() < until;) {
+      // The kernel hands written bytes to the line a moment later, so the
+      // wait first sees them arrive (or gives them 100 ms), then sees them
+      // taken (or gives up after 2 s: a program that reads no more).
+      bool arrived = false;
+      double begin = SteadySeconds();
+      for (;;) {
         int unread = 0;
-        if (ioctl(slave, FIONREAD, &unread) != 0 || unread == 0) break;
-        poll(nullptr, 0, 5);
+        if (ioctl(slave, FIONREAD, &unread) != 0) break;
+        if (unread > 0) arrived = true;
+        double waited = SteadySeconds() - begin;
+        if ((unread == 0 && (arrived || waited > 0.1)) || waited > 2) break;
+        poll(nullptr, 0, 2);
       }
       std::fprintf(stderr, "recorder-sim: hanging up\n");
       break;
