@@ -1,0 +1,8 @@
+# The recorder link against recorder-sim at 9600 baud, against the wire time
+# of the bytes exchanged.  It runs recorder-sim through the test helper, so it
+# needs the test build.
+if(TARGET qm_test_support)
+  find_package(benchmark REQUIRED)
+  add_executable(bench_link "${CMAKE_CURRENT_LIST_DIR}/link_bench.cpp")
+  target_link_libraries(bench_link PRIVATE qm_link qm_test_support benchmark::benchmark)
+endif()

@@ -1,0 +1,133 @@
+// The recorder link against recorder-sim at 9600 baud: a display command's
+// full round trip (status, command, status) and a 30-channel measurement
+// request with its read-out, each timed against the wire time of the bytes
+// that cross the line (10 bits a byte at 9600 baud, both directions).
+//
+// Counters:
+//   wire_ratio   measured time / wire time of every byte exchanged (the goal
+//                is at most 1.1: the link adds little to the line itself)
+//   reply_ratio  measured time / wire time of the bytes the recorder sends;
+//                recorder-sim paces only its own output, so this is the
+//                stricter figure on a pty
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "link/recorder_commands.h"
+#include "link/recorder_link.h"
+#include "tests/support/recorder_sim_process.h"
+
+namespace {
+
+constexpr double BAUD = 9600;
+constexpr double SECONDS_PER_BYTE = 10.0 / BAUD;
+constexpr size_t STATUS_REQUEST = 3;  // ';' ESC 'S'
+constexpr size_t STATUS_REPLY = 5;    // "ER0" CR LF
+
+// recorder-sim in a fresh directory, with the link open to it.
+class Recorder {
+ public:
+  explicit Recorder(benchmark::State& state) : dir_("qm-link-bench") {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.Path());
+    if (!sim_.Start(dir_.Path(), {"--channels", "30", "--baud", "9600"})) {
+      state.SkipWithError(sim_.Error().c_str());
+      return;
+    }
+    if (LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3) != 0) {
+      state.SkipWithError("the link does not open");
+      return;
+    }
+    ok_ = true;
+  }
+  ~Recorder() {
+    LinkClose();
+    sim_.Stop();
+    std::filesystem::current_path(old_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  qmtest::TempDir dir_;
+  qmtest::RecorderSimProcess sim_;
+  std::filesystem::path old_;
+  bool ok_ = false;
+};
+
+void Report(benchmark::State& state, double seconds, size_t sent, size_t received) {
+  double n = static_cast<double>(state.iterations());
+  state.counters["wire_ratio"] = seconds / (n * static_cast<double>(sent + received) * SECONDS_PER_BYTE);
+  state.counters["reply_ratio"] = seconds / (n * static_cast<double>(received) * SECONDS_PER_BYTE);
+  state.counters["bytes"] = static_cast<double>(sent + received);
+}
+
+void SendCommandRoundTrip(benchmark::State& state) {
+  Recorder recorder(state);
+  if (!recorder.ok()) return;
+  const size_t sent = 2 * STATUS_REQUEST + std::strlen(";LD1,07\r\n");
+  const size_t received = 2 * STATUS_REPLY;
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int16_t r = SendCommand(31, 7);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (r != 0) {
+      state.SkipWithError("SendCommand failed");
+      return;
+    }
+  }
+  Report(state, seconds, sent, received);
+}
+
+// The size of one 30-channel reply, line by line as the recorder sends it.
+size_t MeasurementReplyBytes() {
+  if (RequestMeasurements(1, 30) != 0) return 0;
+  size_t bytes = 0;
+  char line[64];
+  for (int i = 0; i < 32; ++i) {
+    if (LinkReadLine(line, 60, 13) != 0) return 0;
+    bytes += std::strlen(line) + 2;  // CR LF
+  }
+  return bytes;
+}
+
+void MeasurementRequestAndRead(benchmark::State& state) {
+  Recorder recorder(state);
+  if (!recorder.ok()) return;
+  const size_t received = MeasurementReplyBytes();
+  if (received == 0) {
+    state.SkipWithError("no measurement reply");
+    return;
+  }
+  const size_t sent = 6 + 2 + 11;
+  double values[READING_CHANNELS];
+  ReadingMarksRow marks[READING_MARK_ROWS];
+  ChannelKinds kinds;
+  double seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    int16_t r = RequestMeasurements(1, 30);
+    if (r == 0) {
+      r = ReadMeasurements(values, marks[0], marks[1], marks[2], marks[3], marks[4], marks[5],
+                           kinds);
+    }
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (r != 0) {
+      state.SkipWithError("measurement failed");
+      return;
+    }
+  }
+  Report(state, seconds, sent, received);
+}
+
+BENCHMARK(SendCommandRoundTrip)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MeasurementRequestAndRead)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
