@@ -12,6 +12,7 @@
 #include "model_fixture.h"
 #include "settings/encoder.h"
 #include "settings/parser.h"
+#include "sim/recorder.h"
 #include "temp_dir.h"
 
 namespace {
@@ -99,6 +100,22 @@ Model TakeWithoutChangedFlags() {
   return m;
 }
 
+// Encodes the model in full mode into a setting file and gives its lines,
+// "EN" included.
+std::vector<std::string> EncodeToFileLines(const char* name) {
+  onlyChangedMode = 0;
+  const int16_t handle = FileOpen(name, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+  EXPECT_GE(handle, 3);
+  EXPECT_EQ(EncodeSettings(1, handle), 0);
+  FileClose(handle);
+  std::ifstream in(name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}
+
 template <class T>
 bool SameBytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
@@ -156,6 +173,35 @@ TEST_F(SettingsModelTest, RecorderListingWrittenToAFileAndReadBackIsTheSameModel
   // Every flagged item of the file came from a file.
   EXPECT_EQ(r.changed[8], 1);
   EXPECT_EQ(recorderSettings.computationChannels->constantChanged[30], 1);
+}
+
+// The emulator's own listing (computation list first, as the download asks
+// for it), through the model and a setting file: the recorder takes every
+// line of the file, and lists the same model again.
+TEST_F(SettingsModelTest, EmulatorTakesEveryLineOfAWrittenFile) {
+  ScratchDirectory scratch;
+  ASSERT_TRUE(scratch.ok());
+  sim::RecorderConfig config;
+  config.channels = 10;
+  config.computation = true;
+  sim::Recorder first(config);
+  for (const std::string& line : first.Listing(31, 60)) ParseSettingLine(line.c_str(), 0);
+  for (const std::string& line : first.Listing(1, 10)) ParseSettingLine(line.c_str(), 0);
+  ASSERT_EQ(generalSettings.channelCount, 10);
+  const Model listed = TakeWithoutChangedFlags();
+
+  std::string file;
+  for (const std::string& line : EncodeToFileLines("EMU.RNG")) file += line + "\n";
+  sim::Recorder second(config);
+  std::string error;
+  EXPECT_TRUE(second.LoadSettings(file, error)) << error;
+
+  ClearSettingsModel();
+  for (const std::string& line : second.Listing(31, 60)) ParseSettingLine(line.c_str(), 0);
+  for (const std::string& line : second.Listing(1, 10)) ParseSettingLine(line.c_str(), 0);
+  const Model relisted = TakeWithoutChangedFlags();
+  EXPECT_TRUE(SameBytes(relisted.blocks, listed.blocks));
+  EXPECT_TRUE(SameBytes(relisted.general, listed.general));
 }
 
 }  // namespace
