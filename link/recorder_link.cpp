@@ -40,7 +40,7 @@ void Release() {
 namespace recorderlink {
 
 void SetTimeout(double serialSeconds, int16_t gpibCode) {
-  if (recorderLink.transport == 0) {
+  if (recorderLink.transport != 1) {
     SerialSetTimeout(recorderLink.handle, serialSeconds);
   } else {
     GpibSetTimeout(recorderLink.handle, gpibCode);
@@ -116,6 +116,8 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
     SerialSetHandshake(port, 1);
     SerialSetXonXoff(port, 1);
     recorderLink.handle = port;
+    // Any interface but GPIB was opened as a serial port, and every
+    // operation treats every transport but 1 as one.
     recorderLink.transport = interface;
     recorderLink.gpibAddress = gpibAddress;
   }
@@ -140,7 +142,7 @@ int16_t LinkClose() {
 
 int16_t LinkWrite(const char* bytes, int32_t length) {
   linkError = 0;
-  if (recorderLink.transport == 0) {
+  if (recorderLink.transport != 1) {
     SerialWrite(recorderLink.handle, bytes, length);
     if (SerialLastError() != 0) {
       linkError = SerialLinkError();
@@ -163,7 +165,7 @@ int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) 
   int32_t max = maxLength < 0 ? 0 : maxLength;
   if (max > static_cast<int32_t>(buffer.size()) - 1) max = static_cast<int32_t>(buffer.size()) - 1;
 
-  if (recorderLink.transport == 0) {
+  if (recorderLink.transport != 1) {
     int16_t port = recorderLink.handle;
     int32_t k = SerialReadUntil(port, buffer.data(), max, terminator);
     if (SerialLastError() == 0 && k > 0 && buffer[0] == '\n' && terminator != '\n') {
@@ -202,7 +204,7 @@ int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) 
 }
 
 int16_t LinkTrigger() {
-  if (recorderLink.transport == 0) return LinkWrite("\x1bT", 2);
+  if (recorderLink.transport != 1) return LinkWrite("\x1bT", 2);
   linkError = 0;
   GpibTrigger(recorderLink.handle);
   return 0;
@@ -210,7 +212,7 @@ int16_t LinkTrigger() {
 
 int16_t LinkStatus() {
   linkError = 0;
-  if (recorderLink.transport == 0) {
+  if (recorderLink.transport != 1) {
     int16_t r = LinkWrite(";\x1bS", 3);
     if (r != 0) {
       linkError = r;
@@ -247,7 +249,7 @@ void LinkSetTimeout(int16_t longTimeout) {
 }
 
 int32_t LinkInputCount() {
-  if (recorderLink.transport != 0 || recorderLink.handle == -1) return 0;
+  if (recorderLink.transport == 1 || recorderLink.handle == -1) return 0;
   int32_t n = SerialInputCount(recorderLink.handle);
   return n < 0 ? 0 : n;
 }

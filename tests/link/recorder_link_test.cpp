@@ -122,6 +122,11 @@ TEST_F(LinkTest, MissingPortFailsToOpen) {
   EXPECT_EQ(OpenSerial(3), -2);
   EXPECT_EQ(linkError, LINK_ERR_SERIAL_BASE + SERIAL_ERR_NO_DEVICE);
   EXPECT_EQ(recorderLink.handle, -1);
+  // No GPIB adapter: the driver's error bit, with its system error.
+  ASSERT_EQ(symlink("no-such-adapter", "GPIB0"), 0);
+  EXPECT_EQ(OpenGpib(), -2);
+  EXPECT_EQ(linkError, LINK_ERR_GPIB_BASE + GPIB_ERR_SYSTEM);
+  EXPECT_EQ(recorderLink.handle, -1);
 }
 
 TEST_F(LinkTest, SerialLinesLoseTheLineFeedOfTheLineBefore) {
