@@ -23,6 +23,9 @@ case $case in
       'event 14' 'event 7' | "$qm" >"$out" 2>"$err"
     status=$?
     [ $status -eq 0 ] || fail "status $status, expected 0"
+    # The main panel is hidden while the communication panel is up.
+    tr '\n' '|' <"$out" | grep -qF '> event 0.1|hide 0|open 1|' || fail "main panel not hidden before panel 1"
+    tr '\n' '|' <"$out" | grep -qF 'close 1|show 0|' || fail "main panel not shown again after panel 1"
     [ "$(stat -c %s qm.cfg)" = 52 ] || fail "qm.cfg is not 52 bytes"
     want='01 00 05 00 08 00 01 00 00 00 02 00 07 00 01 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 c8 00 00 00 00 00 96 00 00 00 01 00 00 00 00 00 00 00 3e 40'
     [ "$(hex qm.cfg)" = "$want" ] || fail "qm.cfg holds $(hex qm.cfg)"
