@@ -102,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckModel();
   onlyChangedMode = changedValue;
-  if (Sink() >= 0 && EncodeSettings(1, Sink()) != 0) std::abort();
+  if (Sink() < 0 || EncodeSettings(1, Sink()) != 0) std::abort();
   return 0;
 }

@@ -95,6 +95,7 @@ int16_t RangeDecimals(int code, int unit) {
 }
 
 int16_t ChannelDisplayDecimals(int channel) {
+  if (recorderSettings.channelRanges == nullptr || recorderSettings.computationChannels == nullptr) return 0;
   if (channel >= 1 && channel <= MEASURING_CHANNELS) {
     const ChannelRanges& r = *recorderSettings.channelRanges;
     return r.scaleOn[channel] == 1 ? r.scaleDecimals[channel] : r.spanDecimals[channel];
