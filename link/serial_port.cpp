@@ -27,8 +27,12 @@ int RealPoll(struct pollfd* fds, nfds_t count, int timeoutMs) {
   return ::poll(fds, count, timeoutMs);
 }
 int RealFlock(int fd, int operation) { return ::flock(fd, operation); }
+int RealSetAttributes(int fd, const struct termios* settings) {
+  return ::tcsetattr(fd, TCSANOW, settings);
+}
 
-const SystemCalls REAL_CALLS = {RealOpen, RealClose, RealRead, RealWrite, RealPoll, RealFlock};
+const SystemCalls REAL_CALLS = {RealOpen,  RealClose, RealRead,         RealWrite,
+                                RealPoll,  RealFlock, RealSetAttributes};
 const SystemCalls* sys = &REAL_CALLS;
 
 double Now() {
@@ -66,17 +70,6 @@ bool SpeedFor(int32_t baud, speed_t* speed) {
   return false;
 }
 
-// Applies one change to the line's settings.
-template <typename Change>
-int16_t Modify(int fd, Change change) {
-  if (fd < 0) return SERIAL_ERR_NOT_OPEN;
-  termios tio{};
-  if (tcgetattr(fd, &tio) != 0) return SERIAL_ERR_NOT_SERIAL;
-  change(tio);
-  if (tcsetattr(fd, TCSANOW, &tio) != 0) return SERIAL_ERR_NOT_SERIAL;
-  return SERIAL_OK;
-}
-
 }  // namespace
 
 const SystemCalls& RealSystemCalls() { return REAL_CALLS; }
@@ -89,6 +82,8 @@ std::string PortPath(int16_t port) {
   if (::lstat(local.c_str(), &st) == 0) return local;
   return "/dev/ttyS" + std::to_string(port - 1);
 }
+
+Line::Line() : settings_(std::make_unique<termios>()) {}
 
 Line::~Line() { Close(); }
 
@@ -132,18 +127,19 @@ int16_t Line::Open(const std::string& path, int32_t baud, int16_t parity, int16_
   if (parity == SERIAL_PARITY_ODD) tio.c_cflag |= PARENB | PARODD;
   if (parity == SERIAL_PARITY_EVEN) tio.c_cflag |= PARENB;
   if (stopBits == 2) tio.c_cflag |= CSTOPB;
-  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
   if (parity != SERIAL_PARITY_NONE) tio.c_iflag |= INPCK;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   if (cfsetispeed(&tio, speed) != 0 || cfsetospeed(&tio, speed) != 0) {
     return fail(SERIAL_ERR_BAUD);
   }
-  if (tcsetattr(fd, TCSANOW, &tio) != 0) return fail(SERIAL_ERR_NOT_SERIAL);
+  if (sys->setAttributes(fd, &tio) != 0) return fail(SERIAL_ERR_NOT_SERIAL);
   // The input queue starts empty, as after a reset of the port.
   tcflush(fd, TCIFLUSH);
 
   fd_ = fd;
+  *settings_ = tio;
   timeoutSeconds_ = 2.0;
   pending_.clear();
   pendingStart_ = 0;
@@ -153,11 +149,19 @@ int16_t Line::Open(const std::string& path, int32_t baud, int16_t parity, int16_
 void Line::Close() {
   if (fd_ < 0) return;
   // Let what was queued for sending go out (a last command before the link
-  // closes must reach the recorder), but never wait longer than the time-out:
-  // a line held back by its handshake would otherwise block the close.
+  // closes must reach the recorder), but stop waiting once the queue has not
+  // shrunk for half a second or the time-out has passed: a line held back by
+  // its handshake, or a far end that went away, must not block the close.
   double deadline = Now() + timeoutSeconds_;
+  double stalled = Now() + 0.5;
   int queued = 0;
-  while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MillisecondsLeft(deadline) > 0) {
+  int before = -1;
+  while (ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && MillisecondsLeft(deadline) > 0 &&
+         MillisecondsLeft(stalled) > 0) {
+    if (queued != before) {
+      before = queued;
+      stalled = Now() + 0.5;
+    }
     timespec pause{0, 2'000'000};
     nanosleep(&pause, nullptr);
   }
@@ -177,23 +181,29 @@ int16_t Line::SetTimeout(double seconds) {
 }
 
 int16_t Line::SetHardwareHandshake(bool on) {
-  return Modify(fd_, [on](termios& tio) {
-    if (on) {
-      tio.c_cflag |= CRTSCTS;
-    } else {
-      tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-    }
-  });
+  if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  termios tio = *settings_;
+  if (on) {
+    tio.c_cflag |= CRTSCTS;
+  } else {
+    tio.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  }
+  if (sys->setAttributes(fd_, &tio) != 0) return SERIAL_ERR_NOT_SERIAL;
+  *settings_ = tio;
+  return SERIAL_OK;
 }
 
 int16_t Line::SetXonXoff(bool on) {
-  return Modify(fd_, [on](termios& tio) {
-    if (on) {
-      tio.c_iflag |= IXON | IXOFF;
-    } else {
-      tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    }
-  });
+  if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  termios tio = *settings_;
+  if (on) {
+    tio.c_iflag |= IXON | IXOFF;
+  } else {
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+  }
+  if (sys->setAttributes(fd_, &tio) != 0) return SERIAL_ERR_NOT_SERIAL;
+  *settings_ = tio;
+  return SERIAL_OK;
 }
 
 int16_t Line::Write(const char* bytes, size_t count, size_t* written) {

@@ -31,8 +31,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct termios;
 
 constexpr int16_t SERIAL_MAX_PORT = 8;
 
@@ -87,6 +90,8 @@ struct SystemCalls {
   ssize_t (*write)(int fd, const void* bytes, size_t count);
   int (*poll)(struct pollfd* fds, nfds_t count, int timeoutMs);
   int (*flock)(int fd, int operation);
+  // Applies line settings (tcsetattr with TCSANOW).
+  int (*setAttributes)(int fd, const struct termios* settings);
 };
 
 const SystemCalls& RealSystemCalls();
@@ -99,7 +104,7 @@ std::string PortPath(int16_t port);
 // opens its adapter's line with one as well.
 class Line {
  public:
-  Line() = default;
+  Line();
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
   ~Line();
@@ -132,6 +137,10 @@ class Line {
 
   int fd_ = -1;
   double timeoutSeconds_ = 2.0;
+  // The settings the line was given; handshake changes start from these, not
+  // from what the device reports (a pty, for one, reports eight bits and no
+  // parity whatever it was told).
+  std::unique_ptr<struct termios> settings_;
   std::vector<char> pending_;  // bytes taken from the kernel and not yet given out
   size_t pendingStart_ = 0;
 };

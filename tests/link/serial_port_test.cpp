@@ -72,6 +72,13 @@ class PtyPort : public ::testing::Test {
   std::string slaveName_;
 };
 
+// The settings last handed to the device, as the service asked for them.
+termios applied{};
+int RecordingSetAttributes(int fd, const termios* settings) {
+  applied = *settings;
+  return serialport::RealSystemCalls().setAttributes(fd, settings);
+}
+
 TEST_F(PtyPort, AppliesLineSettings) {
   struct Case {
     int32_t baud;
@@ -85,31 +92,38 @@ TEST_F(PtyPort, AppliesLineSettings) {
       {19200, 2, 7, 1, B19200, CS7},
       {110, 0, 8, 2, B110, CS8},
   };
+  serialport::SystemCalls recording = serialport::RealSystemCalls();
+  recording.setAttributes = RecordingSetAttributes;
+  serialport::SetSystemCalls(&recording);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baud);
     ASSERT_EQ(Open(c.baud, c.parity, c.data, c.stop), SERIAL_OK);
+    // What the device holds.
     termios tio = Settings();
     EXPECT_EQ(cfgetospeed(&tio), c.speed);
     EXPECT_EQ(cfgetispeed(&tio), c.speed);
     EXPECT_EQ((tio.c_cflag & CSTOPB) != 0, c.stop == 2);
-    // A pty always carries eight bits without parity, whatever it is told;
-    // the character size and parity are read back where it keeps them.
-    if (c.size == CS8 && c.parity == 0) {
-      EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t{CS8});
-      EXPECT_EQ(tio.c_cflag & PARENB, 0u);
-    }
     EXPECT_EQ(tio.c_lflag & (ICANON | ECHO | ISIG), 0u);  // raw
     EXPECT_EQ(tio.c_oflag & OPOST, 0u);
     EXPECT_EQ(tio.c_iflag & (IXON | IXOFF | ICRNL), 0u);
     EXPECT_EQ(tio.c_cflag & CRTSCTS, 0u);
+    // A pty always carries eight bits without parity, whatever it is told,
+    // so the character size and parity are checked in what it was told.
+    EXPECT_EQ(applied.c_cflag & CSIZE, c.size);
+    EXPECT_EQ((applied.c_cflag & PARENB) != 0, c.parity != 0);
+    EXPECT_EQ((applied.c_cflag & PARODD) != 0, c.parity == 1);
+    EXPECT_EQ((applied.c_iflag & INPCK) != 0, c.parity != 0);
+    EXPECT_EQ(cfgetospeed(&applied), c.speed);
 
     ASSERT_EQ(SerialSetHandshake(3, 1), SERIAL_OK);
     ASSERT_EQ(SerialSetXonXoff(3, 1), SERIAL_OK);
     tio = Settings();
     EXPECT_NE(tio.c_cflag & CRTSCTS, 0u);
     EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), tcflag_t{IXON | IXOFF});
+    EXPECT_EQ(applied.c_cflag & CSIZE, c.size);  // switching handshakes keeps the framing
     ASSERT_EQ(SerialClose(3), SERIAL_OK);
   }
+  serialport::SetSystemCalls(nullptr);
 }
 
 TEST_F(PtyPort, RefusesWhatItCannotOpen) {
