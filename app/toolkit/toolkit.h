@@ -15,8 +15,28 @@
 //   something, wait 0 polls (returns -1 at once when nothing is pending, but
 //   never spins the processor).  Events of the menu bar come with panel
 //   MENU_BAR_PANEL and the menu item's number.
-// - The clock counts seconds since midnight in ticks of 1/18.2065 s.
+// - The clock counts seconds since midnight in ticks of 1/18.2065 s.  Without
+//   an installed backend it is the PC's own clock.
 // - Not thread-safe: the program has one thread.
+//
+// Details the callers may rely on
+// - ControlSet takes any number for a numeric control (an integer control
+//   keeps the whole part, a switch 0 or 1, a ring the item index, a list the
+//   selected index); text only for text and label controls.  A ring index
+//   outside its items is refused with TOOLKIT_OUT_OF_RANGE and changes nothing.
+// - ControlGet of text into a buffer too small gives the text cut to fit and
+//   TOOLKIT_OUT_OF_RANGE; of a ring as text, the selected item's label.
+// - PopupChooseFile gives TOOLKIT_OUT_OF_RANGE and an empty path when the
+//   chosen path does not fit the buffer (a cut path would name another file).
+// - PopupWaitEvent without a popup gives TOOLKIT_BAD_HANDLE.
+// - ListAppend with a negative position or one past the end appends; the
+//   selection stays on the item it was on, and the first item of an empty
+//   list becomes selected.
+// - ChartPlot takes count values, from firstIndex on, every gap+1-th, as
+//   whole points of the chart's traces (a count that is not a multiple of the
+//   traces, or values past the end of the span, are refused); a chart keeps
+//   its last CHART_HISTORY points.
+// - GraphSetRange refuses a manual axis whose minimum is not below its maximum.
 #pragma once
 
 #include <cstddef>
