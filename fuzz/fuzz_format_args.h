@@ -1,0 +1,82 @@
+// Builds a tagged argument list for the format engine from fuzz input, so the
+// fuzz targets can reach every kind of head and target with exact-size heap
+// buffers (any write past one is caught by AddressSanitizer).
+//
+// Input: [flags][argument count n][n kind bytes][n size bytes] format NUL data
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "fmt/format_engine.h"
+
+namespace fuzzargs {
+
+struct Input {
+  uint8_t flags = 0;
+  std::string_view format;
+  std::string_view data;
+  std::vector<qmfmt::Arg> args;
+  std::vector<std::unique_ptr<uint8_t[]>> buffers;
+  int16_t value16 = 0;
+  int32_t value32 = 0;
+  double real = 0;
+  float single = 0;
+};
+
+// Kind byte of an argument (low 3 bits): 0 integer value, 1 real value,
+// 2 writable bytes, 3 int16 array, 4 int32 array, 5 double array,
+// 6 float array, 7 read-only text (the data).
+inline bool Parse(const uint8_t* bytes, std::size_t size, Input& in) {
+  if (size < 2) return false;
+  in.flags = bytes[0];
+  const std::size_t n = bytes[1] % 34;
+  std::size_t pos = 2;
+  if (size < pos + 2 * n) return false;
+  const uint8_t* kinds = bytes + pos;
+  const uint8_t* sizes = bytes + pos + n;
+  pos += 2 * n;
+  const char* rest = reinterpret_cast<const char*>(bytes + pos);
+  const std::size_t restSize = size - pos;
+  const void* nul = std::memchr(rest, 0, restSize);
+  const std::size_t formatSize = nul == nullptr ? restSize : static_cast<const char*>(nul) - rest;
+  in.format = std::string_view(rest, formatSize);
+  in.data = nul == nullptr ? std::string_view() : std::string_view(rest + formatSize + 1, restSize - formatSize - 1);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t count = sizes[k] % 40;
+    qmfmt::Arg a;
+    auto buffer = [&](std::size_t bytesNeeded) {
+      // At least one byte so that a zero-size area still has an address.
+      auto p = std::make_unique<uint8_t[]>(bytesNeeded == 0 ? 1 : bytesNeeded);
+      const std::size_t fill = std::min(bytesNeeded, in.data.size());
+      if (fill > 0) std::memcpy(p.get(), in.data.data(), fill);
+      uint8_t* raw = p.get();
+      in.buffers.push_back(std::move(p));
+      return raw;
+    };
+    switch (kinds[k] & 7) {
+      case 0: a = qmfmt::MakeArg(static_cast<int32_t>(sizes[k]) - 128); break;
+      case 1: a = qmfmt::MakeArg(static_cast<double>(static_cast<int8_t>(sizes[k])) * 1.37e3); break;
+      case 2: a = qmfmt::MemoryArg(reinterpret_cast<char*>(buffer(count)), count); break;
+      case 3: a = qmfmt::MemoryArg(reinterpret_cast<int16_t*>(buffer(count * 2)), count); break;
+      case 4: a = qmfmt::MemoryArg(reinterpret_cast<int32_t*>(buffer(count * 4)), count); break;
+      case 5: a = qmfmt::MemoryArg(reinterpret_cast<double*>(buffer(count * 8)), count); break;
+      case 6: a = qmfmt::MemoryArg(reinterpret_cast<float*>(buffer(count * 4)), count); break;
+      default: {
+        const std::size_t length = std::min(in.data.size(), count * 4);
+        uint8_t* copy = buffer(length);
+        a = qmfmt::TextArg(std::string_view(reinterpret_cast<const char*>(copy), length));
+        break;
+      }
+    }
+    in.args.push_back(a);
+  }
+  return true;
+}
+
+}  // namespace fuzzargs
