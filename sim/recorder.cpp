@@ -128,8 +128,8 @@ bool Recorder::LoadSettings(std::string_view text, std::string& error) {
     std::string line(text.substr(pos, end - pos));
     pos = end + 1;
     ++number;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\0'))
-      line.pop_back();
+    // Texts may end in blanks that belong to them; only the line end goes.
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\0')) line.pop_back();
     if (StartsWith(line, "EN")) return true;
     if (line.empty()) {
       if (end == text.size()) break;
@@ -216,6 +216,7 @@ void Recorder::Feed(std::string_view bytes) {
 }
 
 void Recorder::EndOfMessage() {
+  escape_ = false;
   if (pending_.empty()) return;
   std::string line;
   line.swap(pending_);

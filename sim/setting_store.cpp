@@ -334,7 +334,7 @@ bool SettingStore::AcceptChannelLine(std::string_view line, const std::vector<st
   }
   if (kw == "SF") {
     if ((f.size() != 3 && f.size() != 4) || !IsOnOff(f[1]) || !IsOnOff(f[2])) return false;
-    if (f.size() == 4 && !IntegerIn(f[3], 1, 99)) return false;
+    if (f.size() == 4 && !IsInteger(f[3])) return false;
     Put(head, line);
     return true;
   }

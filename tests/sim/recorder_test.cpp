@@ -254,10 +254,13 @@ TEST(RecorderListing, ConstantsWrittenWithCmcAreListedInTheProgramsConstantForm)
 TEST(RecorderSettingsFile, LoadsLinesUpToEnAndNamesTheFirstRefusedLine) {
   Recorder r(Config(10));
   std::string error;
-  EXPECT_TRUE(r.LoadSettings("SC100\r\nSR03,SKIP\r\n\r\nEN\r\nSC7\r\n", error)) << error;
+  EXPECT_TRUE(r.LoadSettings("SC100\r\nSR03,SKIP\r\n\r\nST04,AB   \r\nEN\r\nSC7\r\n", error))
+      << error;
   auto lines = r.Listing(1, 10);
   EXPECT_EQ(lines[0], "SC100");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "SR03,SKIP"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ST04,AB   "), lines.end())
+      << "blanks that end a text belong to it";
   EXPECT_FALSE(r.LoadSettings("SC200\nSR11,SKIP\nSC300\n", error));
   EXPECT_EQ(error, "line 2: refused: SR11,SKIP");
   EXPECT_EQ(r.Listing(1, 10)[0], "SC200");
