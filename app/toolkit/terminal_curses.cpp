@@ -457,3 +457,11 @@ void RestoreAtExit() {
 std::unique_ptr<toolkit::Backend> MakeTerminalBackend() { return std::make_unique<TerminalBackend>(); }
 
 }  // namespace terminal
+
+// The panel library keeps one block for the screen's bottom panel until the
+// process ends and gives no call to free it.  A leak check (sanitizer builds)
+// is told to leave that library's own blocks out, so its report shows the
+// program's leaks only.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libpanelw.so\n";
+}
