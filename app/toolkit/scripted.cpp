@@ -24,6 +24,9 @@ constexpr double IDLE_AFTER_END = 10.0;
 // A real-time poll that has nothing to report pauses this long, so polling
 // loops do not spin the processor.
 constexpr double REAL_POLL_PAUSE = 0.005;
+// A poll that moves the virtual clock on by a tick also lets this much real
+// time pass, so replies on a real line can arrive while virtual time runs.
+constexpr double VIRTUAL_TICK_PAUSE = 0.001;
 
 // Thrown by the backend to end a run after a script fault; caught by the
 // runner only.
@@ -457,7 +460,7 @@ class ScriptedBackend : public Backend {
     }
     double left = *waitTarget_ - Now();
     if (left > 0 && poll) {
-      Advance(std::min(left, virtual_ ? TICK : REAL_POLL_PAUSE));
+      PollStep(left);
       left = *waitTarget_ - Now();
     } else if (left > 0) {
       Advance(left);
@@ -476,7 +479,7 @@ class ScriptedBackend : public Backend {
     if (Now() - *idleSince_ >= IDLE_AFTER_END) {
       EndedWhileWaiting(what + " (it kept polling for " + Number(IDLE_AFTER_END) + " s after the last line)");
     }
-    Advance(virtual_ ? TICK : REAL_POLL_PAUSE);
+    PollStep(TICK);
   }
 
   // Continuous time for waits: virtual seconds, or real monotonic seconds.
@@ -490,6 +493,17 @@ class ScriptedBackend : public Backend {
       virtualNow_ += seconds;
     } else {
       RealSleep(seconds);
+    }
+  }
+
+  // One poll's worth of time: a tick of virtual time (and a moment of real
+  // time), or a short real pause.
+  void PollStep(double atMost) {
+    if (virtual_) {
+      virtualNow_ += std::min(atMost, TICK);
+      RealSleep(VIRTUAL_TICK_PAUSE);
+    } else {
+      RealSleep(std::min(atMost, REAL_POLL_PAUSE));
     }
   }
 
