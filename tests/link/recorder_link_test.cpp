@@ -188,9 +188,12 @@ TEST_F(LinkTest, GpibOpenAndReadLines) {
     EXPECT_STREQ(line, c.line);
   }
 
-  // Status: the polled byte AND 0x1F.
+  // Status: the polled byte AND 0x1F, after a pause of one second (as at
+  // the probe of opening).
   gpib.On("++spoll\n", "71\r\n");
+  backend_.sleeps.clear();
   EXPECT_EQ(LinkStatus(), 7);
+  EXPECT_EQ(backend_.sleeps, std::vector<double>{1.0});
   // A poll nobody answers is a link failure, not a content recorder.
   LinkSetTimeout(0);
   GpibSetTimeout(recorderLink.handle, 10);  // 0.3 s keeps the test short

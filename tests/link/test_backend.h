@@ -28,6 +28,7 @@ class LinkTestBackend : public toolkit::Backend {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
   }
   void Sleep(double seconds) override {
+    sleeps.push_back(seconds);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   }
   void Today(int& year, int& month, int& day) override {
@@ -37,4 +38,5 @@ class LinkTestBackend : public toolkit::Backend {
   }
 
   std::vector<std::string> messages;
+  std::vector<double> sleeps;  // every pause asked for, in seconds
 };
