@@ -91,6 +91,38 @@ TEST(RecorderSimProcess, SpeaksTheGpibAdapterProtocolOnGpib0) {
   EXPECT_FALSE(Exists(dir.File("GPIB0")));
 }
 
+TEST(RecorderSimProcess, StartsFromASettingFileACardAndTheGivenChannels) {
+  TempDir dir;
+  dir.Write("START.RNG", "SC300\r\nSGTITLE,FROM A FILE\r\nSO33,ON,01*2,0,1000,1,C\r\nEN\r\n");
+  dir.Write("card.txt", "title LAB\nfile ONLY 7 1-2\n");
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--channels", "20", "--computation", "--settings", "START.RNG",
+                                     "--card", "card.txt", "--baud", "0"}))
+      << sim.Error();
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  // The download's probes: computation channels yes, 30 channels no, 20 yes.
+  ASSERT_TRUE(link.Write(";LD1,31\r\n;\x1bS;LD1,30\r\n;\x1bS;LD1,20\r\n;\x1bS"));
+  EXPECT_EQ(link.ReadLine(), "ER0\r\n");
+  EXPECT_EQ(link.ReadLine(), "ER2\r\n");
+  EXPECT_EQ(link.ReadLine(), "ER0\r\n");
+  ASSERT_TRUE(link.Write("TS1\r\n\x1bTLF01,20\r\n"));
+  auto listing = link.ReadLinesUntil("EN");
+  ASSERT_TRUE(listing);
+  EXPECT_EQ((*listing)[0], "SC300\r\n");
+  EXPECT_EQ((*listing)[3], "SGTITLE,FROM A FILE\r\n");
+  ASSERT_TRUE(link.Write("TS1\r\n\x1bTLF31,60\r\n"));
+  listing = link.ReadLinesUntil("EN");
+  ASSERT_TRUE(listing);
+  EXPECT_NE(std::find(listing->begin(), listing->end(), "SO33,ON,01*2,0,1000,1,C\r\n"),
+            listing->end());
+  ASSERT_TRUE(link.Write(";TS3\r\n\x1bT;MF0\r\n"));
+  auto directory = link.ReadLinesUntil("END");
+  ASSERT_TRUE(directory);
+  EXPECT_EQ(*directory, (std::vector<std::string>{" LAB\r\n", "ONLY     ,D26/12/01 08:00:00,7,2,1min\r\n",
+                                                  "END\r\n"}));
+}
+
 TEST(RecorderSimProcess, HangsUpAfterTheGivenNumberOfLines) {
   TempDir dir;
   RecorderSimProcess sim;
