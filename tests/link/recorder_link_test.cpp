@@ -138,6 +138,7 @@ TEST_F(LinkTest, SerialLinesLoseTheLineFeedOfTheLineBefore) {
   char line[16];
   ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
   EXPECT_STREQ(line, "ABC");
+  EXPECT_EQ(LinkInputCount(), 14);  // the rest of the reply waits, LF included
   // A line exactly as long as the maximum still arrives whole after its LF;
   // its CR waits, as after any read cut by the length.
   ASSERT_EQ(LinkReadLine(line, 5, 13), 0);
@@ -172,6 +173,7 @@ TEST_F(LinkTest, GpibOpenAndReadLines) {
   ASSERT_EQ(OpenGpib(5), 0);
   EXPECT_EQ(recorderLink.transport, 1);
   EXPECT_TRUE(Held(gpib.SlaveName()));
+  EXPECT_EQ(LinkInputCount(), 0);  // GPIB has no input queue to count
   EXPECT_NE(gpib.Received().find("++addr 5\n"), std::string::npos);
 
   // CR LF is removed; a line ending in LF alone keeps its LF.
