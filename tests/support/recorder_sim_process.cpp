@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -131,12 +132,16 @@ bool RecorderSimProcess::Start(const std::string& dirIn, const std::vector<std::
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
     error_ = std::string("fork: ") + std::strerror(errno);
     return false;
   }
   if (pid == 0) {
+    // The emulator ends with the test, even when the test crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     int out = open(outputPath_.c_str(), O_WRONLY | O_TRUNC);
     int in = open("/dev/null", O_RDONLY);
     if (out < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);

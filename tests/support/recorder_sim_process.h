@@ -11,6 +11,9 @@
 // - Stop() ends it with SIGTERM (SIGKILL after 10 s) and returns its exit
 //   status (-1 when it was not running or was killed); the destructor stops
 //   a running emulator.  recorder-sim removes its link file on the way out.
+//   It also gets SIGTERM when the thread that started it ends, so a crashed
+//   test leaves no emulator behind: start it from the thread that runs the
+//   test.
 // - The log (--log FILE, relative to the directory) is written a line per
 //   command as the commands arrive; ReadLog()/LogLines() read it as it is
 //   now, WaitForLog() waits until a line equal to the given text is there.
