@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <sstream>
 
 #include "app/toolkit/backend.h"
@@ -206,10 +207,10 @@ TEST_F(ScriptTest, PollingAfterTheLastLineEndsTheRun) {
 
 TEST_F(ScriptTest, RealClockWaitsInRealTime) {
   auto run = RunScript("wait 0.05\nconfirm yes\n", [&] {
-    double before = RealSeconds();
+    auto before = std::chrono::steady_clock::now();
     PopupConfirm("now?");
-    double after = RealSeconds();
-    return after - before >= 0.05 ? 0 : 1;
+    std::chrono::duration<double> waited = std::chrono::steady_clock::now() - before;
+    return waited.count() >= 0.05 ? 0 : 1;
   });
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(run.status, 0);
