@@ -81,7 +81,8 @@ class Tmux {
   const std::string& Dir() const { return dir_; }
 
   bool Start(int cols, int rows) {
-    const std::string command = "env LANG=C.UTF-8 '" + std::string(QM_BINARY) + "'";
+    const std::string command =
+        "env LANG=C.UTF-8 '" + std::string(QM_BINARY) + "'; echo $? > '" + dir_ + "/status'";
     return Tmux::Do({"-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "qm", "-c", dir_, "-x",
                      std::to_string(cols), "-y", std::to_string(rows), command})
                .status == 0;
@@ -109,11 +110,14 @@ class Tmux {
     return false;
   }
   // The exit status of qm once it has ended, -1 if it has not within PATIENCE.
+  // The shell of the pane writes it to a file (tmux's own record of a pane's
+  // status is not always there).
   int WaitExit() {
     const auto end = std::chrono::steady_clock::now() + PATIENCE;
     while (std::chrono::steady_clock::now() < end) {
-      const std::string state = Do({"display-message", "-p", "-t", "qm", "#{pane_dead} #{pane_dead_status}"}).output;
-      if (state.rfind("1 ", 0) == 0) return std::atoi(state.c_str() + 2);
+      std::ifstream file(dir_ + "/status");
+      std::string line;
+      if (std::getline(file, line) && !file.eof() && !line.empty()) return std::atoi(line.c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
