@@ -118,7 +118,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
                          std::span<ReadingMark> marks4, std::span<ReadingMark> marks5,
                          std::span<ReadingMark> marks6, std::span<int16_t> kinds) {
   linkError = 0;
-  char line[41] = {};
+  char line[MEASUREMENT_LINE_LENGTH + 1] = {};
   for (int header = 0; header < 2; ++header) {
     int16_t r = LinkReadLine(line, 14, 13);
     if (r != 0) return Fail(r);
@@ -128,20 +128,23 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
   for (const auto& row : marks) capacity = std::min(capacity, row.size());
 
   for (size_t i = 0;; ++i) {
-    int16_t r = LinkReadLine(line, 40, 13);
+    int16_t r = LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13);
     if (r != 0) return Fail(r);
     char first = 0;
     char second = 0;
     ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", &first, &second);
-    if (i >= capacity) {
-      // More channel lines than the arrays hold: read on to the end of the
-      // reply so that the next one starts clean, and fail this reading.
+    // A line that filled the buffer was cut, and its rest would be read as
+    // the next channel's line.
+    bool cut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
+    if (i >= capacity || cut) {
+      // The reply does not fit: read on to its end so that the next one
+      // starts clean, and fail this reading.
       for (int extra = 0; second != 'E' && extra < MAX_EXTRA_REPLY_LINES; ++extra) {
-        if (LinkReadLine(line, 40, 13) != 0) break;
+        if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13) != 0) break;
         second = 0;
         ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", &first, &second);
       }
-      return Fail(READING_ERR_TOO_LONG);
+      return Fail(READING_ERR_REPLY);
     }
     kinds[i] = static_cast<unsigned char>(first);
     if (first == 'S') {

@@ -30,8 +30,10 @@ constexpr int16_t CARD_ERR_REPLY = 101;     // a card reply line began with '#'
 constexpr int16_t CARD_ERR_NO_FILE = 102;   // the file request was answered "#N"
 constexpr int16_t WR_REFUSED = 103;         // the status after WR had bit 2 set
 constexpr int16_t RD_REFUSED = 104;         // the status after RD had bit 2 set
-// A measurement reply with more channel lines than the caller's arrays hold.
-constexpr int16_t READING_ERR_TOO_LONG = 105;
+// A measurement reply that does not fit: more channel lines than the
+// caller's arrays hold, or a line longer than MEASUREMENT_LINE_LENGTH.
+constexpr int16_t READING_ERR_REPLY = 105;
+constexpr int16_t MEASUREMENT_LINE_LENGTH = 40;
 
 constexpr double SKIPPED_VALUE = -99999.0;
 

@@ -211,11 +211,19 @@ TEST_F(CommandsTest, RepliesThatOverrunTheArraysFail) {
   peer_.On("FM0,01,12\r\n", MeasurementReply(12, {}) + "ER5\r\n");
   ASSERT_EQ(RequestMeasurements(1, 12), 0);
   Readings small;
-  EXPECT_EQ(small.Read(10), READING_ERR_TOO_LONG);
-  EXPECT_EQ(linkError, READING_ERR_TOO_LONG);
+  EXPECT_EQ(small.Read(10), READING_ERR_REPLY);
+  EXPECT_EQ(linkError, READING_ERR_REPLY);
   EXPECT_DOUBLE_EQ(small.values[9], 24.5);
   EXPECT_EQ(small.values[10], 0.0);
   EXPECT_EQ(LinkStatus(), 5);  // the next line read is the status reply
+
+  // A line too long for its buffer fails the reading the same way.
+  std::string reply = MeasurementReply(4, {});
+  reply.insert(reply.find("\r\nT", reply.find("T", 28)), std::string(30, '0'));
+  peer_.On("FM0,01,04\r\n", reply + "ER6\r\n");
+  ASSERT_EQ(RequestMeasurements(1, 4), 0);
+  EXPECT_EQ(small.Read(10), READING_ERR_REPLY);
+  EXPECT_EQ(LinkStatus(), 6);
 
   // A reply that never sends its last line ends with the link's time-out.
   peer_.On("FM0,01,05\r\n", MeasurementReply(5, {}, false));
