@@ -227,7 +227,7 @@ void Recorder::HandleLine(std::string raw) {
   std::string command = raw[0] == ';' ? raw.substr(1) : raw;
   log_.push_back(Printable(raw));
   if (command.empty()) return;
-  Execute(raw, command);
+  Execute(command);
 }
 
 bool Recorder::Refused(const std::string& command) const {
@@ -238,7 +238,7 @@ bool Recorder::Refused(const std::string& command) const {
 
 bool Recorder::ChannelExists(int channel) const { return store_->ChannelExists(channel); }
 
-void Recorder::Execute(const std::string&, const std::string& command) {
+void Recorder::Execute(const std::string& command) {
   if (Refused(command) || command.size() >= MAX_LINE) {
     Refuse();
     return;

@@ -119,9 +119,6 @@ class Recorder {
   bool HungUp() const { return hungUp_; }
   bool Mute() const;                 // sends nothing now (mute or cut off)
 
-  // The status reply as the serial line carries it ("ER0" CR LF), or "" when
-  // the recorder does not answer.  Used by the GPIB front for its own form.
-  int PeekStatus() const { return status_; }
   const RecorderConfig& Config() const { return config_; }
 
   // The settings listing of channels first..last as the recorder sends it
@@ -133,7 +130,7 @@ class Recorder {
 
  private:
   void HandleLine(std::string line);
-  void Execute(const std::string& raw, const std::string& command);
+  void Execute(const std::string& command);
   void Emit(std::string_view line);
   void Refuse();
   bool Refused(const std::string& command) const;
@@ -161,8 +158,8 @@ class Recorder {
   bool hungUp_ = false;
   std::string output_;
   std::vector<std::string> log_;
-  int upperDisplay_ = 0, lowerDisplay_ = 0;
-  std::string memoryWrite_, cardRead_;  // the last accepted WR and RD lines
+  int upperDisplay_ = 0, lowerDisplay_ = 0;  // channels shown by UD1 and LD1
+  std::string memoryWrite_, cardRead_;       // the last accepted WR and RD lines
 };
 
 }  // namespace sim

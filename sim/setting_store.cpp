@@ -323,7 +323,7 @@ bool SettingStore::AcceptChannelLine(std::string_view line, const std::vector<st
     return true;
   }
   if (kw == "SA") {
-    if (!AcceptAlarm(ch, f)) return false;
+    if (!AcceptAlarm(f)) return false;
     Put(head + "," + f[1], line);
     return true;
   }
@@ -402,11 +402,11 @@ bool SettingStore::AcceptRange(int ch, const std::vector<std::string>& f) {
   return IsInteger(f[3]) && IsInteger(f[4]);
 }
 
-bool SettingStore::AcceptAlarm(int, const std::vector<std::string>& f) {
-  if (f.size() < 3 || !IntegerIn(f[1], 1, 6) || f[1].size() != 1) return false;
+// "SAch,lv,OFF", "SAch,lv,ON,type,setpoint,OFF", "SAch,lv,ON,type,setpoint,ON,Xnn".
+bool SettingStore::AcceptAlarm(const std::vector<std::string>& f) {
+  if (f.size() < 3 || f[1].size() != 1 || !IntegerIn(f[1], 1, 6)) return false;
   if (f[2] == "OFF") return f.size() == 3;
-  if (f[2] != "ON" || !IsAlarmType(f[3 < f.size() ? 3 : 0]) || f.size() < 6) return false;
-  if (!IsInteger(f[4])) return false;
+  if (f[2] != "ON" || f.size() < 6 || !IsAlarmType(f[3]) || !IsInteger(f[4])) return false;
   if (f[5] == "OFF") return f.size() == 6;
   return f[5] == "ON" && f.size() == 7 && IsRelay(f[6]);
 }
@@ -561,8 +561,6 @@ ChannelInfo SettingStore::Channel(int ch) const {
   info.unit = TrimRight(info.unit);
   return info;
 }
-
-int SettingStore::DisplayDecimals(int ch) const { return Channel(ch).decimals; }
 
 void SettingStore::LoadDefaults() {
   lines_.clear();

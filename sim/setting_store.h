@@ -66,11 +66,10 @@ class SettingStore {
  private:
   bool AcceptChannelLine(std::string_view line, const std::vector<std::string>& f);
   bool AcceptRange(int ch, const std::vector<std::string>& f);
-  bool AcceptAlarm(int ch, const std::vector<std::string>& f);
+  bool AcceptAlarm(const std::vector<std::string>& f);
   void ChannelLines(int ch, std::vector<std::string>& out) const;
   void Put(const std::string& key, std::string_view line);
   const std::string* Get(const std::string& key) const;
-  int DisplayDecimals(int ch) const;
 
   int channels_;
   bool computation_;
