@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -337,6 +338,7 @@ int main(int argc, char** argv) {
   size_t queueStart = 0;
   char buf[4096];
   int status = 0;
+  double hangupSince = -1;
   while (!stopSignal) {
     double now = SteadySeconds();
     size_t waiting = queue.size() - queueStart;
@@ -353,7 +355,12 @@ int main(int argc, char** argv) {
       }
       waiting = queue.size() - queueStart;
     }
-    if (waiting == 0 && recorder.HungUp()) {
+    // On GPIB the last lines wait in the adapter for the program's reads;
+    // they get 2 s to be read before the line drops.
+    if (recorder.HungUp() && hangupSince < 0) hangupSince = SteadySeconds();
+    bool adapterDrained =
+        !adapter || adapter->Unread().empty() || SteadySeconds() - hangupSince > 2;
+    if (waiting == 0 && recorder.HungUp() && adapterDrained) {
       // Drop the line once the program has taken what was sent (closing
       // the pty would discard it); the program's end then sees a hang-up.
       // The kernel hands written bytes to the line a moment later, so the
@@ -372,13 +379,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "recorder-sim: hanging up\n");
       break;
     }
-    int timeout = -1;
+    // Wait for input, for the next byte's time, or (when bytes are due but
+    // the pty is full because the program reads no more) for room.
+    int timeout = hangupSince >= 0 ? 20 : -1;
+    bool wantRoom = false;
     if (waiting > 0) {
-      double due = pacer.NextDue() - SteadySeconds();
-      timeout = due <= 0 ? 0 : static_cast<int>(std::ceil(due * 1000));
+      double due = pacer.Unpaced() ? 0 : pacer.NextDue() - SteadySeconds();
+      if (due <= 0) {
+        wantRoom = true;
+      } else {
+        int ms = static_cast<int>(std::ceil(due * 1000));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+      }
     }
     pollfd fds[2] = {{master, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
-    if (waiting > 0 && (pacer.Unpaced() || timeout == 0)) fds[0].events |= POLLOUT;
+    if (wantRoom) fds[0].events |= POLLOUT;
     int r = poll(fds, 2, timeout);
     if (r < 0) {
       if (errno == EINTR) continue;
