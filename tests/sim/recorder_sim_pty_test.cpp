@@ -139,6 +139,21 @@ TEST(RecorderSimProcess, HangsUpAfterTheGivenNumberOfLines) {
   EXPECT_FALSE(Exists(dir.File("COM3")));
 }
 
+TEST(RecorderSimProcess, OnGpibHangsUpOnceTheLastLinesAreRead) {
+  TempDir dir;
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--gpib", "--hangup-after", "2", "--baud", "0"})) << sim.Error();
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  ASSERT_TRUE(link.Write("++addr 1\n++eos 0\nTS1\n++trg\nLF01,30\n++read eoi\n"));
+  EXPECT_EQ(link.ReadLine(), "SC20\r\n");
+  EXPECT_TRUE(sim.Running()) << "the second line is still to be read";
+  ASSERT_TRUE(link.Write("++read eoi\n"));
+  EXPECT_EQ(link.ReadLine(), "SE120,10min\r\n");
+  EXPECT_EQ(sim.WaitForExit(), 0);
+  EXPECT_FALSE(Exists(dir.File("GPIB0")));
+}
+
 TEST(RecorderSimProcess, RefusesToReplaceAFileButReplacesAStaleLink) {
   TempDir dir;
   dir.Write("COM2", "not a link");
