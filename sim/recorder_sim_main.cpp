@@ -63,6 +63,9 @@ const char USAGE[] =
     "                      [date=YY/MM/DD] [time=HH:MM:SS] [interval=TEXT]'\n"
     "                      lines, '#' starts a comment\n"
     "  --seed N            vary the measured values (default 1)\n"
+    "  --hold-values       measured values keep their value at start, so\n"
+    "                      every reading is the same (for tests that compare\n"
+    "                      data files)\n"
     "\n"
     "Faults:\n"
     "  --mute              never answer anything\n"
@@ -95,6 +98,7 @@ struct Options {
   std::string logFile;
   std::string settingsFile;
   std::string cardFile;
+  bool holdValues = false;
   sim::RecorderConfig config;
 };
 
@@ -156,6 +160,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (a == "--seed") {
       if (!number(0, 4294967295L, n)) return fail("--seed takes a number 0-4294967295");
       o.config.seed = static_cast<uint32_t>(n);
+    } else if (a == "--hold-values") {
+      o.holdValues = true;
     } else if (a == "--mute") {
       o.config.faults.mute = true;
     } else if (a == "--answer-lines") {
@@ -267,9 +273,10 @@ int main(int argc, char** argv) {
     recorder.SetCard(card);
   }
   const double start = SteadySeconds();
-  recorder.SetClock([start] {
+  const bool hold = o.holdValues;
+  recorder.SetClock([start, hold] {
     sim::SimTime t;
-    t.seconds = SteadySeconds() - start;
+    t.seconds = hold ? 0 : SteadySeconds() - start;
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "tests/support/recorder_sim_process.h"
 
@@ -121,6 +123,29 @@ TEST(RecorderSimProcess, StartsFromASettingFileACardAndTheGivenChannels) {
   ASSERT_TRUE(directory);
   EXPECT_EQ(*directory, (std::vector<std::string>{" LAB\r\n", "ONLY     ,D26/12/01 08:00:00,7,2,1min\r\n",
                                                   "END\r\n"}));
+}
+
+TEST(RecorderSimProcess, HeldValuesGiveTheSameReadingEveryTime) {
+  for (bool hold : {true, false}) {
+    TempDir dir;
+    RecorderSimProcess sim;
+    std::vector<std::string> options = {"--channels", "10", "--baud", "0"};
+    if (hold) options.push_back("--hold-values");
+    ASSERT_TRUE(sim.Start(dir.Path(), options)) << sim.Error();
+    LinkClient link;
+    ASSERT_TRUE(link.Open(sim.LinkPath()));
+    std::vector<std::vector<std::string>> readings;
+    for (int i = 0; i < 2; ++i) {
+      // Half a second apart: the values move visibly in that time.
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      ASSERT_TRUE(link.Write(";TS0\r\n\x1bTFM0,01,10\r\n"));
+      auto lines = link.ReadLinesUntil("VE");  // channel 10 is the last line
+      ASSERT_TRUE(lines);
+      ASSERT_EQ(lines->size(), 12u);
+      readings.emplace_back(lines->begin() + 2, lines->end());  // without date and time
+    }
+    EXPECT_EQ(readings[0] == readings[1], hold) << (hold ? "held" : "moving");
+  }
 }
 
 TEST(RecorderSimProcess, HangsUpAfterTheGivenNumberOfLines) {
