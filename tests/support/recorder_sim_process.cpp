@@ -105,7 +105,7 @@ bool RecorderSimProcess::Start(const std::string& dirIn, const std::vector<std::
   for (size_t i = 0; i < options.size(); ++i) {
     if (options[i] == "--gpib") link = "GPIB0";
     if (options[i] == "--port" && i + 1 < options.size() && link != "GPIB0")
-      link = "COM" + options[i + 1];
+      link = "COM" + std::to_string(std::atoi(options[i + 1].c_str()));
     if (options[i] == "--log" && i + 1 < options.size())
       logPath_ = !options[i + 1].empty() && options[i + 1][0] == '/' ? options[i + 1] : dir + "/" + options[i + 1];
   }
