@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,27 @@ class Tmux {
   void Resize(int cols, int rows) {
     Do({"resize-window", "-t", "qm", "-x", std::to_string(cols), "-y", std::to_string(rows)});
   }
+  // Clicks the first mouse button on the middle of a text on the screen, as
+  // the terminal reports it (press and release, X10 encoding: ESC [ M, then
+  // button, column and row, each plus 32).  False when the text is not shown.
+  bool ClickOn(const std::string& text) {
+    const std::string screen = Screen();
+    const size_t at = screen.find(text);
+    if (at == std::string::npos) return false;
+    const size_t lineStart = screen.rfind('\n', at) == std::string::npos ? 0 : screen.rfind('\n', at) + 1;
+    int row = 0, col = 0;
+    for (size_t i = 0; i < lineStart; ++i) row += screen[i] == '\n';
+    for (size_t i = lineStart; i < at; ++i) col += (static_cast<unsigned char>(screen[i]) & 0xC0) != 0x80;
+    col += static_cast<int>(text.size()) / 2;
+    auto hex = [](int byte) {
+      char buffer[16];
+      std::snprintf(buffer, sizeof buffer, "%02x", byte);
+      return std::string(buffer);
+    };
+    const std::string x = hex(col + 1 + 32), y = hex(row + 1 + 32);
+    Do({"send-keys", "-t", "qm", "-H", "1b", "5b", "4d", "20", x, y, "1b", "5b", "4d", "23", x, y});
+    return true;
+  }
   std::string Screen() { return Do({"capture-pane", "-p", "-t", "qm"}).output; }
   // The screen with the lines scrolled off its top.
   std::string History() { return Do({"capture-pane", "-p", "-S", "-", "-t", "qm"}).output; }
@@ -148,6 +170,18 @@ TEST(QmOnTerminal, ShowsMainPanelOpensAndClosesAboutAndExitsWithStatusZero) {
   ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT, false)) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find(MAIN_TITLE), std::string::npos);
   tmux.Keys({"Up", "Enter"});  // from the first button round to the last: Exit
+  EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
+}
+
+TEST(QmOnTerminal, MouseClicksPressTheButtons) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(80, 25));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  ASSERT_TRUE(tmux.ClickOn("About"));
+  ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT)) << tmux.Screen();
+  ASSERT_TRUE(tmux.ClickOn("OK"));
+  ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT, false)) << tmux.Screen();
+  ASSERT_TRUE(tmux.ClickOn("Exit"));
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
 
