@@ -81,9 +81,10 @@ class Tmux {
 
   const std::string& Dir() const { return dir_; }
 
-  bool Start(int cols, int rows) {
-    const std::string command =
-        "env LANG=C.UTF-8 '" + std::string(QM_BINARY) + "'; echo $? > '" + dir_ + "/status'";
+  // Starts qm in a window of that size; environment is added to qm's own.
+  bool Start(int cols, int rows, const std::string& environment = "") {
+    const std::string command = "env LANG=C.UTF-8 " + environment + " '" + std::string(QM_BINARY) +
+                                "'; echo $? > '" + dir_ + "/status'";
     return Tmux::Do({"-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "qm", "-c", dir_, "-x",
                      std::to_string(cols), "-y", std::to_string(rows), command})
                .status == 0;
@@ -203,14 +204,21 @@ TEST(QmOnTerminal, AShrunkWindowShowsANoticeAndComesBackAsItWas) {
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
 
-TEST(QmOnTerminal, ATerminalSmallerThan80x25AtStartIsRefused) {
-  Tmux tmux;
-  ASSERT_TRUE(tmux.Start(79, 25));
-  EXPECT_EQ(tmux.WaitExit(), 1) << tmux.History();
-  const std::string shown = tmux.History();  // tmux drops the blanks that end a line
-  EXPECT_NE(shown.find("Error with video display.  Are you using a VGA, EGA or\nHercules display adapter??"),
-            std::string::npos)
-      << shown;
+TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
+  struct Case {
+    int cols, rows;
+    std::string environment;
+  } cases[] = {{79, 25, ""}, {80, 24, ""}, {80, 25, "TERM=dumb"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " " + c.environment);
+    Tmux tmux;
+    ASSERT_TRUE(tmux.Start(c.cols, c.rows, c.environment));
+    EXPECT_EQ(tmux.WaitExit(), 1) << tmux.History();
+    const std::string shown = tmux.History();  // tmux drops the blanks that end a line
+    EXPECT_NE(shown.find("Error with video display.  Are you using a VGA, EGA or\nHercules display adapter??"),
+              std::string::npos)
+        << shown;
+  }
 }
 
 TEST(QmWithoutTerminal, SaysTheDisplayCannotBeDrivenAndEndsWithStatusOne) {
