@@ -989,6 +989,11 @@ void Ui::RenderControl(const Panel& panel, const Control& control, bool focused,
       const int filled = percent * cp.field.width / 100;
       cells.Fill(fr, fc, 1, cp.field.width, Style{Colour::Field, ATTR_NONE}, U'\u2591');
       cells.Fill(fr, fc, 1, filled, Style{Colour::Focus, ATTR_NONE}, U'\u2588');
+      // The value itself in the middle: a percentage fills the bar, and a
+      // count (beyond 100) can still be read.
+      const std::string number = std::to_string(control.intValue);
+      const int len = std::min(Len(DisplayText(number)) + 2, cp.field.width);
+      cells.PutText(fr, fc + (cp.field.width - len) / 2, " " + number + " ", Style{Colour::Normal, ATTR_BOLD}, len);
       break;
     }
     case ControlKind::List: {

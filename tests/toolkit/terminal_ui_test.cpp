@@ -64,6 +64,7 @@ class TerminalUiTest : public ::testing::Test {
     cs.push_back(list);
     cs.push_back(Make(8, ControlKind::Label, "&Unit:", 30, 0, 6));
     cs.push_back(Make(10, ControlKind::Integer, "", 37, 0, 4));
+    cs.push_back(Make(11, ControlKind::Progress, "Done", 0, 9, 10));
     cs[1].intValue = 42;
     cs[2].doubleValue = 2.5;
     cs[3].intValue = 1;
@@ -115,6 +116,10 @@ TEST_F(TerminalUiTest, DrawsPanelWithFieldsRingSwitchButtonsAndHints) {
   EXPECT_EQ(Row(3).substr(0, 11 + 4), "Port ◂COM2▸");
   EXPECT_EQ(Row(4).substr(0, 31), "Partial [x]         [ Dimmed ] ");
   EXPECT_EQ(Row(5).substr(0, 9), "[  OK  ] ");
+  C(11).intValue = 50;
+  EXPECT_EQ(Row(9).rfind("Done ███ 50 ░░░ ", 0), 0u) << Row(9);
+  C(11).intValue = 350;  // a count past 100: a full bar, the count readable
+  EXPECT_EQ(Row(9).rfind("Done ██ 350 ███ ", 0), 0u) << Row(9);
   // The dimmed button is drawn dim; the focused one stands out.
   EXPECT_EQ(screen.At(place.row + 5, 16 + 22).colour, terminal::Colour::Dim);
   EXPECT_EQ(screen.At(place.row + 6, 16 + 3).colour, terminal::Colour::Focus);
