@@ -703,6 +703,8 @@ void Ui::FocusSet(const Panel& panel) {
 
 void Ui::PanelGone(const Panel& panel) {
   if (edit_.panel == panel.handle) edit_ = Edit{};
+  // Its handle may be given to the next panel opened: its events go with it.
+  std::erase_if(events_, [&](const toolkit::Event& e) { return e.panel == panel.handle; });
 }
 
 void Ui::MenuBarChanged() {

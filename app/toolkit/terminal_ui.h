@@ -110,8 +110,9 @@ constexpr int LAYER_NOTICE = 80000;
 void Compose(const std::vector<Layer>& layers, CellBuffer& screen);
 
 // Where a panel's frame goes on a screen of that size: centred in the rows
-// between the menu-bar line and the hint line.  The panel's rows and cols are
-// its outer size, frame included; its controls are placed relative to the
+// between the menu-bar line and the hint line (a panel taller than that room
+// is centred on the whole screen and covers them).  The panel's rows and cols
+// are its outer size, frame included; its controls are placed relative to the
 // first cell inside the frame.
 Rect PanelPlace(const toolkit::PanelTemplate& layout, int screenRows, int screenCols);
 
@@ -192,7 +193,7 @@ class Ui {
   // The program changed something the operator may be editing.
   void ControlChanged(const toolkit::Panel& panel, const toolkit::Control& control);
   void FocusSet(const toolkit::Panel& panel);
-  void PanelGone(const toolkit::Panel& panel);
+  void PanelGone(const toolkit::Panel& panel);  // closed or hidden
   void MenuBarChanged();
 
   // Modal dialogs: the backend pushes one, feeds it keys and pops it.
