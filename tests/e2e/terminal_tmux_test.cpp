@@ -29,10 +29,10 @@ struct Ran {
 // The output goes through a file, not a pipe: a tmux server started by the
 // command keeps its descriptors, and a pipe would never see its end.
 Ran RunProgram(const std::vector<std::string>& argv, const std::string& dir = "") {
-  char name[] = "/tmp/qm-run-XXXXXX";
-  const int out = mkstemp(name);
+  std::string name = (fs::temp_directory_path() / "qm-run-XXXXXX").string();
+  const int out = mkstemp(name.data());
   if (out < 0) return {};
-  unlink(name);
+  unlink(name.c_str());
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDONLY);
@@ -66,8 +66,8 @@ class Tmux {
   Tmux() {
     static int counter = 0;
     socket_ = "qm-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    char name[] = "/tmp/qm-tmux-XXXXXX";
-    if (mkdtemp(name)) dir_ = name;
+    std::string name = (fs::temp_directory_path() / "qm-tmux-XXXXXX").string();
+    if (mkdtemp(name.data())) dir_ = name;
     // The pane stays after qm ends, so its last screen and status can be read;
     // no status line, so the pane is the whole window.
     std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n"
@@ -222,8 +222,8 @@ TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
 }
 
 TEST(QmWithoutTerminal, SaysTheDisplayCannotBeDrivenAndEndsWithStatusOne) {
-  char name[] = "/tmp/qm-noterm-XXXXXX";
-  ASSERT_NE(mkdtemp(name), nullptr);
+  std::string name = (fs::temp_directory_path() / "qm-noterm-XXXXXX").string();
+  ASSERT_NE(mkdtemp(name.data()), nullptr);
   const Ran ran = RunProgram({QM_BINARY}, name);
   fs::remove_all(name);
   EXPECT_EQ(ran.status, 1);

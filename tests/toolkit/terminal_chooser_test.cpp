@@ -21,8 +21,8 @@ using terminal::KeyCode;
 class TerminalChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/qm-chooser-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = (fs::temp_directory_path() / "qm-chooser-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     dir = name;
     for (const char* file : {"b.rng", "A.RNG", "C.PRN"}) std::ofstream(dir / file) << "EN\n";
     fs::create_directory(dir / "SUB");
