@@ -237,9 +237,10 @@ void DrawChart(const Control& chart, CellBuffer& cells, Rect area) {
   std::vector<int> colour(bits.size(), 0);
   const double span = chart.xMax - chart.xMin;
   const double denom = span >= 1 ? span : dotsW - 1;
-  const size_t capacity = static_cast<size_t>(denom) + 1;
+  // The newest points that fit the x range; the comparison stays in doubles
+  // so that any range the program sets is safe.
   const size_t count = chart.chartPoints.size();
-  const size_t first = count > capacity ? count - capacity : 0;
+  const size_t first = denom + 1 >= static_cast<double>(count) ? 0 : count - static_cast<size_t>(denom + 1);
   const double yRange = chart.yMax - chart.yMin;
   if (!(yRange > 0) || !std::isfinite(yRange)) return;
 
@@ -708,7 +709,7 @@ void Ui::PanelGone(const Panel& panel) {
 }
 
 void Ui::MenuBarChanged() {
-  if (!model_.menuBar) menu_ = MenuState{};
+  menu_ = MenuState{};  // a bar opened, closed or replaced starts closed
 }
 
 bool Ui::DialogKey(const Key& key) {
@@ -766,7 +767,7 @@ void Ui::MenuChoose() {
   } else if (ItemUsable(menu_.menu, menu_.item)) {
     number = m.items[static_cast<size_t>(menu_.item)].number;
   }
-  if (number < 0 && !(m.items.empty() && ItemUsable(menu_.menu, -1))) {
+  if (number < 0) {  // a dimmed menu, or every item of it dimmed
     bell_ = true;
     return;
   }
@@ -780,6 +781,10 @@ void Ui::MenuKey(const Key& key) {
     return;
   }
   const int n = static_cast<int>(model_.menuBar->menus.size());
+  if (n == 0 || menu_.menu >= n) {
+    menu_ = MenuState{};
+    return;
+  }
   switch (key.code) {
     case KeyCode::Left: MenuOpen((menu_.menu + n - 1) % n); break;
     case KeyCode::Right: MenuOpen((menu_.menu + 1) % n); break;

@@ -366,6 +366,18 @@ TEST(TerminalChart, BrailleDotsFollowTheValuesOneColourPerTrace) {
   EXPECT_EQ(cells.At(1, 0).ch, static_cast<char32_t>(0x2800 + 0x04));
   EXPECT_EQ(cells.At(1, 0).colour, terminal::Colour::Trace3);
   EXPECT_EQ(cells.At(1, 1).ch, U' ');
+
+  // Ranges the program may set by mistake draw nothing wrong: a huge x range
+  // puts every point at the left, an empty y range draws nothing.
+  chart.xMax = 1e300;
+  terminal::CellBuffer wide(3, 2);
+  terminal::DrawChart(chart, wide, terminal::Rect{0, 0, 3, 2});
+  EXPECT_EQ(wide.At(0, 0).ch, U'\u2801');
+  EXPECT_EQ(wide.At(0, 1).ch, U' ');
+  chart.yMax = chart.yMin;
+  terminal::CellBuffer flat(3, 2);
+  terminal::DrawChart(chart, flat, terminal::Rect{0, 0, 3, 2});
+  EXPECT_EQ(flat.Text(), "  \n  \n  \n");
 }
 
 TEST(TerminalChart, AStripChartShowsTheNewestPointsAndJoinsSteps) {
