@@ -9,8 +9,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "fmt/engine_internal.h"
 #include "fmt/format_engine.h"
 
 namespace qmfmt {
@@ -28,6 +30,10 @@ constexpr uint32_t MAX_EXPONENT_DIGITS = 10;
 constexpr std::size_t MAX_NUMBER_TEXT = 254;  // characters of one parsed number
 constexpr uint8_t NO_ORDER = 255;
 
+// 128-bit arithmetic for exact rounding of reals (a compiler extension of
+// GCC and Clang).
+__extension__ typedef unsigned __int128 Wide;
+
 struct Terminators {
   uint64_t bits[4] = {0, 0, 0, 0};
   void Clear() { bits[0] = bits[1] = bits[2] = bits[3] = 0; }
@@ -37,6 +43,8 @@ struct Terminators {
 };
 
 bool IsWhite(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+bool IsEscape(char c) { return c == '%' || c == '<' || c == '>' || c == '[' || c == ']'; }
 
 // The parsed form of one item, with the state of its data while it runs.
 struct FormatItem {
@@ -80,6 +88,9 @@ struct FormatItem {
   bool append = false;
   bool terminatorsGiven = false;
   bool keepLeadingSpace = false;
+  bool hasStars = false;            // some field comes from a '*' value: settled at binding
+  bool bindError = false;           // settling the written values failed: reported at binding
+  bool simple = false;              // formatting: fits the direct path into a text buffer
   uint32_t literalStart = 0;
   uint32_t literalLength = 0;
   Terminators terminators;
@@ -87,6 +98,10 @@ struct FormatItem {
   bool HasWidth() const { return width != NO_WIDTH; }
   bool IsString() const { return kind == KIND_STRING; }
 };
+
+// A fresh item; copied rather than value-initialised, which compiles to a
+// handful of vector moves instead of a string store.
+const FormatItem ITEM_TEMPLATE{};
 
 // The template of a directive of the letter's kind.
 void ApplyLetter(FormatItem& it, char letter) {
@@ -141,7 +156,37 @@ int fileCount = 0;
 int filePosition = FILE_BUFFER_SIZE;
 int pendingByte = -1;
 
-std::vector<FormatItem> itemTable;
+
+// ---------------------------------------------------------------- binding rules
+
+// The binding steps that follow from the item's final count, width, radix,
+// precision and exponent digits; false for a format error.
+bool Settle(FormatItem& it, bool source) {
+  if (it.width == 0) it.width = NO_WIDTH;
+  if (source && (it.kind == KIND_INTEGER || it.kind == KIND_REAL) && it.HasWidth() && it.width >= 256) return false;
+  if (it.IsString() && it.HasWidth()) it.elementSize = it.width + 1;
+  if (it.kind == KIND_INTEGER && it.radix != 8 && it.radix != 10 && it.radix != 16 && it.radix != 256) return false;
+  if (it.precision > MAX_PRECISION) it.precision = MAX_PRECISION;
+  if (it.exponentDigits > MAX_EXPONENT_DIGITS) it.exponentDigits = MAX_EXPONENT_DIGITS;
+  return true;
+}
+
+// Terminators of a string item that was given no 't'.
+void DefaultTerminators(FormatItem& it, bool source, bool scanning, uint8_t headLineMode) {
+  if (!it.IsString() || it.terminatorsGiven) return;
+  it.terminators.Clear();
+  if (it.lineMode != 0) {
+    it.terminators.Add(0);
+    it.terminators.Add(10);
+    it.terminators.Add(13);
+  } else if (!scanning || source) {
+    it.terminators.Add(0);
+  } else if (headLineMode == 2) {
+    it.terminators.Add(',');
+  } else {
+    for (unsigned c : {0u, 9u, 10u, 11u, 12u, 13u, 32u}) it.terminators.Add(c);
+  }
+}
 
 // ---------------------------------------------------------------- pre-pass
 
@@ -151,6 +196,7 @@ struct Descriptor {
 };
 
 struct PrePass {
+  std::vector<FormatItem>* items = nullptr;
   const char* f = nullptr;
   std::size_t n = 0;
   std::size_t pos = 0;
@@ -387,17 +433,18 @@ struct PrePass {
     return true;
   }
 
-  // Parses the whole format into itemTable; item 0 is the head.
+  // Parses the whole format (already cut at its NUL) into the item table;
+  // item 0 is the head.
   bool Run(std::string_view format, bool scan) {
+    std::vector<FormatItem>& itemTable = *items;
     f = format.data();
     n = format.size();
-    if (const void* nul = n == 0 ? nullptr : std::memchr(f, 0, n)) n = static_cast<const char*>(nul) - f;
     scanning = scan;
     pos = 0;
     args = 1;
     error = -1;
     itemTable.clear();
-    itemTable.emplace_back();  // the default head
+    itemTable.emplace_back(ITEM_TEMPLATE);  // the default head
     itemTable[0].argNumber = 0;
     desc[0] = {0, false};
     const char separator = scanning ? '>' : '<';
@@ -407,9 +454,9 @@ struct PrePass {
       first = false;
     }
     while (!AtEnd()) {
-      FormatItem it;
       const int16_t item = static_cast<int16_t>(itemTable.size());
-      if (f[pos] == '%' && pos + 1 < n && std::strchr("%<>[]", f[pos + 1]) != nullptr) {
+      FormatItem& it = itemTable.emplace_back(ITEM_TEMPLATE);
+      if (f[pos] == '%' && pos + 1 < n && IsEscape(f[pos + 1])) {
         it.offset = static_cast<uint32_t>(pos);
         pos += 1;
         if (!Literal(it, pos)) return false;
@@ -422,6 +469,7 @@ struct PrePass {
           for (int k = argsBefore; k < args; ++k) desc[k].item = 0;
           it.argNumber = 0;
           itemTable[0] = it;
+          itemTable.pop_back();
           first = false;
           continue;
         }
@@ -432,7 +480,6 @@ struct PrePass {
         if (!Literal(it, pos)) return false;
       }
       first = false;
-      itemTable.push_back(it);
     }
     // Checks that need the whole item list.
     const FormatItem& head = itemTable[0];
@@ -443,20 +490,123 @@ struct PrePass {
       if (it.lineMode != 0) return Fail(it.offset);             // %l only as a scan head
       if (!scanning && it.append) return Fail(it.offset);       // a formatting source
     }
+    // Everything of binding that does not depend on '*' values is done once here.
+    const uint8_t headLineMode = itemTable[0].lineMode;
+    for (std::size_t k = 0; k < itemTable.size(); ++k) {
+      FormatItem& it = itemTable[k];
+      if (it.kind == KIND_LITERAL) continue;
+      const bool source = scanning ? k == 0 : k != 0;
+      DefaultTerminators(it, source, scanning, headLineMode);
+      it.hasStars = it.countArg >= 0 || it.widthArg >= 0 || it.indexArg >= 0 || it.radixArg >= 0 ||
+                    it.precisionArg >= 0 || it.exponentArg >= 0;
+      if (!it.hasStars) it.bindError = !Settle(it, source);
+    }
     return true;
   }
 };
+
+// ---------------------------------------------------------------- parsed formats
+
+// The pre-pass result of one format.  The program uses a fixed set of
+// formats over and over, so the results are kept in a small cache keyed by
+// the format's text: a call with a format seen before skips the parse.
+struct ParsedFormat {
+  bool valid = false;
+  bool scanning = false;
+  bool simple = false;  // every item fits the direct formatting path
+  std::string text;
+  std::vector<FormatItem> items;
+  int args = 0;
+  std::size_t length = 0;
+  Descriptor desc[MAX_FORMAT_ARGUMENTS];
+};
+
+constexpr std::size_t CACHE_SIZE = 128;
+constexpr std::size_t CACHE_LONGEST_FORMAT = 512;
+ParsedFormat formatCache[CACHE_SIZE];
+ParsedFormat scratchFormat;  // for formats too long to keep
+
+// A cheap key: where the text is, its length and its first and last bytes.
+// Formats are nearly always literals at fixed addresses; the full text is
+// compared on every hit, so a format built in a buffer is found just as well.
+std::size_t FormatHash(std::string_view text, bool scanning) {
+  uint64_t h = reinterpret_cast<uintptr_t>(text.data()) ^ (text.size() << 1) ^ static_cast<uint64_t>(scanning);
+  if (!text.empty()) {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    const std::size_t n = std::min<std::size_t>(text.size(), 8);
+    std::memcpy(&head, text.data(), n);
+    std::memcpy(&tail, text.data() + text.size() - n, n);
+    h ^= head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
+  }
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 57) % CACHE_SIZE;
+}
+
+// Whether a formatting format can take the direct path: a plain text head
+// and body items that are literals, scalar numbers by value or plain texts.
+// '*' values are allowed for a width and a precision only.
+bool IsSimple(std::vector<FormatItem>& items) {
+  const FormatItem& head = items[0];
+  if (!head.IsString() || head.HasWidth() || head.hasStars || head.append || head.index != 0 || head.bindError) {
+    return false;
+  }
+  bool all = true;
+  for (std::size_t k = 1; k < items.size(); ++k) {
+    FormatItem& it = items[k];
+    if (it.kind == KIND_LITERAL) {
+      it.simple = true;
+      continue;
+    }
+    bool ok = !it.bindError && it.countArg < 0 && it.indexArg < 0 && it.radixArg < 0 && it.exponentArg < 0 &&
+              it.index == 0;
+    if (it.kind == KIND_INTEGER) ok = ok && !it.countGiven && !it.orderGiven;
+    if (it.kind == KIND_REAL) ok = ok && !it.countGiven;
+    if (it.IsString()) ok = ok && it.terminators.OnlyNul();
+    it.simple = ok;
+    all = all && ok;
+  }
+  return all;
+}
+
+// Parses a format or finds it parsed; nullptr and the error offset on a
+// format error.
+const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& error) {
+  if (const void* nul = format.empty() ? nullptr : std::memchr(format.data(), 0, format.size())) {
+    format = format.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - format.data()));
+  }
+  const bool keep = format.size() <= CACHE_LONGEST_FORMAT;
+  ParsedFormat& entry = keep ? formatCache[FormatHash(format, scanning)] : scratchFormat;
+  if (keep && entry.valid && entry.scanning == scanning && entry.text == format) return &entry;
+  entry.valid = false;
+  PrePass pp;
+  pp.items = &entry.items;
+  if (!pp.Run(format, scanning)) {
+    error = pp.error;
+    return nullptr;
+  }
+  entry.text.assign(format.data(), format.size());
+  entry.scanning = scanning;
+  entry.simple = !scanning && IsSimple(entry.items);
+  entry.args = pp.args;
+  entry.length = format.size();
+  std::memcpy(entry.desc, pp.desc, sizeof(Descriptor) * static_cast<std::size_t>(pp.args));
+  entry.valid = true;
+  return &entry;
+}
 
 // ---------------------------------------------------------------- arguments
 
 // What one argument gives the run: an area of memory (or a by-value value
 // stored in its own bytes) and the bytes available there.
+// Left uninitialised on purpose: CollectArguments fills every entry the
+// format uses, and a call should not pay for clearing thirty of them.
 struct Slot {
-  const uint8_t* cdata = nullptr;
-  uint8_t* data = nullptr;
-  uint64_t limit = 0;
-  int64_t value = 0;
-  alignas(8) uint8_t bytes[8] = {};
+  const uint8_t* cdata;
+  uint8_t* data;
+  uint64_t limit;
+  int64_t value;
+  alignas(8) uint8_t bytes[8];
 };
 
 bool ElementFits(const FormatItem& it, ElemType elem) {
@@ -476,27 +626,37 @@ void StoreLittle(uint8_t* out, uint64_t v, int bytes) {
 
 // Checks the argument list against the pre-pass and fills the slot table.
 // fileCall: args[0] is a file handle, not memory.
-bool CollectArguments(PrePass& pp, const Arg* args, std::size_t count, bool fileCall, Slot* slots) {
-  if (count != static_cast<std::size_t>(pp.args)) {
-    if (count < static_cast<std::size_t>(pp.args)) return pp.Fail(itemTable[pp.desc[count].item].offset);
-    return pp.Fail(pp.n);
+bool CollectArguments(const ParsedFormat& pf, const Arg* args, std::size_t count, bool fileCall, Slot* slots,
+                      int32_t& error) {
+  auto fail = [&](std::size_t at) {
+    error = static_cast<int32_t>(std::min<std::size_t>(at, INT32_MAX));
+    return false;
+  };
+  const std::vector<FormatItem>& itemTable = pf.items;
+  if (count != static_cast<std::size_t>(pf.args)) {
+    if (count < static_cast<std::size_t>(pf.args)) return fail(itemTable[pf.desc[count].item].offset);
+    return fail(pf.length);
   }
-  for (int k = 0; k < pp.args; ++k) {
-    const Descriptor& d = pp.desc[k];
+  for (int k = 0; k < pf.args; ++k) {
+    const Descriptor& d = pf.desc[k];
     const FormatItem& it = itemTable[d.item];
     const Arg& a = args[k];
     Slot& s = slots[k];
+    s.cdata = nullptr;
+    s.data = nullptr;
+    s.limit = 0;
+    s.value = 0;
     if (d.star) {
-      if (a.type != ArgType::Integer) return pp.Fail(it.offset);
+      if (a.type != ArgType::Integer) return fail(it.offset);
       s.value = static_cast<int16_t>(a.i);
       continue;
     }
     const bool head = (k == 0);
     if (head && fileCall) continue;
-    const bool byValue = !pp.scanning && !head && !it.countGiven && !it.countInBytes && it.kind != KIND_STRING;
+    const bool byValue = !pf.scanning && !head && !it.countGiven && !it.countInBytes && it.kind != KIND_STRING;
     if (byValue) {
       if (it.kind == KIND_INTEGER) {
-        if (a.type != ArgType::Integer) return pp.Fail(it.offset);
+        if (a.type != ArgType::Integer) return fail(it.offset);
         // 16 bits for element sizes up to 2, else 32, low byte first.
         if (it.elementSize <= 2) {
           StoreLittle(s.bytes, static_cast<uint16_t>(a.i), 2);
@@ -506,7 +666,7 @@ bool CollectArguments(PrePass& pp, const Arg* args, std::size_t count, bool file
           s.limit = 4;
         }
       } else {
-        if (a.type != ArgType::Real) return pp.Fail(it.offset);
+        if (a.type != ArgType::Real) return fail(it.offset);
         if (it.elementSize == 4) {
           float v = static_cast<float>(a.d);
           std::memcpy(s.bytes, &v, 4);
@@ -519,10 +679,10 @@ bool CollectArguments(PrePass& pp, const Arg* args, std::size_t count, bool file
       s.cdata = s.bytes;
       continue;
     }
-    if (a.type != ArgType::Memory || a.cp == nullptr) return pp.Fail(it.offset);
-    if (!ElementFits(it, a.elem)) return pp.Fail(it.offset);
-    const bool writes = pp.scanning ? !head : head;
-    if (writes && !a.writable) return pp.Fail(it.offset);
+    if (a.type != ArgType::Memory || a.cp == nullptr) return fail(it.offset);
+    if (!ElementFits(it, a.elem)) return fail(it.offset);
+    const bool writes = pf.scanning ? !head : head;
+    if (writes && !a.writable) return fail(it.offset);
     s.cdata = static_cast<const uint8_t*>(a.cp);
     s.data = static_cast<uint8_t*>(a.p);
     s.limit = a.capacity;
@@ -577,43 +737,42 @@ struct Run {
   }
 
   // ---- byte access
-  bool GetByte(FormatItem& it, uint8_t& b) {
-    if (IsFileItem(it)) {
-      if (it.IsString() && it.HasWidth() && it.width == 0) {
+  // Next byte of the file head of a scan.
+  bool GetFileByte(FormatItem& it, uint8_t& b) {
+    if (it.IsString() && it.HasWidth() && it.width == 0) {
+      status = ENGINE_STOP;
+      return false;
+    }
+    if (pendingByte >= 0) {
+      b = static_cast<uint8_t>(pendingByte);
+      pendingByte = -1;
+    } else {
+      int r = ReadFileByte(b);
+      if (r <= 0) {
+        status = r == 0 ? ENGINE_STOP : ENGINE_IO_ERROR;
+        return false;
+      }
+      if (it.IsString() && it.terminators.Has(b)) {
         status = ENGINE_STOP;
         return false;
       }
-      if (pendingByte >= 0) {
-        b = static_cast<uint8_t>(pendingByte);
-        pendingByte = -1;
-      } else {
-        int r = ReadFileByte(b);
-        if (r <= 0) {
-          status = r == 0 ? ENGINE_STOP : ENGINE_IO_ERROR;
-          return false;
-        }
-        if (it.IsString() && it.terminators.Has(b)) {
-          status = ENGINE_STOP;
-          return false;
-        }
-      }
-      ++it.position;
-      if (it.IsString() && it.HasWidth()) --it.width;
-      return true;
+    }
+    ++it.position;
+    if (it.IsString() && it.HasWidth()) --it.width;
+    return true;
+  }
+
+  [[gnu::always_inline]] inline bool GetByte(FormatItem& it, uint8_t& b) {
+    if (IsFileItem(it)) [[unlikely]] {
+      return GetFileByte(it, b);
     }
     if (it.position >= it.totalBytes || it.position >= it.limit) {
       status = GetFail();
       return false;
     }
-    uint8_t c = it.cdata[it.position];
+    const uint8_t c = it.cdata[it.position];
     if (it.IsString()) {
-      if (it.HasWidth()) {
-        if (it.width == 0) {
-          status = GetFail();
-          return false;
-        }
-      }
-      if (it.terminators.Has(c)) {
+      if (it.terminators.Has(c) || (it.HasWidth() && it.width == 0)) {
         status = GetFail();
         return false;
       }
@@ -624,7 +783,7 @@ struct Run {
     return true;
   }
 
-  void UngetByte(FormatItem& it, uint8_t b) {
+  [[gnu::always_inline]] inline void UngetByte(FormatItem& it, uint8_t b) {
     if (IsFileItem(it)) {
       pendingByte = b;
     }
@@ -704,29 +863,31 @@ struct Run {
         status = GetFail();
         return false;
       }
-      std::memcpy(raw, src.cdata + src.position, size);
+      const uint8_t* from = src.cdata + src.position;
+      for (uint32_t k = 0; k < size; ++k) raw[k] = from[k];
       src.position += size;
     } else {
       for (uint32_t k = 0; k < size; ++k) {
         if (!GetByte(src, raw[k])) return false;
       }
     }
-    uint8_t v[4] = {0, 0, 0, 0};
-    for (uint32_t k = 0; k < size; ++k) {
-      // input byte k becomes value byte j where d(j) = k, else byte k
-      uint32_t j = k;
-      if (src.orderGiven) {
+    uint32_t u = 0;
+    if (!src.orderGiven) {
+      u = static_cast<uint32_t>(raw[0]) | (static_cast<uint32_t>(raw[1]) << 8) |
+          (static_cast<uint32_t>(raw[2]) << 16) | (static_cast<uint32_t>(raw[3]) << 24);
+    } else {
+      for (uint32_t k = 0; k < size; ++k) {
+        // input byte k becomes value byte j where d(j) = k, else byte k
+        uint32_t j = k;
         for (uint32_t q = 0; q < size; ++q) {
           if (src.byteOrder[q] == k) {
             j = q;
             break;
           }
         }
+        u |= static_cast<uint32_t>(raw[k]) << (8 * j);
       }
-      v[j] = raw[k];
     }
-    uint32_t u = static_cast<uint32_t>(v[0]) | (static_cast<uint32_t>(v[1]) << 8) |
-                 (static_cast<uint32_t>(v[2]) << 16) | (static_cast<uint32_t>(v[3]) << 24);
     if (src.isSigned && src.radix == 10 && size < 4) {
       const uint32_t sign = uint32_t{1} << (8 * size - 1);
       if (u & sign) u |= ~((sign << 1) - 1);
@@ -738,9 +899,13 @@ struct Run {
   bool WriteInteger(FormatItem& dst, uint32_t value) {
     const uint32_t size = dst.elementSize;
     uint8_t out[4];
-    for (uint32_t k = 0; k < size; ++k) {
-      uint32_t j = (dst.orderGiven && dst.byteOrder[k] != NO_ORDER) ? dst.byteOrder[k] : k;
-      out[k] = static_cast<uint8_t>(value >> (8 * j));
+    if (!dst.orderGiven) {
+      for (uint32_t k = 0; k < size; ++k) out[k] = static_cast<uint8_t>(value >> (8 * k));
+    } else {
+      for (uint32_t k = 0; k < size; ++k) {
+        uint32_t j = dst.byteOrder[k] != NO_ORDER ? dst.byteOrder[k] : k;
+        out[k] = static_cast<uint8_t>(value >> (8 * j));
+      }
     }
     return WriteBytes(dst, out, size);
   }
@@ -752,7 +917,10 @@ struct Run {
         status = PutFail();
         return false;
       }
-      if (!dst.discard) std::memcpy(dst.data + dst.position, bytes, size);
+      if (!dst.discard) {
+        uint8_t* to = dst.data + dst.position;
+        for (uint32_t k = 0; k < size; ++k) to[k] = bytes[k];
+      }
       dst.position += size;
       return true;
     }
@@ -815,11 +983,20 @@ struct Run {
       }
       char rev[40];
       std::size_t r = 0;
-      do {
-        uint32_t d = u % it.radix;
-        rev[r++] = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
-        u /= it.radix;
-      } while (u != 0);
+      if (it.radix == 10) {
+        do {
+          rev[r++] = static_cast<char>('0' + u % 10);
+          u /= 10;
+        } while (u != 0);
+      } else {
+        const uint32_t shift = it.radix == 16 ? 4 : 3;
+        const uint32_t mask = it.radix - 1;
+        do {
+          uint32_t d = u & mask;
+          rev[r++] = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
+          u >>= shift;
+        } while (u != 0);
+      }
       if (negative) digits[n++] = '-';
       while (r > 0) digits[n++] = rev[--r];
     }
@@ -855,8 +1032,11 @@ struct Run {
       const bool exponential = it.exponentForm || ax > 1e40 ||
                                (!hasWidth && !hasPrecision && x != 0 && (ax > 1e20 || ax < 1e-4));
       if (!exponential) {
-        auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, p);
-        n = static_cast<std::size_t>(r.ptr - text);
+        n = FixedExact(x, p, text);
+        if (n == 0) {
+          auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, p);
+          n = static_cast<std::size_t>(r.ptr - text);
+        }
         if (!hasPrecision) n = TrimZeros(text, n);
       } else {
         char sci[300];
@@ -898,6 +1078,47 @@ struct Run {
     std::memcpy(out, text, w);
     out[w - 1] = '*';
     return w;
+  }
+
+  // Fixed text of x rounded to p fraction digits, computed exactly from the
+  // binary value (ties to even, as the C library does) for |x| < 2^53 and
+  // p <= 9, where x * 10^p fits 128 bits.  0 when it does not apply.
+  static std::size_t FixedExact(double x, int p, char* text) {
+    if (p > 9 || !(std::fabs(x) < 9007199254740992.0)) return 0;
+    static constexpr uint64_t POW10[] = {1,       10,       100,       1000,      10000,
+                                         100000,  1000000,  10000000,  100000000, 1000000000};
+    uint64_t bits;
+    std::memcpy(&bits, &x, 8);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    Wide q = 0;
+    if (biased != 0) {  // a subnormal value rounds to 0 at any p <= 9
+      const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+      const int shift = 1075 - biased;  // x = m / 2^shift, shift >= 0 below 2^53
+      const Wide n = static_cast<Wide>(m) * POW10[p];
+      if (shift == 0) {
+        q = n;
+      } else if (shift < 128) {
+        q = n >> shift;
+        const Wide rest = n & ((static_cast<Wide>(1) << shift) - 1);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+      }
+    }
+    const uint64_t whole = static_cast<uint64_t>(q / POW10[p]);
+    uint64_t fraction = static_cast<uint64_t>(q % POW10[p]);
+    std::size_t n = 0;
+    if (negative) text[n++] = '-';
+    n += static_cast<std::size_t>(std::to_chars(text + n, text + n + 24, whole).ptr - (text + n));
+    if (p > 0) {
+      text[n++] = '.';
+      for (int k = p - 1; k >= 0; --k) {
+        text[n + static_cast<std::size_t>(k)] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+      }
+      n += static_cast<std::size_t>(p);
+    }
+    return n;
   }
 
   // Removes trailing zeros of a fraction, keeping one digit after the point.
@@ -1169,46 +1390,28 @@ struct Run {
   }
 
   // ---- binding
-  bool Bind(FormatItem& it, bool source, bool isHead, PrePass& pp) {
-    if (it.countArg >= 0) it.count = static_cast<uint16_t>(slots[it.countArg].value);
-    if (it.widthArg >= 0) it.width = static_cast<uint16_t>(slots[it.widthArg].value);
-    if (it.indexArg >= 0) it.index = static_cast<uint16_t>(slots[it.indexArg].value);
-    if (it.radixArg >= 0) it.radix = static_cast<uint16_t>(slots[it.radixArg].value);
-    if (it.precisionArg >= 0) {
-      int16_t p = static_cast<int16_t>(slots[it.precisionArg].value);
-      it.precision = p < 0 ? -1 : p;
-    }
-    if (it.exponentArg >= 0) it.exponentDigits = static_cast<uint16_t>(slots[it.exponentArg].value);
-    if (it.width == 0) it.width = NO_WIDTH;
-    if (source && (it.kind == KIND_INTEGER || it.kind == KIND_REAL) && it.HasWidth() && it.width >= 256) {
-      return pp.Fail(it.offset);
-    }
-    if (it.IsString() && it.HasWidth()) it.elementSize = it.width + 1;
-    if (it.kind == KIND_INTEGER && it.radix != 8 && it.radix != 10 && it.radix != 16 && it.radix != 256) {
-      return pp.Fail(it.offset);
-    }
-    if (it.precision > MAX_PRECISION) it.precision = MAX_PRECISION;
-    if (it.exponentDigits > MAX_EXPONENT_DIGITS) it.exponentDigits = MAX_EXPONENT_DIGITS;
-    if (it.IsString()) {
-      if (it.lineMode != 0 && !it.terminatorsGiven) {
-        it.terminators.Clear();
-        it.terminators.Add(0);
-        it.terminators.Add(10);
-        it.terminators.Add(13);
-      } else if (!it.terminatorsGiven) {
-        it.terminators.Clear();
-        if (!scanning || source) {
-          it.terminators.Add(0);
-        } else if (head->lineMode == 2) {
-          it.terminators.Add(',');
-        } else {
-          for (unsigned c : {0u, 9u, 10u, 11u, 12u, 13u, 32u}) it.terminators.Add(c);
-        }
+  bool Bind(FormatItem& it, bool source, bool isHead, int32_t& error) {
+    auto fail = [&](std::size_t at) {
+      error = static_cast<int32_t>(at);
+      return false;
+    };
+    if (it.hasStars) {
+      if (it.countArg >= 0) it.count = static_cast<uint16_t>(slots[it.countArg].value);
+      if (it.widthArg >= 0) it.width = static_cast<uint16_t>(slots[it.widthArg].value);
+      if (it.indexArg >= 0) it.index = static_cast<uint16_t>(slots[it.indexArg].value);
+      if (it.radixArg >= 0) it.radix = static_cast<uint16_t>(slots[it.radixArg].value);
+      if (it.precisionArg >= 0) {
+        int16_t p = static_cast<int16_t>(slots[it.precisionArg].value);
+        it.precision = p < 0 ? -1 : p;
       }
+      if (it.exponentArg >= 0) it.exponentDigits = static_cast<uint16_t>(slots[it.exponentArg].value);
+      if (!Settle(it, source)) return fail(it.offset);
+    } else if (it.bindError) {
+      return fail(it.offset);
     }
     it.position = 0;
     if (it.argNumber < 0) {
-      if (!scanning || source) return pp.Fail(it.offset);
+      if (!scanning || source) return fail(it.offset);
       it.totalBytes = MAX_NUMBER;
       it.limit = MAX_NUMBER;
       it.data = nullptr;
@@ -1234,7 +1437,7 @@ struct Run {
       }
     }
     if (it.append) {
-      if (source) return pp.Fail(it.offset);
+      if (source) return fail(it.offset);
       if (!(isHead && !inMemory) && it.argNumber >= 0) {
         const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(it.limit, SIZE_MAX));
         const void* nul = room == 0 ? nullptr : std::memchr(it.cdata, 0, room);
@@ -1264,45 +1467,130 @@ int16_t Finish(int16_t result) {
   return result;
 }
 
+bool fastPaths = true;
+
+// The direct path of FormatToString for a simple format (see IsSimple): the
+// same results as the item-by-item run, without its per-byte machinery.
+int16_t FormatSimple(const ParsedFormat& pf, std::string_view format, const Slot* slots) {
+  const Slot& headSlot = slots[0];
+  uint8_t* out = headSlot.data;
+  // One byte stays for the NUL; a text head never takes more than 65535 bytes.
+  const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(headSlot.limit - 1, 65535));
+  std::size_t pos = 0;
+  int16_t result = 0;
+  int16_t status = ENGINE_OK;
+  char text[MAX_FIELD + 1];
+  auto put = [&](const void* from, std::size_t n) {
+    if (n > room - pos) {
+      std::memcpy(out + pos, from, room - pos);
+      pos = room;
+      status = ENGINE_STOP;
+      return false;
+    }
+    std::memcpy(out + pos, from, n);
+    pos += n;
+    return true;
+  };
+  for (std::size_t k = 1; k < pf.items.size() && status == ENGINE_OK; ++k) {
+    const FormatItem* it = &pf.items[k];
+    if (it->kind == KIND_LITERAL) {
+      put(format.data() + it->literalStart, it->literalLength);
+      continue;
+    }
+    FormatItem starred;
+    if (it->hasStars) {
+      starred = *it;
+      if (starred.widthArg >= 0) starred.width = static_cast<uint16_t>(slots[starred.widthArg].value);
+      if (starred.precisionArg >= 0) {
+        int16_t p = static_cast<int16_t>(slots[starred.precisionArg].value);
+        starred.precision = p < 0 ? -1 : p;
+      }
+      if (!Settle(starred, true)) {
+        out[pos] = 0;
+        errorIndex = static_cast<int32_t>(it->offset);
+        byteCount = static_cast<uint32_t>(pos);
+        return FORMAT_ERROR;
+      }
+      it = &starred;
+    }
+    const Slot& s = slots[it->argNumber];
+    std::size_t n = 0;
+    if (it->kind == KIND_INTEGER) {
+      uint32_t u = 0;
+      for (uint32_t b = 0; b < it->elementSize; ++b) u |= static_cast<uint32_t>(s.bytes[b]) << (8 * b);
+      if (it->isSigned && it->radix == 10 && it->elementSize < 4) {
+        const uint32_t sign = uint32_t{1} << (8 * it->elementSize - 1);
+        if (u & sign) u |= ~((sign << 1) - 1);
+      }
+      n = Run::RenderInteger(*it, u, text);
+    } else if (it->kind == KIND_REAL) {
+      double x;
+      if (it->elementSize == 4) {
+        float f;
+        std::memcpy(&f, s.bytes, 4);
+        x = f;
+      } else {
+        std::memcpy(&x, s.bytes, 8);
+      }
+      n = Run::RenderReal(*it, x, text);
+    } else {
+      std::size_t avail = static_cast<std::size_t>(std::min<uint64_t>(s.limit, it->elementSize));
+      if (it->HasWidth()) avail = std::min<std::size_t>(avail, it->width);
+      const void* nul = avail == 0 ? nullptr : std::memchr(s.cdata, 0, avail);
+      const std::size_t length = nul == nullptr ? avail : static_cast<const uint8_t*>(nul) - s.cdata;
+      if (put(s.cdata, length)) ++result;
+      continue;
+    }
+    if (put(text, n)) ++result;
+  }
+  out[pos] = 0;
+  byteCount = static_cast<uint32_t>(pos);
+  engineStatus = status;
+  return result;
+}
+
 int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  PrePass pp;
   Slot slots[MAX_FORMAT_ARGUMENTS];
+  int32_t error = -1;
   engineStatus = ENGINE_OK;
   byteCount = 0;
-  if (!pp.Run(format, false) || !CollectArguments(pp, args, count, !inMemory, slots)) {
-    errorIndex = pp.error;
+  const ParsedFormat* pf = Prepare(format, false, error);
+  if (pf == nullptr || !CollectArguments(*pf, args, count, !inMemory, slots, error)) {
+    errorIndex = error;
     return FORMAT_ERROR;
   }
   errorIndex = -1;
+  if (inMemory && pf->simple && fastPaths && slots[0].limit > 0) return FormatSimple(*pf, format, slots);
   Run run;
   run.scanning = false;
   run.inMemory = inMemory;
   run.handle = handle;
   run.slots = slots;
-  run.head = &itemTable[0];
-  FormatItem& head = itemTable[0];
+  FormatItem head = pf->items[0];
+  run.head = &head;
   if (!inMemory) {
     fileCount = 0;
     filePosition = FILE_BUFFER_SIZE;
   }
-  if (!run.Bind(head, false, true, pp)) {
-    errorIndex = pp.error;
+  if (!run.Bind(head, false, true, error)) {
+    errorIndex = error;
     return FORMAT_ERROR;
   }
   int16_t result = 0;
   const char* f = format.data();
-  for (std::size_t k = 1; k < itemTable.size(); ++k) {
+  for (std::size_t k = 1; k < pf->items.size(); ++k) {
     if (run.status == ENGINE_END) run.status = ENGINE_OK;
     if (run.status != ENGINE_OK) break;
-    FormatItem& it = itemTable[k];
-    if (it.kind == KIND_LITERAL) {
-      run.PutText(head, f + it.literalStart, it.literalLength);
+    const FormatItem& parsed = pf->items[k];
+    if (parsed.kind == KIND_LITERAL) {
+      run.PutText(head, f + parsed.literalStart, parsed.literalLength);
       continue;
     }
-    if (!run.Bind(it, true, false, pp)) {
+    FormatItem it = parsed;
+    if (!run.Bind(it, true, false, error)) {
       // The text so far stays, closed with its NUL so it is never left open.
       if (inMemory) run.WriteNul(head);
-      errorIndex = pp.error;
+      errorIndex = error;
       byteCount = static_cast<uint32_t>(head.position);
       return FORMAT_ERROR;
     }
@@ -1353,12 +1641,13 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
 }
 
 int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  PrePass pp;
   Slot slots[MAX_FORMAT_ARGUMENTS];
+  int32_t error = -1;
   engineStatus = ENGINE_OK;
   byteCount = 0;
-  if (!pp.Run(format, true) || !CollectArguments(pp, args, count, !inMemory, slots)) {
-    errorIndex = pp.error;
+  const ParsedFormat* pf = Prepare(format, true, error);
+  if (pf == nullptr || !CollectArguments(*pf, args, count, !inMemory, slots, error)) {
+    errorIndex = error;
     return FORMAT_ERROR;
   }
   errorIndex = -1;
@@ -1367,30 +1656,31 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
   run.inMemory = inMemory;
   run.handle = handle;
   run.slots = slots;
-  run.head = &itemTable[0];
-  FormatItem& head = itemTable[0];
+  FormatItem head = pf->items[0];
+  run.head = &head;
   if (!inMemory) {
     fileCount = 0;
     filePosition = FILE_BUFFER_SIZE;
     pendingByte = -1;
     run.binaryFile = FileIsBinary(handle);
   }
-  if (!run.Bind(head, true, true, pp)) {
-    errorIndex = pp.error;
+  if (!run.Bind(head, true, true, error)) {
+    errorIndex = error;
     return FORMAT_ERROR;
   }
   int16_t result = 0;
   const char* f = format.data();
-  for (std::size_t k = 1; k < itemTable.size(); ++k) {
+  for (std::size_t k = 1; k < pf->items.size(); ++k) {
     if (run.status == ENGINE_END) run.status = ENGINE_OK;
     if (run.status != ENGINE_OK) break;
-    FormatItem& it = itemTable[k];
-    if (it.kind == KIND_LITERAL) {
-      run.MatchLiteral(head, f + it.literalStart, it.literalLength);
+    const FormatItem& parsed = pf->items[k];
+    if (parsed.kind == KIND_LITERAL) {
+      run.MatchLiteral(head, f + parsed.literalStart, parsed.literalLength);
       continue;
     }
-    if (!run.Bind(it, false, false, pp)) {
-      errorIndex = pp.error;
+    FormatItem it = parsed;
+    if (!run.Bind(it, false, false, error)) {
+      errorIndex = error;
       byteCount = static_cast<uint32_t>(head.position);
       return FORMAT_ERROR;
     }
@@ -1471,6 +1761,8 @@ int16_t ScanRunString(std::string_view format, const Arg* args, std::size_t coun
 int16_t ScanRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
   return ScanRun(false, handle, format, args, count);
 }
+
+void SetFastPaths(bool on) { fastPaths = on; }
 
 }  // namespace qmfmt
 

@@ -12,4 +12,8 @@ namespace qmfmt {
 using WriteObserver = void (*)(int16_t handle, uint32_t count);
 void SetWriteObserver(WriteObserver observer);
 
+// Turns the direct formatting path for plain text heads on or off (on by
+// default); the fuzz target compares its results with the item-by-item run.
+void SetFastPaths(bool on);
+
 }  // namespace qmfmt

@@ -169,12 +169,8 @@ TEST(RealRendering, MatchesCLibraryWithPrecision) {
     char theirs[300];
     ASSERT_EQ(FormatToString(mine, "%f[p*]", p, x), 1);
     std::snprintf(theirs, sizeof theirs, "%.*f", p, x);
-    if (std::strcmp(theirs, "-0") == 0 || std::strncmp(theirs, "-0.", 3) == 0) {
-      // The C library keeps the sign of a value that rounds to zero; so does the engine.
-      ASSERT_STREQ(mine, theirs) << x << " p" << p;
-    } else {
-      ASSERT_STREQ(mine, theirs) << x << " p" << p;
-    }
+    // A value that rounds to zero keeps its sign, as in the C library.
+    ASSERT_STREQ(mine, theirs) << x << " p" << p;
   }
 }
 
@@ -201,6 +197,22 @@ TEST(Bounds, TextHeadIsCutAndKeepsItsNul) {
   char narrow[4];
   FormatToString(narrow, "%s[w40]<%s", "AB");
   EXPECT_STREQ(narrow, "AB ");
+}
+
+TEST(RealRendering, TiesAndLimitsMatchCLibrary) {
+  // Exact binary ties round to even; values around 2^53, tiny and subnormal
+  // values and large precisions take every path of the fixed form.
+  const double values[] = {0.5,    1.5,    2.5,     -2.5,    0.125, 0.375,  1e-300, 4.9e-324, -1e-7,
+                           9007199254740991.0, 9007199254740993.0, 123456789.987654321, 0.1, 2.675, 1e15 + 0.3};
+  for (double x : values) {
+    for (int p = 0; p <= 12; ++p) {
+      char mine[400];
+      char theirs[400];
+      ASSERT_EQ(FormatToString(mine, "%f[p*]", p, x), 1);
+      std::snprintf(theirs, sizeof theirs, "%.*f", p, x);
+      EXPECT_STREQ(mine, theirs) << x << " p" << p;
+    }
+  }
 }
 
 TEST(RealRendering, PrecisionAbove200Is200) {
