@@ -42,6 +42,32 @@ struct Terminators {
   bool OnlyNul() const { return bits[0] == 1 && bits[1] == 0 && bits[2] == 0 && bits[3] == 0; }
 };
 
+// Copies n bytes; short copies (the common case: a few characters of a
+// number or a literal) are done inline with overlapping word moves.
+inline void CopyBytes(void* to, const void* from, std::size_t n) {
+  auto* d = static_cast<uint8_t*>(to);
+  const auto* s = static_cast<const uint8_t*>(from);
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else if (n < 4) {
+    if (n > 0) d[0] = s[0];
+    if (n > 1) d[1] = s[1];
+    if (n > 2) d[2] = s[2];
+  } else {
+    std::memcpy(d, s, n);
+  }
+}
+
 bool IsWhite(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 bool IsEscape(char c) { return c == '%' || c == '<' || c == '>' || c == '[' || c == ']'; }
@@ -981,11 +1007,13 @@ struct Run {
         negative = true;
         u = 0u - value;
       }
+      // Digits are produced from the end of a scratch area, then moved once.
       char rev[40];
-      std::size_t r = 0;
+      char* end = rev + sizeof rev;
+      char* p = end;
       if (it.radix == 10) {
         do {
-          rev[r++] = static_cast<char>('0' + u % 10);
+          *--p = static_cast<char>('0' + u % 10);
           u /= 10;
         } while (u != 0);
       } else {
@@ -993,21 +1021,22 @@ struct Run {
         const uint32_t mask = it.radix - 1;
         do {
           uint32_t d = u & mask;
-          rev[r++] = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
+          *--p = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
           u >>= shift;
         } while (u != 0);
       }
-      if (negative) digits[n++] = '-';
-      while (r > 0) digits[n++] = rev[--r];
+      if (negative) *--p = '-';
+      n = static_cast<std::size_t>(end - p);
+      CopyBytes(digits, p, n);
     }
     if (!it.HasWidth()) {
-      std::memcpy(out, digits, n);
+      CopyBytes(out, digits, n);
       return n;
     }
     const std::size_t w = std::min<uint32_t>(it.width, MAX_FIELD);
     if (n <= w) {
-      std::memset(out, it.padChar, w - n);
-      std::memcpy(out + (w - n), digits, n);
+      for (std::size_t k = 0; k < w - n; ++k) out[k] = static_cast<char>(it.padChar);
+      CopyBytes(out + (w - n), digits, n);
       return w;
     }
     if (w == 0) return 0;
@@ -1247,6 +1276,37 @@ struct Run {
     return WriteReal(dst, v);
   }
 
+  // Character targets (%c, %6c[z] ...) from a text in memory take their
+  // bytes in one pass, with the same results as element by element.
+  bool CharsInBulk(const FormatItem& src, const FormatItem& dst) const {
+    return !IsFileItem(src) && src.IsString() && dst.kind == KIND_INTEGER && dst.radix == 256 &&
+           dst.elementSize == 1 && !dst.orderGiven && (!dst.HasWidth() || dst.width <= 1) && status == ENGINE_OK;
+  }
+
+  bool ScanChars(FormatItem& src, FormatItem& dst) {
+    const uint64_t srcEnd = std::min(src.totalBytes, src.limit);
+    const uint64_t dstEnd = std::min(dst.totalBytes, dst.limit);
+    bool any = false;
+    while (dst.count > 0) {
+      if (src.position >= srcEnd || (src.HasWidth() && src.width == 0) ||
+          src.terminators.Has(src.cdata[src.position])) {
+        status = ENGINE_STOP;
+        break;
+      }
+      const uint8_t c = src.cdata[src.position++];
+      if (src.HasWidth()) --src.width;
+      if (dst.position >= dstEnd) {  // the byte is taken, the full target keeps nothing
+        status = ENGINE_END;
+        break;
+      }
+      if (!dst.discard) dst.data[dst.position] = c;
+      ++dst.position;
+      --dst.count;
+      any = true;
+    }
+    return any;
+  }
+
   // ---- conversions of one element; true when the element was converted
   bool ConvertElement(FormatItem& src, FormatItem& dst) {
     switch (src.kind) {
@@ -1482,12 +1542,12 @@ int16_t FormatSimple(const ParsedFormat& pf, std::string_view format, const Slot
   char text[MAX_FIELD + 1];
   auto put = [&](const void* from, std::size_t n) {
     if (n > room - pos) {
-      std::memcpy(out + pos, from, room - pos);
+      CopyBytes(out + pos, from, room - pos);
       pos = room;
       status = ENGINE_STOP;
       return false;
     }
-    std::memcpy(out + pos, from, n);
+    CopyBytes(out + pos, from, n);
     pos += n;
     return true;
   };
@@ -1685,6 +1745,9 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
       return FORMAT_ERROR;
     }
     bool converted = false;
+    if (run.CharsInBulk(head, it)) {
+      converted = run.ScanChars(head, it);
+    }
     while (it.count > 0 && head.count > 0 && run.status == ENGINE_OK) {
       if (run.ConvertElement(head, it) && run.status != ENGINE_END && run.status != ENGINE_IO_ERROR) {
         converted = true;
