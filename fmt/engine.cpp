@@ -557,14 +557,17 @@ ParsedFormat scratchFormat;  // for formats too long to keep
 // compared on every hit, so a format built in a buffer is found just as well.
 std::size_t FormatHash(std::string_view text, bool scanning) {
   uint64_t h = reinterpret_cast<uintptr_t>(text.data()) ^ (text.size() << 1) ^ static_cast<uint64_t>(scanning);
-  if (!text.empty()) {
-    uint64_t head = 0;
-    uint64_t tail = 0;
-    const std::size_t n = std::min<std::size_t>(text.size(), 8);
-    std::memcpy(&head, text.data(), n);
-    std::memcpy(&tail, text.data() + text.size() - n, n);
-    h ^= head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (text.size() >= 8) {
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + text.size() - 8, 8);
+  } else {
+    // Gathered in a register: a short byte-wise copy into memory read back
+    // as one word would stall the load.
+    for (char c : text) head = (head << 8) | static_cast<uint8_t>(c);
   }
+  h ^= head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
   h *= 0x9E3779B97F4A7C15ull;
   return static_cast<std::size_t>(h >> 57) % CACHE_SIZE;
 }
