@@ -689,9 +689,11 @@ bool CollectArguments(const ParsedFormat& pf, const Arg* args, std::size_t count
         // 16 bits for element sizes up to 2, else 32, low byte first.
         if (it.elementSize <= 2) {
           StoreLittle(s.bytes, static_cast<uint16_t>(a.i), 2);
+          s.value = static_cast<uint16_t>(a.i);
           s.limit = 2;
         } else {
           StoreLittle(s.bytes, static_cast<uint32_t>(a.i), 4);
+          s.value = static_cast<uint32_t>(a.i);
           s.limit = 4;
         }
       } else {
@@ -1229,14 +1231,35 @@ struct Run {
       if (length < MAX_NUMBER_TEXT) text[length++] = c;
       else tooLong = true;
     };
+    // Alongside the text, the digits as an integer and a power of ten, for
+    // the exact conversion of short numbers below.
+    uint64_t mantissa = 0;
+    int significant = 0;
+    int scale = 0;  // power of ten of the last mantissa digit
+    bool negative = false;
+    auto digit = [&](bool fraction) {
+      keep(static_cast<char>(b));
+      if (significant == 0 && b == '0') {
+        if (fraction) --scale;
+        return;
+      }
+      if (significant < 19) {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(b - '0');
+        if (fraction) --scale;
+      } else if (!fraction) {
+        ++scale;
+      }
+      ++significant;
+    };
     std::size_t digits = 0;
     next();
     if (have && (b == '+' || b == '-')) {
-      if (b == '-') keep('-');
+      negative = b == '-';
+      if (negative) keep('-');
       next();
     }
     while (have && b >= '0' && b <= '9') {
-      keep(static_cast<char>(b));
+      digit(false);
       ++digits;
       next();
     }
@@ -1244,7 +1267,7 @@ struct Run {
       keep('.');
       next();
       while (have && b >= '0' && b <= '9') {
-        keep(static_cast<char>(b));
+        digit(true);
         ++digits;
         next();
       }
@@ -1253,17 +1276,24 @@ struct Run {
       if (have) UngetByte(src, b);
       return false;
     }
+    int exponent = 0;
+    bool exponentNegative = false;
     if (have && (b == 'e' || b == 'E' || b == 'd' || b == 'D')) {
       keep('e');
       next();
       if (have && (b == '+' || b == '-')) {
+        exponentNegative = b == '-';
         keep(static_cast<char>(b));
         next();
       }
+      std::size_t exponentDigits = 0;
       while (have && b >= '0' && b <= '9') {
         keep(static_cast<char>(b));
+        if (exponent < 100000) exponent = exponent * 10 + (b - '0');
+        ++exponentDigits;
         next();
       }
+      if (exponentDigits == 0) tooLong = true;  // "1.5e" does not convert
     }
     if (have && !dst.discardTerminator) UngetByte(src, b);
     if (tooLong) return false;
@@ -1272,6 +1302,16 @@ struct Run {
       auto r = std::from_chars(text, text + length, v, std::chars_format::general);
       if (r.ec != std::errc() || r.ptr != text + length) return false;
       return WriteReal(dst, v);
+    }
+    // Up to 15 significant digits times a power of ten up to 10^22: both are
+    // exact doubles, so one multiplication or division rounds correctly.
+    const int power = scale + (exponentNegative ? -exponent : exponent);
+    if (significant <= 15 && power >= -22 && power <= 22) {
+      static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+      double v = static_cast<double>(mantissa);
+      v = power >= 0 ? v * POW10[power] : v / POW10[-power];
+      return WriteReal(dst, negative ? -v : v);
     }
     double v = 0;
     auto r = std::from_chars(text, text + length, v, std::chars_format::general);
@@ -1579,8 +1619,9 @@ int16_t FormatSimple(const ParsedFormat& pf, std::string_view format, const Slot
     const Slot& s = slots[it->argNumber];
     std::size_t n = 0;
     if (it->kind == KIND_INTEGER) {
-      uint32_t u = 0;
-      for (uint32_t b = 0; b < it->elementSize; ++b) u |= static_cast<uint32_t>(s.bytes[b]) << (8 * b);
+      // The value as passed, cut to the element's bytes (low byte first).
+      uint32_t u = static_cast<uint32_t>(s.value);
+      if (it->elementSize < 4) u &= (uint32_t{1} << (8 * it->elementSize)) - 1;
       if (it->isSigned && it->radix == 10 && it->elementSize < 4) {
         const uint32_t sign = uint32_t{1} << (8 * it->elementSize - 1);
         if (u & sign) u |= ~((sign << 1) - 1);

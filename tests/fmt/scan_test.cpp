@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <functional>
 #include <string>
 
@@ -386,6 +388,27 @@ TEST(RoundTrip, SettingsLineFormattedThenScanned) {
   EXPECT_STREQ(range, "2V");
   EXPECT_EQ(lo, -1.25);
   EXPECT_EQ(hi, 2.5);
+}
+
+// Real parsing against the C library on random decimal texts: short ones
+// (converted exactly by the engine itself) and long ones alike.
+TEST(RealParsing, MatchesCLibrary) {
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> digitCount(1, 22), digitValue(0, 9), exponent(-30, 30), coin(0, 3);
+  for (int k = 0; k < 20000; ++k) {
+    std::string text = coin(random) == 0 ? "-" : "";
+    const int whole = digitCount(random) % 12;
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + digitValue(random));
+    if (whole == 0 || coin(random) != 0) {
+      text += '.';
+      const int fraction = digitCount(random);
+      for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + digitValue(random));
+    }
+    if (coin(random) == 0) text += "e" + std::to_string(exponent(random));
+    double mine = 0;
+    ASSERT_EQ(ScanFromString(text, "%f", &mine), 1) << text;
+    EXPECT_EQ(mine, std::strtod(text.c_str(), nullptr)) << text;
+  }
 }
 
 TEST(RoundTrip, RealsWithFullPrecision) {
