@@ -59,6 +59,15 @@
 // rest of the field is still taken up to its terminator so that the following
 // targets line up.
 //
+// Byte count.  FormatByteCount() is the number of bytes the last call wrote
+// to its head (padding of a head with a width included, the closing NUL not)
+// or took from its source.
+//
+// Formats.  A format is read up to its NUL or the end of the view.  Its parse
+// is kept between calls (keyed by its text), so a format may be a literal or
+// text built at run time alike; a call with a format seen before does not
+// parse it again.
+//
 // State.  The engine keeps its status, the error index, the byte count, the one
 // 256-byte file buffer and the pending byte of file scans in globals, so one
 // call runs at a time; never call the engine from inside a call of the engine.

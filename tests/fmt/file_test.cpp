@@ -299,3 +299,64 @@ TEST_F(FileTest, ConstantsFileLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs body with the given standard descriptor replaced by one end of a pipe.
+class StandardRedirect {
+ public:
+  explicit StandardRedirect(int fd) : fd_(fd) {
+    EXPECT_EQ(pipe(ends_), 0);
+    saved_ = dup(fd_);
+    dup2(fd == 0 ? ends_[0] : ends_[1], fd_);
+  }
+  ~StandardRedirect() { Restore(); }
+  void Restore() {
+    if (saved_ < 0) return;
+    dup2(saved_, fd_);
+    close(saved_);
+    saved_ = -1;
+  }
+  int WriteEnd() const { return ends_[1]; }
+  int ReadEnd() const { return ends_[0]; }
+  void CloseWrite() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+
+ private:
+  int fd_;
+  int saved_ = -1;
+  int ends_[2] = {-1, -1};
+};
+
+TEST(Console, ScanFromStandardInputAndFormatToStandardOutput) {
+  {
+    StandardRedirect in(0);
+    const char typed[] = "42 abc\nnext";
+    ASSERT_EQ(write(in.WriteEnd(), typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+    in.CloseWrite();
+    int16_t n = 0;
+    char word[8];
+    EXPECT_EQ(ScanFromConsole("%s[t10]>%d%s", &n, word), 2);
+    EXPECT_EQ(n, 42);
+    EXPECT_STREQ(word, "abc");
+    // Standard input is read one byte at a time: the next line is still there.
+    char rest[8];
+    EXPECT_EQ(ScanFromConsole("%s[t10]>%s", rest), 1);
+    EXPECT_STREQ(rest, "next");
+    close(in.ReadEnd());
+  }
+  {
+    StandardRedirect out(1);
+    EXPECT_EQ(FormatToConsole("Error with video display.  Are you using a VGA, EGA or \n"), 0);
+    out.Restore();
+    out.CloseWrite();
+    char got[128] = {};
+    ASSERT_GT(read(out.ReadEnd(), got, sizeof got - 1), 0);
+    close(out.ReadEnd());
+    EXPECT_STREQ(got, "Error with video display.  Are you using a VGA, EGA or \n");
+  }
+}
+
+}  // namespace
