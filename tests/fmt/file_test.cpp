@@ -275,6 +275,31 @@ TEST_F(FileTest, LinesReadOneAfterAnother) {
   }
 }
 
+TEST_F(FileTest, HeadOffsetMovesTheFilePosition) {
+  Write("f", "ABCDEF");
+  int16_t h = FileOpen(Path("f"), FILE_ACCESS_READ_WRITE, FILE_ACTION_KEEP, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FormatToFile(h, "%s[i2]<%s", "xy"), 1);
+  FileClose(h);
+  EXPECT_EQ(Contents("f"), "ABxyEF");
+}
+
+TEST_F(FileTest, LineSourceDropsTheRestOfItsLine) {
+  Write("f", "12 34 56\r\nNEXT\r\n");
+  int16_t h = FileOpen(Path("f"), FILE_ACCESS_READ, 0, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  int16_t a = 0;
+  EXPECT_EQ(ScanFromFile(h, "%l>%d", &a), 1);
+  EXPECT_EQ(a, 12);
+  char word[8];
+  // The LF after the CR that ended the first line ends this source at once:
+  // nothing converted, the target closed empty, the LF consumed.
+  EXPECT_EQ(ScanFromFile(h, "%l>%s", word), 0);
+  EXPECT_STREQ(word, "");
+  EXPECT_EQ(ScanFromFile(h, "%l>%s", word), 1);
+  EXPECT_STREQ(word, "NEXT");
+}
+
 TEST_F(FileTest, ConstantsFileLines) {
   Write("k.PRN", "\"12-22\",\"15:00:00\",1.5,-2.25,\r\n3,4e1\r\n");
   int16_t h = FileOpen(Path("k.PRN"), FILE_ACCESS_READ, 0, FILE_MODE_TEXT);

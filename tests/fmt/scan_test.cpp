@@ -199,6 +199,13 @@ const ScanCase SCAN_CASES[] = {
        out = Show(long{one});
        return r;
      }, 1, "1"},
+    {"byte order most significant first", [](S out) {
+       const unsigned char bytes[4] = {1, 2, 3, 4};
+       int32_t v = 0;
+       int16_t r = ScanFromString(bytes, "%d[b4o3210]>%d[b4]", &v);
+       out = Show(long{v});
+       return r;
+     }, 1, "16909060"},
     {"binary memory head", [](S out) {
        const int16_t words[3] = {7, -2, 300};
        int16_t a = 0, b = 0, c = 0;
