@@ -69,6 +69,13 @@ void ChannelDisplay() {
   LinkClose();
 }
 
+// Event 6: the constants writer over a link of its own.
+void Constants() {
+  if (RecorderConnect() != 0) return;
+  // The constants rate panel runs here once the memory module provides it.
+  LinkClose();
+}
+
 // What each main-panel event runs.  An empty entry does nothing; Exit is
 // handled by the loop itself.
 using MainMenuAction = void (*)();
@@ -79,7 +86,7 @@ const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
     nullptr,  // MAIN_ACQUISITION
     ChannelDisplay,  // MAIN_CHANNEL_DISPLAY
     nullptr,  // MAIN_SETTINGS
-    nullptr,  // MAIN_CONSTANTS
+    Constants,  // MAIN_CONSTANTS
     nullptr,  // MAIN_EXIT
 };
 

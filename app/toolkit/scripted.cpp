@@ -379,12 +379,15 @@ class ScriptedBackend : public Backend {
     return false;
   }
 
+  // The first line shown since the last match that holds the text matches;
+  // it and the lines before it are used up, the later ones stay for the
+  // next expect.
   void Expect(const ScriptLine& line) {
     std::string text = Unquote(line.rest);
     if (text.empty()) Fail(line, "expected the text to look for after 'expect'");
-    for (const auto& shown : sinceExpect_) {
-      if (shown.line.find(text) != std::string::npos || shown.raw.find(text) != std::string::npos) {
-        sinceExpect_.clear();
+    for (auto shown = sinceExpect_.begin(); shown != sinceExpect_.end(); ++shown) {
+      if (shown->line.find(text) != std::string::npos || shown->raw.find(text) != std::string::npos) {
+        sinceExpect_.erase(sinceExpect_.begin(), shown + 1);
         return;
       }
     }

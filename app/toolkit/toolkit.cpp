@@ -633,7 +633,12 @@ const char* ClockDateText() {
 
 const char* ClockTimeText() {
   static char text[16];
-  int s = static_cast<int>(ClockSeconds());
+  // The time of day as it is, not cut to the last tick: on a whole second
+  // the tick count lies just below it and would show the second before.
+  double now = installed ? installed->Seconds() : RealSeconds();
+  now = std::fmod(now, SECONDS_PER_DAY);
+  if (!(now >= 0)) now = now < 0 ? now + SECONDS_PER_DAY : 0;
+  int s = std::min(static_cast<int>(now), 86399);
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
   return text;
 }

@@ -69,6 +69,24 @@ TEST_F(ProgramTest, MissingAboutPanelIsReportedAndTheMenuGoesOn) {
       << run.transcript;
 }
 
+TEST_F(ProgramTest, ConstantsWithoutARecorderIsReportedAndTheMenuGoesOn) {
+  // Nothing answers on the configured link in a fresh directory.
+  auto run = Run("event 6\nexpect Error in communicating with recorder\nevent 0\nevent 12\nevent 7\n");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.transcript.find("hide 0"), std::string::npos) << run.transcript;
+}
+
+TEST_F(ProgramTest, EventsAboveSevenChangeNothing) {
+  dir.Write("VUVOR.UIR", std::string(MAIN_ONLY).replace(std::string(MAIN_ONLY).find("end\n"), 4,
+                                                        "  button 8 \"Eight\" at 20,0\n"
+                                                        "  button 300 \"More\" at 20,1\nend\n"));
+  auto run = Run("event 8\nevent 300\nevent 7\n");
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.transcript, "open 0\nshow 0\n> event 0.8\n> event 0.300\n> event 0.7\n");
+}
+
 TEST_F(ProgramTest, BrokenResourceFileEndsWithStatusOne) {
   dir.Write("VUVOR.UIR", "panel 0 \"Main\" size 40x12\n  button 0 \"About\"\nend\n");
   testing::internal::CaptureStdout();

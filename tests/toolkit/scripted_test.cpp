@@ -121,6 +121,27 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
   }
 }
 
+TEST_F(ScriptTest, ExpectsFindTheirTextsInTheOrderShown) {
+  // Each expect takes what was shown up to its text; what came after stays
+  // open to the next expect.
+  auto run = RunScript("confirm yes\nexpect first\nexpect second\nexpect third\n", [] {
+    PopupMessage("first");
+    PopupMessage("second");
+    PopupMessage("third");
+    return PopupConfirm("done?");
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 1);
+
+  auto backwards = RunScript("confirm yes\nexpect second\nexpect first\n", [] {
+    PopupMessage("first");
+    PopupMessage("second");
+    return PopupConfirm("done?");
+  });
+  EXPECT_EQ(backwards.status, SCRIPT_FAILED);
+  EXPECT_EQ(backwards.error.rfind("script line 3: expected \"first\"", 0), 0u) << backwards.error;
+}
+
 TEST_F(ScriptTest, ChecksAfterTheLastActionAreStillMade) {
   auto late = RunForm("expect show 1\nevent 6\nexpect nothing was shown\n");
   EXPECT_EQ(late.status, SCRIPT_FAILED);

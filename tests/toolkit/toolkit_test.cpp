@@ -386,6 +386,21 @@ TEST(Clock, TextsAndTicksFollowTheVirtualClock) {
   EXPECT_NEAR(afterWait, 1.5, 1 / 18.2065);
 }
 
+TEST(Clock, TimeTextShowsTheSecondItIs) {
+  // The time of day on a whole second reads as that second, not as the
+  // last tick before it.
+  for (const char* time : {"00:00:01", "10:00:00", "12:34:56", "23:59:59"}) {
+    std::string text;
+    auto run = RunScript(std::string("clock ") + time + "\nconfirm yes\n", [&] {
+      PopupConfirm("go?");
+      text = ClockTimeText();
+      return 0;
+    });
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(text, time);
+  }
+}
+
 TEST(Clock, RealClockWithoutABackendCountsFromMidnight) {
   double s = ClockSeconds();
   EXPECT_GE(s, 0);
