@@ -174,7 +174,7 @@ int16_t ReadCardDirectoryLine(int16_t* kind, std::span<char> name, std::span<cha
   linkError = 0;
   char line[129] = {};
   int16_t r = LinkReadLine(line, 128, 13);
-  if (r != 0) return Fail(r);
+  if (r != 0) return r;
   if (line[0] == '#') return Fail(CARD_ERR_REPLY);
 
   auto clear = [&] {
@@ -207,23 +207,23 @@ int16_t RequestCardFile(std::span<char> name, int16_t firstSample, int16_t lastS
   linkError = 0;
   if (!NameUsable(name)) return Fail(-1);
   int16_t r = Send(";TS3\r\n");
-  if (r != 0) return Fail(r);
+  if (r != 0) return r;
   LinkTrigger();
   char command[COMMAND_SIZE];
   FormatToString(command, ";MF1,%s,%d[w2p0],%d[w2p0],%d,%d\r\n", static_cast<const char*>(name.data()),
                  firstChannel, lastChannel, firstSample, lastSample);
   r = Send(command);
-  if (r != 0) return Fail(r);
+  if (r != 0) return r;
 
   char line[101] = {};
   r = LinkReadLine(line, 100, 13);
-  if (r != 0) return Fail(r);
+  if (r != 0) return r;
   if (line[0] == '#') return Fail(line[1] == 'N' ? CARD_ERR_NO_FILE : CARD_ERR_REPLY);
   ScanFromString(static_cast<const char*>(line), "%s[t0]>%d[d]-%d,%d,%s[dt44],%s", number1, number2,
                  text);
   for (std::span<char> keep : {line2, line3}) {
     r = LinkReadLine(line, 100, 13);
-    if (r != 0) return Fail(r);
+    if (r != 0) return r;
     CopyString(keep, 0, std::span<const char>(line, sizeof line), 0, 12);
   }
   return 0;
@@ -233,11 +233,11 @@ int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6,
                          char* kindChar, int16_t* secondChar) {
   char line[101] = {};
   int16_t r = LinkReadLine(line, 100, 13);
-  if (r != 0) return Fail(r);
+  if (r != 0) return r;
   if (line[0] == '*') {
     ScanFromString(static_cast<const char*>(line), "%s[t0]>%c[d]%c[d]%d", &currentBlock);
     r = LinkReadLine(line, 100, 13);
-    if (r != 0) return Fail(r);
+    if (r != 0) return r;
   }
   *secondChar = 0;
   char second = 0;

@@ -10,7 +10,10 @@
 // - Results: 0 success; the link's negative code when the link failed;
 //   -1 an argument outside its range; STATUS_COMMAND_ERROR (2) when the status
 //   after a table command or the card settings command has that bit; the
-//   codes 101..105 below.  Each non-zero result is also left in linkError.
+//   codes 101..105 below.  Each of these results is also left in linkError.
+//   A link failure leaves the link's own cause there (300 + n, 700 + n),
+//   except in RequestMeasurements, ReadMeasurements and RequestCardDirectory,
+//   which store the negative code itself.
 // - Replies come from outside and are never trusted to fit: every reply is
 //   stored into the caller's arrays only up to their sizes.
 // - Names given to the card and trigger commands are changed to upper case in

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/serial_port.h"
 #include "tests/link/pty_peer.h"
 #include "tests/link/readings.h"
 #include "tests/link/temp_dir.h"
@@ -330,6 +331,42 @@ TEST_F(CommandsTest, CardFileReadOut) {
     EXPECT_EQ(kind, w.kind);
     EXPECT_EQ(second, w.second);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandsTest, CardReadFailuresKeepTheLinksCause) {
+  // The card primitives return the link's code and leave the cause the link
+  // found (300 + the serial error) in linkError for the caller.
+  ASSERT_EQ(SerialSetTimeout(2, 0.3), SERIAL_OK);
+  const int16_t timedOut = LINK_ERR_SERIAL_BASE + SERIAL_ERR_TIMEOUT;
+
+  int16_t kind = -1, n1 = -1, n2 = -1;
+  char name[16], t1[16], t2[16];
+  EXPECT_EQ(ReadCardDirectoryLine(&kind, name, t1, &n1, &n2, t2), -3);
+  EXPECT_EQ(linkError, timedOut);
+
+  // The first reply line comes, the two after it do not.
+  std::array<char, 16> file = {"run02"};
+  char text[16], l2[13], l3[13];
+  peer_.On(";MF1,RUN02,01,02,1,2\r\n", "0001-0002,2,INTVL,RUN02\r\n");
+  EXPECT_EQ(RequestCardFile(file, 1, 2, 1, 2, &n1, &n2, text, l2, l3), -3);
+  EXPECT_EQ(linkError, timedOut);
+
+  // A block line without the data line after it, then nothing at all.
+  peer_.On(";MF1,RUN02,01,02,1,2\r\n", "0001-0002,2,INTVL,RUN02\r\n26/12/02\r\n14:30:00\r\n*B00007\r\n");
+  ASSERT_EQ(RequestCardFile(file, 1, 2, 1, 2, &n1, &n2, text, l2, l3), 0);
+  int16_t block = -1, number = -1, second = -1;
+  char name6[8];
+  double value = 0;
+  char kindChar = 0;
+  EXPECT_EQ(ReadCardDataLine(&block, &number, name6, &value, &kindChar, &second), -3);
+  EXPECT_EQ(linkError, timedOut);
+  EXPECT_EQ(currentBlock, 7);
+  EXPECT_EQ(ReadCardDataLine(&block, &number, name6, &value, &kindChar, &second), -3);
+  EXPECT_EQ(linkError, timedOut);
 }
 
 }  // namespace
