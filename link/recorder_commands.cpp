@@ -138,11 +138,25 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
     bool cut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
     if (i >= capacity || cut) {
       // The reply does not fit: read on to its end so that the next one
-      // starts clean, and fail this reading.
-      for (int extra = 0; second != 'E' && extra < MAX_EXTRA_REPLY_LINES; ++extra) {
+      // starts clean, and fail this reading.  The rest of a cut line is
+      // read away first, so that neither its tail is taken for a line of
+      // its own nor, when it was the last line, left for the next reply.
+      int extra = 0;
+      auto readRest = [&](bool lineCut) {
+        while (lineCut && extra < MAX_EXTRA_REPLY_LINES) {
+          ++extra;
+          if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13) != 0) return false;
+          lineCut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
+        }
+        return true;
+      };
+      bool readable = readRest(cut);
+      while (readable && second != 'E' && extra < MAX_EXTRA_REPLY_LINES) {
+        ++extra;
         if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13) != 0) break;
         second = 0;
         ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", &first, &second);
+        readable = readRest(std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH));
       }
       return Fail(READING_ERR_REPLY);
     }

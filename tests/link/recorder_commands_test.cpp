@@ -226,6 +226,14 @@ TEST_F(CommandsTest, RepliesThatOverrunTheArraysFail) {
   EXPECT_EQ(small.Read(10), READING_ERR_REPLY);
   EXPECT_EQ(LinkStatus(), 6);
 
+  // The same when the too-long line is the last one: its rest is read away.
+  reply = MeasurementReply(3, {});
+  reply.insert(reply.rfind("\r\n"), std::string(60, '0'));
+  peer_.On("FM0,01,03\r\n", reply + "ER7\r\n");
+  ASSERT_EQ(RequestMeasurements(1, 3), 0);
+  EXPECT_EQ(small.Read(10), READING_ERR_REPLY);
+  EXPECT_EQ(LinkStatus(), 7);
+
   // A reply that never sends its last line ends with the link's time-out.
   peer_.On("FM0,01,05\r\n", MeasurementReply(5, {}, false));
   ASSERT_EQ(RequestMeasurements(1, 5), 0);
