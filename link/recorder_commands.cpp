@@ -267,9 +267,9 @@ int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6,
 int16_t CardSettingsTransfer(std::span<char> name, int16_t direction) {
   linkError = 0;
   // Both checks come before the status read: nothing goes out for a refused
-  // argument.
-  if (direction != 0 && direction != 1) return Fail(-1);
+  // argument.  The name is taken to upper case first, whatever the direction.
   if (!NameUsable(name)) return Fail(-1);
+  if (direction != 0 && direction != 1) return Fail(-1);
   int16_t status = LinkStatus();
   if (status < 0) return status;
   char line[COMMAND_SIZE];

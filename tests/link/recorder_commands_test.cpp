@@ -130,6 +130,9 @@ TEST_F(CommandsTest, RefusedArgumentsSendNothing) {
     EXPECT_EQ(c.call(), -1);
     EXPECT_EQ(linkError, -1);
   }
+  // The card settings command takes the name to upper case before it looks
+  // at the direction; the trigger commands check their numbers first.
+  EXPECT_STREQ(name.data(), "TEST");
   // A marker line proves that nothing went out before it.
   ASSERT_EQ(SendConstant(1, 2.0), 0);
   EXPECT_EQ(Sent(12), ";CMC01=2.0\r\n");
