@@ -2,6 +2,7 @@
 #include "app/toolkit/scripted.h"
 
 #include <chrono>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -551,7 +552,9 @@ class ScriptedBackend : public Backend {
     if (scopePopup && !panel->popup) Fail(line, "the program waits for popup input");
     auto number = WholeNumber(controlText);
     if (!number) Fail(line, "expected a control number, not '" + controlText + "'");
-    Control* c = panel->Find(static_cast<int16_t>(*number));
+    // A number outside the toolkit's range names no control (cut to 16 bits
+    // it would name another one).
+    Control* c = *number >= INT16_MIN && *number <= INT16_MAX ? panel->Find(static_cast<int16_t>(*number)) : nullptr;
     if (!c) Fail(line, "panel " + std::to_string(panel->layout.number) + " has no control " + controlText);
     if (!c->enabled) Fail(line, "control " + Name(*panel, *c) + " is dimmed");
     return {panel, c};

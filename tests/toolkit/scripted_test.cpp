@@ -94,6 +94,7 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
       {"hello\n", "script line 1: unknown action 'hello' (expected set, event, menu, pick, wait, choose, confirm, "
                   "clock or expect)"},
       {"\nevent 9\n", "script line 2: panel 1 has no control 9"},
+      {"event 65542\n", "script line 1: panel 1 has no control 65542"},  // not control 6 by wrapping
       {"event 7\n", "script line 1: control 1.7 is a label and sends no event"},
       {"event 2.6\n", "script line 1: panel 2 cannot take the operator's input now (it is not shown)"},
       {"confirm yes\n", "script line 1: 'confirm yes' does not fit: the program waits for an event of panel 1"},
