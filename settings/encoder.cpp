@@ -121,8 +121,11 @@ bool Encoder::MeasuringChannel(int ch) {
   const char* rangeName = RangeName(c.rangeCode[ch]);
   bool ok = true;
   if (c.inputType[ch] == INPUT_SKIP) {
-    // A skipped channel is written as such even when it was scaled before.
+    // A skipped channel is written as such even when it was scaled before;
+    // its alarm and partial values still carry the scale decimals then, as
+    // the model holds them.
     ok = Line("SR%d[w2p0],SKIP", ch);
+    if (c.scaleOn[ch] == 1) d = c.scaleDecimals[ch];
   } else if (c.scaleOn[ch] == 1) {
     d = c.scaleDecimals[ch];
     ok = Line("SR%d[w2p0],SCALE,%s,%s,%d[b4],%d[b4],%d[b4],%d[b4],%d,%s", ch, typeName, rangeName, left, right,

@@ -217,7 +217,8 @@ void UserTableLine(const Line& line) {
   u.inputRange[i] = static_cast<int16_t>(FindRange(range, RANGE_FIRST_VOLTAGE, RANGE_LAST_VOLTAGE - 1, RANGE_LAST_VOLTAGE));
   if (r < 4 || !ValidDecimals(decimals)) return;
   u.decimals[i] = decimals;
-  if (r >= 5) std::memcpy(u.unit[i], unit, sizeof unit);
+  // A line that ends in the comma before the unit gives the table no unit.
+  if (FixedTextReached(line, r, 5)) std::memcpy(u.unit[i], unit, sizeof unit);
 }
 
 void ComputationLine(const Line& line) {

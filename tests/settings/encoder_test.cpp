@@ -158,6 +158,24 @@ TEST_F(EncoderTest, ScaledChannelUsesTheScaleDecimalsForItsAlarms) {
   EXPECT_TRUE(Has(lines, "SP01,ON,40,255"));
 }
 
+// A channel listed scaled and then skipped keeps scaleOn, so its alarm and
+// partial values were read with the scale decimals and go out with them.
+TEST_F(EncoderTest, SkippedChannelThatWasScaledWritesItsAlarmsWithTheScaleDecimals) {
+  generalSettings.channelCount = 1;
+  Ranges().inputType[1] = INPUT_SKIP;
+  Ranges().spanDecimals[1] = 4;
+  Ranges().scaleOn[1] = 1;
+  Ranges().scaleDecimals[1] = 1;
+  Options().alarmType[AlarmIndex(1, 1)] = ALARM_H;
+  Options().alarmSetpoint[AlarmIndex(1, 1)] = 50.0;
+  Options().partialOn[1] = 1;
+  Options().partialPosition[1] = 40;
+  Options().partialLimit[1] = 25.5;
+  const Lines lines = EncodeToFile();
+  EXPECT_EQ(ChannelBlock(lines, "SR01,SKIP", 2), (Lines{"SR01,SKIP", "SA01,1,ON,H,500,OFF"}));
+  EXPECT_TRUE(Has(lines, "SP01,ON,40,255"));
+}
+
 TEST_F(EncoderTest, RangeFormsByInputType) {
   generalSettings.channelCount = 6;
   generalSettings.userTablesPresent = 0;

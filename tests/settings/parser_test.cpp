@@ -316,6 +316,16 @@ const LineCase LINE_CASES[] = {
        EXPECT_EQ(Tables().inputRange[1], 8);
        EXPECT_EQ(Tables().decimals[1], 1);
      }},
+    {"UserTableEmptyUnitClearsTheUnit",
+     [] { ParseSettingLine("UL1,ON,20mV,EXT,1,kg", 0); },
+     "UL1,ON,20mV,EXT,1,", 0, [] { EXPECT_STREQ(Tables().unit[0], ""); }},
+    {"UserTableLineEndingBeforeTheUnitKeepsIt",
+     [] { ParseSettingLine("UL1,ON,20mV,EXT,1,kg", 0); },
+     "UL1,ON,20mV,EXT,2", 0,
+     [] {
+       EXPECT_EQ(Tables().decimals[0], 2);
+       EXPECT_STREQ(Tables().unit[0], "kg");
+     }},
     {"UserTableOff",
      [] { Tables().tableOn[2] = 1; },
      "UL3,OFF", 1,
