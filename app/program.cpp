@@ -133,12 +133,13 @@ int ProgramMain() {
     return 1;
   }
 
-  mainPanel = PanelOpen(RESOURCE_FILE, MAIN_PANEL);
-  if (mainPanel < 0) {
+  const int16_t opened = PanelOpen(RESOURCE_FILE, MAIN_PANEL);
+  if (opened < 0) {
     ToolkitClose();
     WriteConsole("Error in reading VUVOR.UIR\n");
     return 1;
   }
+  mainPanel = opened;
   PanelShow(mainPanel);
   LoadConfig();
 

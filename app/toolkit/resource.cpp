@@ -94,6 +94,10 @@ const struct {
     {"progress", ControlKind::Progress, 20, 1}, {"label", ControlKind::Label, 0, 1},
 };
 
+// A width taken from a text, kept within 16 bits so that a text far too
+// long for any panel still fails the fit check instead of wrapping round.
+int16_t Cells(int cells) { return static_cast<int16_t>(std::min(cells, 32767)); }
+
 class Parser {
  public:
   Parser(Resource& r, ResourceError& e) : resource_(r), error_(e) {}
@@ -261,8 +265,8 @@ class Parser {
       }
     }
     if (!at) return Fail("expected the control's position 'at COL,ROW'");
-    if (c.kind == ControlKind::Button && !widthGiven) c.width = static_cast<int16_t>(TextCells(c.label) + 4);
-    if (c.kind == ControlKind::Label && !widthGiven) c.width = static_cast<int16_t>(TextCells(c.label));
+    if (c.kind == ControlKind::Button && !widthGiven) c.width = Cells(TextCells(c.label) + 4);
+    if (c.kind == ControlKind::Label && !widthGiven) c.width = Cells(TextCells(c.label));
     if (c.kind == ControlKind::Ring) ringWidthGiven_ = widthGiven;
     if (value && !InitialValue(c, *value)) return false;
     if (c.kind == ControlKind::Ring) {
@@ -338,7 +342,7 @@ class Parser {
     if (!ringWidthGiven_) {
       int w = 1;
       for (const auto& item : ring.items) w = std::max(w, TextCells(item.label));
-      ring.width = static_cast<int16_t>(w + 2);
+      ring.width = Cells(w + 2);
     }
     if (!CheckFits(ring)) return false;
     line_ = saved;

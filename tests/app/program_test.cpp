@@ -97,6 +97,7 @@ TEST_F(ProgramTest, BrokenResourceFileEndsWithStatusOne) {
   EXPECT_EQ(out, "Error in reading VUVOR.UIR\n");
   EXPECT_NE(run.transcript.find("VUVOR.UIR:2: expected the control's position"), std::string::npos) << run.transcript;
   EXPECT_EQ(run.transcript.find("open 0"), std::string::npos) << run.transcript;
+  EXPECT_EQ(mainPanel, -1);
 }
 
 TEST_F(ProgramTest, NoDisplayWritesTwoLinesAndEndsWithStatusOne) {

@@ -101,6 +101,24 @@ TEST(ResourceLoader, ReportsTheFirstFaultWithItsLine) {
       {"panel x \"A\" size 40x10\nend\n", 1, "expected a panel number"},
       {"panel 1 \"A\" size 40x10 extra\nend\n", 1, "unexpected 'extra'"},
   };
+  // Labels far too long for any panel, whose widths would not fit 16 bits.
+  const std::string huge(40000, 'x');
+  const std::string longLabel = "panel 1 \"A\" size 40x10\n  label 2 \"" + huge + "\" at 0,0\nend\n";
+  const std::string longButton = "panel 1 \"A\" size 40x10\n  button 2 \"" + huge + "\" at 0,0\nend\n";
+  const std::string longItem =
+      "panel 1 \"A\" size 40x10\n  ring 2 \"r\" at 0,0\n    item \"" + huge + "\" 1\nend\n";
+  const std::string longField = "panel 1 \"A\" size 40x10\n  integer 2 \"" + huge + "\" at 0,0\nend\n";
+  const Fault tooWide[] = {{longLabel.c_str(), 2, "does not fit inside panel 1"},
+                           {longButton.c_str(), 2, "does not fit inside panel 1"},
+                           {longItem.c_str(), 2, "does not fit inside panel 1"},
+                           {longField.c_str(), 2, "does not fit inside panel 1"}};
+  for (const Fault& f : tooWide) {
+    Resource r;
+    ResourceError e;
+    EXPECT_FALSE(ParseResource(f.text, r, e)) << std::string(f.text).substr(0, 40);
+    EXPECT_EQ(e.line, f.line) << e.message.substr(0, 200);
+    EXPECT_NE(e.message.find(f.message), std::string::npos) << e.message.substr(0, 200);
+  }
   for (const Fault& f : faults) {
     Resource r;
     ResourceError e;
