@@ -1441,15 +1441,20 @@ struct Run {
       if (!StoreField(dst, b, stored, n)) break;
     }
     if (status == ENGINE_END) status = ENGINE_OK;
-    if (dst.HasWidth()) {
-      // Padding goes on whatever ended the field; a full target just ends it.
-      const int16_t saved = status;
-      status = ENGINE_OK;
-      while (dst.width > 0 && PutByte(dst, dst.padChar)) {
-      }
-      status = saved;
-    }
+    PadField(dst);
     return true;
+  }
+
+  // Pads a string target with a width up to that width with its pad
+  // character.  Padding goes on whatever ended the field; a full target just
+  // ends it.
+  void PadField(FormatItem& dst) {
+    if (!dst.HasWidth()) return;
+    const int16_t saved = status;
+    status = ENGINE_OK;
+    while (dst.width > 0 && PutByte(dst, dst.padChar)) {
+    }
+    status = saved;
   }
 
   // Stores one byte of a scanned field, or takes and drops it once the field
@@ -1803,6 +1808,8 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
         --it.count;
       }
     }
+    // A number rendered into a string target fills it up to its width too.
+    if (converted && it.IsString() && !head.IsString()) run.PadField(it);
     if (it.IsString()) run.WriteNul(it);
     if (converted) ++result;
     if (run.status == ENGINE_IO_ERROR) break;

@@ -213,6 +213,15 @@ const ScanCase SCAN_CASES[] = {
        out = Show(long{a}) + " " + Show(long{b}) + " " + Show(long{c});
        return r;
      }, 3, "7 -2 300"},
+    {"numbers rendered into string targets with a width are padded", [](S out) {
+       const int16_t word = 42;
+       const double real = 2.5;
+       char a[8], b[8] = "#######";
+       int16_t r = ScanFromString(&word, "%d>%s[w5]", a);
+       r = static_cast<int16_t>(r + ScanFromString(&real, "%f>%s[w6q]", b));
+       out = Show(a) + Show(b) + " " + Show(long{b[5]}) + Show(long{b[6]});
+       return r;
+     }, 2, "[42   ][2.5] 00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scanning, ScanTable, ::testing::ValuesIn(SCAN_CASES));
