@@ -115,6 +115,8 @@ Recorder::Recorder(RecorderConfig config)
       card_(DefaultCard()) {
   store_->LoadDefaults();
   clock_ = [] { return SimTime{}; };
+  // A recorder told to hang up after no line at all hangs up at once.
+  hungUp_ = config_.faults.hangupAfter == 0;
 }
 
 Recorder::~Recorder() = default;

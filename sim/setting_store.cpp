@@ -146,14 +146,22 @@ int RangeIndex(std::string_view name) {
 std::string ConstantTextOf(double v) {
   char b[64];
   auto exponential = [&](double x) {
-    // Six significant decimals, trailing zeros dropped but one kept, and an
-    // exponent of at least two digits.
-    std::snprintf(b, sizeof b, "%.6e", x);
-    std::string s = b;
-    size_t e = s.find('e');
-    std::string mant = s.substr(0, e), exp = s.substr(e);
-    while (mant.size() > 2 && mant.back() == '0' && mant[mant.size() - 2] != '.') mant.pop_back();
-    return mant + exp;
+    // An exponent of at least two digits and a text of at most 10
+    // characters (11 for a negative value): six decimals when they fit,
+    // else as many as fit, trailing zeros dropped but one kept.
+    const size_t width = x < 0 ? 11 : 10;
+    std::string text;
+    for (int p = 6; p >= 0; --p) {
+      std::snprintf(b, sizeof b, "%.*e", p, x);
+      std::string s = b;
+      size_t e = s.find('e');
+      std::string mant = s.substr(0, e), exp = s.substr(e);
+      if (mant.find('.') != std::string::npos)
+        while (mant.size() > 2 && mant.back() == '0' && mant[mant.size() - 2] != '.') mant.pop_back();
+      text = mant + exp;
+      if (text.size() <= width) break;
+    }
+    return text;
   };
   std::string text;
   double a = std::fabs(v);

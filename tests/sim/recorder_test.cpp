@@ -239,7 +239,11 @@ TEST(RecorderListing, ConstantsWrittenWithCmcAreListedInTheProgramsConstantForm)
     double value;
     const char* text;
   } cases[] = {{1.5, "1.5000"},   {1234.5, "1234.5"}, {0.001, "1.0E-03"}, {0, "0"},
-               {-250000, "-2.5E+05"}, {12345.6, "12346"}, {-42.25, "-42.250"}};
+               {-250000, "-2.5E+05"}, {12345.6, "12346"}, {-42.25, "-42.250"},
+               // The exponent form is 10 characters at most (11 when negative):
+               // fewer mantissa digits, trailing zeros dropped.
+               {123456789, "1.2346E+08"}, {0.123457, "1.2346E-01"}, {-0.358397, "-3.584E-01"},
+               {99999.5, "1.0E+05"},  {-123456.789, "-1.2346E+05"}, {0.000123, "1.23E-04"}};
   for (const auto& c : cases) {
     Rec rec(Config(10, true));
     char cmd[64];
@@ -477,12 +481,12 @@ TEST(RecorderFaults, ShapeWhatIsSent) {
     rec.Send(";LD1,20\r\n");
     EXPECT_EQ(rec.Status(), "ER0\r\n");
   }
-  {
+  for (int n : {0, 2}) {
     RecorderConfig c = Config();
-    c.faults.hangupAfter = 2;
+    c.faults.hangupAfter = n;
     Rec rec(c);
-    EXPECT_EQ(rec.Send(";\x1bS;\x1bS;\x1bS"), "ER0\r\nER0\r\n");
-    EXPECT_TRUE(rec.r.HungUp());
+    EXPECT_EQ(rec.Send(";\x1bS;\x1bS;\x1bS"), n == 0 ? "" : "ER0\r\nER0\r\n") << n;
+    EXPECT_TRUE(rec.r.HungUp()) << n;
   }
 }
 
