@@ -2,9 +2,9 @@
 #include "app/toolkit/scripted.h"
 
 #include <chrono>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <sstream>

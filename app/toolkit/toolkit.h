@@ -16,7 +16,8 @@
 //   never spins the processor).  Events of the menu bar come with panel
 //   MENU_BAR_PANEL and the menu item's number.
 // - The clock counts seconds since midnight in ticks of 1/18.2065 s.  Without
-//   an installed backend it is the PC's own clock.
+//   an installed backend it is the PC's own clock.  ClockTimeText gives the
+//   time of day to the whole second it is in, not cut to the last tick.
 // - Not thread-safe: the program has one thread.
 //
 // Details the callers may rely on

@@ -204,7 +204,7 @@ TEST_F(ScriptTest, PollingLoopsRunThroughWaits) {
 
 TEST_F(ScriptTest, BlockingWaitsLetTheWholeTimePass) {
   std::string time;
-  // 90.1 s: the time of day shows the last whole tick, 30.0 s would read 29.99.
+  // 90.1 s from 23:59:00 is half a minute into the next day.
   auto run = RunScript("clock 23:59:00\nwait 90.1\nconfirm yes\n", [&] {
     PopupConfirm("later?");
     time = ClockTimeText();
