@@ -179,6 +179,39 @@ TEST(RecorderSimProcess, OnGpibHangsUpOnceTheLastLinesAreRead) {
   EXPECT_FALSE(Exists(dir.File("GPIB0")));
 }
 
+TEST(RecorderSimProcess, FaultOptionsShapeTheReplies) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* request;
+    std::vector<std::string> reply;  // every line that comes
+  } cases[] = {
+      {{"--mute"}, ";\x1bS", {}},
+      {{"--answer-lines", "1"}, ";\x1bS;\x1bS", {"ER0\r\n"}},
+      {{"--garble-status"}, ";LD1,45\r\n;\x1bS", {"ER?2\r\n"}},
+      {{"--reject", "SC", "--reject", "SR"}, "SR01,SKIP\r\n;\x1bSSC10\r\n;\x1bSSE10,1h\r\n;\x1bS",
+       {"ER2\r\n", "ER2\r\n", "ER0\r\n"}},
+      {{"--card-error"}, ";TS3\r\n\x1bT;MF0\r\n", {"#E\r\n"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    RecorderSimProcess sim;
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--baud", "0"});
+    ASSERT_TRUE(sim.Start(dir.Path(), options)) << sim.Error();
+    LinkClient link;
+    ASSERT_TRUE(link.Open(sim.LinkPath()));
+    ASSERT_TRUE(link.Write(c.request));
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < c.reply.size(); ++i) {
+      auto line = link.ReadLine();
+      if (!line) break;
+      lines.push_back(*line);
+    }
+    EXPECT_EQ(lines, c.reply) << c.options[0];
+    EXPECT_FALSE(link.ReadLine(0.2)) << c.options[0] << ": nothing more";
+  }
+}
+
 TEST(RecorderSimProcess, RefusesToReplaceAFileButReplacesAStaleLink) {
   TempDir dir;
   dir.Write("COM2", "not a link");
