@@ -26,6 +26,8 @@
 namespace terminal {
 
 constexpr int POLL_MILLISECONDS = 10;
+// Pause after a failed blocking read of the keyboard (a terminal that went away).
+constexpr int ERROR_PAUSE_MILLISECONDS = 50;
 
 std::unique_ptr<toolkit::Backend> MakeTerminalBackend();
 

@@ -155,6 +155,9 @@ class TerminalBackend : public toolkit::Backend {
       std::optional<Key> key = ReadKey(timeout, gotKey);
       if (!gotKey) {
         if (wait == 0) return toolkit::Event{};
+        // A blocking read only fails when the terminal is gone or a signal
+        // came; pause so that a dead terminal cannot spin the processor.
+        napms(ERROR_PAUSE_MILLISECONDS);
         continue;
       }
       if (!key) continue;  // resize and the like: redrawn on the next turn
@@ -202,6 +205,7 @@ class TerminalBackend : public toolkit::Backend {
       Flush();
       bool gotKey = false;
       std::optional<Key> key = ReadKey(-1, gotKey);
+      if (!gotKey) napms(ERROR_PAUSE_MILLISECONDS);
       if (!key) continue;
       dirty_ = true;
       if (ui_.DialogKey(*key)) break;
