@@ -497,7 +497,6 @@ bool Recorder::ExecuteTriggerCommand(const std::string& command) {
       return false;
     if (mode == 2 && relayOn + second + third == 0) return false;
     if (mode != 0) {
-      if (name.empty()) return false;
       bool anyChannel = false;
       for (const std::string& l : store_->Listing(1, 60))
         if (StartsWith(l, "WC") && l.size() > 5 && l.substr(5) == "ON") anyChannel = true;

@@ -89,7 +89,9 @@ TEST(RecorderCommands, EachCommandIsAcceptedOrRefusedAsTheRecorderDoes) {
       {"WRTRIGGER,TEST,1min,4K,50,OFF,   ,OFF,OFF", 2},
       {"WRDIRECT,TEST,1min,4K,50,ON,I13,OFF,OFF", 2},
       {"WRDIRECT,TEST,3min,4K,50,OFF,   ,OFF,OFF", 2},
-      {"WRDIRECT,,1min,4K,50,OFF,   ,OFF,OFF", 2},
+      // The memory-write panel starts with no name; a Send before one is
+      // typed still starts the recording.
+      {"WRDIRECT,,INTVL,0.5K,0,ON,I12,OFF,OFF", 0}, {"WRDIRECT,NAME56789,INTVL,0.5K,0,ON,I12,OFF,OFF", 2},
       {"RDDIRECT,DATA01,1,OFF,   ,ON", 0}, {"RDTRIGGER,DATA01,120,ON,S10,OFF", 0},
       {"RDDIRECT,DATA01,121,OFF,   ,ON", 2}, {"RDDIRECT,NOFILE,1,OFF,   ,ON", 2},
       {"RDTRIGGER,DATA01,1,OFF,   ,OFF", 2}, {"RDSTOP,,1,OFF,   ,ON", 0},
