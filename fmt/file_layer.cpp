@@ -217,8 +217,10 @@ int16_t FileSize(std::string_view name, int32_t& size) {
   bool anyFree = false;
   for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h) anyFree = anyFree || !handles[h].open;
   if (!anyFree) return -1;
+  errno = 0;
   int16_t h = FileOpen(name, FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_BINARY);
-  if (h < 0) return 0;
+  // The system's own limit on open files counts as too many files open too.
+  if (h < 0) return (errno == EMFILE || errno == ENFILE) ? -1 : 0;
   int32_t end = FileSeek(h, 0, FILE_SEEK_END);
   FileClose(h);
   if (end < 0) return 0;

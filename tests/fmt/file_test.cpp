@@ -2,6 +2,8 @@
 // file handles.  Every test works in a fresh temporary directory of its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -109,6 +111,23 @@ TEST_F(FileTest, SizeOfFiles) {
   EXPECT_EQ(FileSize(Path("f"), &size), 1);
   EXPECT_EQ(size, 1000);
   EXPECT_EQ(FileSize(Path("missing"), size), 0);
+}
+
+// A file that exists but cannot be opened because the process has no
+// descriptor left is "too many files open", not "cannot be opened".
+TEST_F(FileTest, SizeWhenTheSystemHasNoDescriptorLeft) {
+  Write("f", "abc");
+  const std::string path = Path("f");
+  auto sizeWithoutDescriptors = [&path] {
+    const int lowest = ::open("/dev/null", O_RDONLY);
+    if (lowest < 0) std::_Exit(2);
+    ::close(lowest);
+    const rlimit limit{static_cast<rlim_t>(lowest), static_cast<rlim_t>(lowest)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(3);
+    int32_t size = 0;
+    std::_Exit(FileSize(path, size) == -1 ? 0 : 1);
+  };
+  EXPECT_EXIT(sizeWithoutDescriptors(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileTest, TextModeLineEnds) {
