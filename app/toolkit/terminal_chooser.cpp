@@ -44,7 +44,7 @@ std::u32string Tail(const std::string& text, int width) {
 
 FileChooser::FileChooser(const std::string& defaultDirectory, const std::string& pattern,
                          const std::string& title, bool stayInDirectory, bool forceExtension)
-    : pattern_(pattern.empty() ? "*.*" : pattern), title_(title), stay_(stayInDirectory), force_(forceExtension) {
+    : pattern_(pattern.empty() ? "*.*" : pattern), forcedPattern_(pattern_), title_(title), stay_(stayInDirectory), force_(forceExtension) {
   std::error_code ec;
   fs::path start = defaultDirectory.empty() ? fs::current_path(ec) : fs::absolute(defaultDirectory, ec);
   if (ec || !fs::is_directory(start, ec)) start = fs::current_path(ec);
@@ -137,8 +137,18 @@ bool FileChooser::Accept(const std::string& typed) {
     }
     return Enter(candidate);
   }
+  // A name that already ends in the forced extension, in any case, keeps its
+  // own spelling: the listing matches without regard to case, so the file
+  // the operator picked is that file and not a new name beside it.
+  bool force = force_;
+  if (force) {
+    const size_t dot = forcedPattern_.rfind('.');
+    const std::string wanted = dot == std::string::npos ? std::string() : Upper(forcedPattern_.substr(dot));
+    const std::string own = Upper(fs::path(typed).extension().string());
+    if (!wanted.empty() && own == wanted) force = false;
+  }
   std::string path;
-  const int16_t result = toolkit::ResolveChosenFile(directory_.string(), pattern_, force_, typed, path);
+  const int16_t result = toolkit::ResolveChosenFile(directory_.string(), forcedPattern_, force, typed, path);
   if (result == CHOOSE_CANCELLED) {
     note_ = "Type or choose a file name";
     return false;

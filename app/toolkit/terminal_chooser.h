@@ -56,7 +56,8 @@ class FileChooser : public Dialog {
   bool NameKey(const Key& key);
 
   std::filesystem::path directory_;
-  std::string pattern_;
+  std::string pattern_;         // what the listing shows; the operator may change it
+  std::string forcedPattern_;   // the program's pattern, whose extension is forced
   std::string title_;
   bool stay_ = false;
   bool force_ = false;

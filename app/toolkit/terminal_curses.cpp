@@ -431,6 +431,10 @@ class TerminalBackend : public toolkit::Backend {
           key.ch = static_cast<char32_t>(next);
           key.alt = true;
         } else {
+          // What followed the Esc is a key of its own (Enter, an arrow, a
+          // second Esc): it goes back to be read next, not lost.
+          if (more == OK) unget_wch(static_cast<wchar_t>(next));
+          else if (more == KEY_CODE_YES) ungetch(static_cast<int>(next));
           key.code = KeyCode::Escape;
         }
         break;

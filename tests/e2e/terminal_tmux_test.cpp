@@ -174,6 +174,19 @@ TEST(QmOnTerminal, ShowsMainPanelOpensAndClosesAboutAndExitsWithStatusZero) {
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
 
+TEST(QmOnTerminal, AKeyThatComesRightAfterEscIsNotLost) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(80, 25));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  // Both keys in one write, as fast typing or a paste gives them.
+  tmux.Keys({"Escape", "Enter"});  // Esc does nothing on a button; Enter presses About
+  ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT)) << tmux.Screen();
+  tmux.Keys({"Escape", "Escape", "Enter"});  // About's OK
+  ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT, false)) << tmux.Screen();
+  tmux.Keys({"Escape", "Up", "Enter"});  // round to Exit
+  EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
+}
+
 TEST(QmOnTerminal, MouseClicksPressTheButtons) {
   Tmux tmux;
   ASSERT_TRUE(tmux.Start(80, 25));

@@ -113,6 +113,27 @@ TEST_F(TerminalChooserTest, TypedNamesGiveNewOrExistingFilesWithTheForcedExtensi
   EXPECT_EQ(Names(chooser), (std::vector<std::string>{"../", "SUB/", "C.PRN"}));
 }
 
+TEST_F(TerminalChooserTest, TheForcedExtensionIsTheProgramsWhateverTheListingShows) {
+  // The operator widens the listing with a pattern of his own; the name he
+  // then types still gets the extension the program asked for.
+  for (const char* listing : {"*.PRN", "*"}) {
+    SCOPED_TRACE(listing);
+    FileChooser chooser(dir.string(), "*.RNG", "", false, true);
+    Type(chooser, listing);
+    EXPECT_FALSE(Send(chooser, {Key{KeyCode::Enter}}));
+    Type(chooser, "NEW.TXT");
+    EXPECT_TRUE(Send(chooser, {Key{KeyCode::Enter}}));
+    EXPECT_EQ(chooser.Result(), CHOOSE_NEW_NAME);
+    EXPECT_EQ(chooser.Path(), (dir / "NEW.RNG").string());
+  }
+  // A listed file whose extension differs only in case is that file, not a
+  // new name beside it.
+  FileChooser chooser(dir.string(), "*.RNG", "", false, true);
+  EXPECT_TRUE(Send(chooser, {Key{KeyCode::End}, Key{KeyCode::Enter}}));  // b.rng
+  EXPECT_EQ(chooser.Result(), CHOOSE_EXISTING_FILE);
+  EXPECT_EQ(chooser.Path(), (dir / "b.rng").string());
+}
+
 TEST_F(TerminalChooserTest, CancelGivesAnEmptyPathAndStayingKeepsTheDirectory) {
   FileChooser cancelled(dir.string(), "*.RNG", "", false, false);
   Type(cancelled, "X");
