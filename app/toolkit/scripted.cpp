@@ -222,6 +222,9 @@ class ScriptedBackend : public Backend {
       } else if (verb == "pick") {
         Pick(*line, scopePopup);
         Next();
+        // A polling program notices a new selection on a turn without an
+        // event (moving through a list sends none): give it that turn.
+        if (wait == 0) return {};
       } else if (verb == "event") {
         Event e = EventOf(*line, scopePopup);
         Echo("event " + std::to_string(GetModel().Get(e.panel)->layout.number) + "." + std::to_string(e.control));
@@ -284,7 +287,7 @@ class ScriptedBackend : public Backend {
         std::string name = Unquote(line->rest);
         if (name.empty()) Fail(*line, "expected 'choose NAME' or 'choose cancel'");
         if (line->rest == "cancel") {
-          Show(asked + " -> cancel");
+          Show(asked + " -> cancel", title);
           Next();
           path.clear();
           return CHOOSE_CANCELLED;
@@ -294,7 +297,7 @@ class ScriptedBackend : public Backend {
         }
         int16_t result = ResolveChosenFile(defaultDirectory, pattern, forceExtension, name, path);
         if (result == CHOOSE_CANCELLED) Fail(*line, Quote(name) + " is a directory, not a file name");
-        Show(asked + " -> " + Quote(path) + (result == CHOOSE_EXISTING_FILE ? " existing" : " new"));
+        Show(asked + " -> " + Quote(path) + (result == CHOOSE_EXISTING_FILE ? " existing" : " new"), title);
         Next();
         return result;
       } else {

@@ -27,6 +27,8 @@ panel 1 "Form" size 60x10
     item "F" 1
   button 6 "OK" at 30,0
   label 7 "note" at 30,1
+  list 8 "Files" at 30,2 width 10 height 3
+  integer 9 "Off" at 30,6 dimmed
 end
 )";
 
@@ -93,7 +95,7 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
       {"set 1 2\n", "the script ended while the program waits for an event of panel 1"},
       {"hello\n", "script line 1: unknown action 'hello' (expected set, event, menu, pick, wait, choose, confirm, "
                   "clock or expect)"},
-      {"\nevent 9\n", "script line 2: panel 1 has no control 9"},
+      {"\nevent 10\n", "script line 2: panel 1 has no control 10"},
       {"event 65542\n", "script line 1: panel 1 has no control 65542"},  // not control 6 by wrapping
       {"event 7\n", "script line 1: control 1.7 is a label and sends no event"},
       {"event 2.6\n", "script line 1: panel 2 cannot take the operator's input now (it is not shown)"},
@@ -114,6 +116,8 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
       {"expect show 1\nexpect show 1\n", "script line 2: expected \"show 1\" to have been shown since the last "
                                          "expect, but it was not (nothing was shown)"},
       {"event 6\nconfirm no\n", "script line 2: 'confirm no' was not used: the program ended with status 5"},
+      {"event 9\n", "script line 1: control 1.9 is dimmed"},
+      {"set 1.9 4\n", "script line 1: control 1.9 is dimmed"},
   };
   for (const Case& c : cases) {
     auto run = RunForm(c.script);
@@ -205,13 +209,49 @@ TEST_F(ScriptTest, PollingLoopsRunThroughWaits) {
 TEST_F(ScriptTest, BlockingWaitsLetTheWholeTimePass) {
   std::string time;
   // 90.1 s from 23:59:00 is half a minute into the next day.
-  auto run = RunScript("clock 23:59:00\nwait 90.1\nconfirm yes\n", [&] {
+  std::string date;
+  double seconds = -1;
+  auto run = RunScript("clock 12-31-2026 23:59:00\nwait 90.1\nconfirm yes\n", [&] {
     PopupConfirm("later?");
     time = ClockTimeText();
+    date = ClockDateText();
+    seconds = ClockSeconds();
     return 0;
   });
   EXPECT_EQ(run.error, "");
   EXPECT_EQ(time, "00:00:30");
+  EXPECT_EQ(date, "01-01-2027");
+  EXPECT_NEAR(seconds, 30.1, 1 / 18.2065);
+}
+
+// A polling loop notices a list selection on a turn without an event, as
+// when the operator moves through a list: 'pick' must leave the program such
+// a turn before the next line's event arrives.
+TEST_F(ScriptTest, PickedItemIsSeenByThePollBeforeTheNextEvent) {
+  int seen = -1;
+  auto run = RunScript("pick 2\nevent 6\n", [&] {
+    int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    for (const char* name : {"A", "B", "C"}) ListAppend(p, 8, -1, name);
+    int16_t panel, control = -1;
+    while (control != 6) {
+      PanelWaitEvent(0, &panel, &control);
+      int16_t selected = -1;
+      if (control == -1 && ListSelected(p, 8, &selected) == 0) seen = selected;
+    }
+    return 0;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(seen, 2);
+}
+
+TEST_F(ScriptTest, FileChoosersMatchOnTheirTitleAsWritten) {
+  auto run = RunScript("choose cancel\nexpect Save \"A\" as\n", [&] {
+    std::array<char, 256> path{};
+    return PopupChooseFile("", "*.RNG", "Save \"A\" as", 0, 0, 1, std::span<char>(path));
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, CHOOSE_CANCELLED);
 }
 
 TEST_F(ScriptTest, PollingAfterTheLastLineEndsTheRun) {
