@@ -21,14 +21,20 @@ bool Shown(char32_t ch) {
   if (ch == 0x200E || ch == 0x200F || (ch >= 0x202A && ch <= 0x202E) ||
       (ch >= 0x2066 && ch <= 0x2069))
     return false;                                 // direction overrides
-  // Wide and combining characters would break the one-cell-per-character
-  // layout; only the ranges the program itself draws (box, blocks, braille,
-  // arrows) and the common European letters are let through.
-  if (ch >= 0x0300 && ch < 0x0370) return false;
-  if (ch >= 0x1100) {
-    return (ch >= 0x2000 && ch <= 0x27FF) || (ch >= 0x2800 && ch <= 0x28FF);
+  // Wide, zero-width and combining characters would break the
+  // one-cell-per-character layout; only ranges of one-cell characters are let
+  // through: the European letters (Latin, Greek, Cyrillic), punctuation,
+  // currency and letter-like signs, and what the program draws itself
+  // (arrows, box lines, blocks, shapes, braille).
+  if (ch < 0x0300) return true;
+  if (ch < 0x0370) return false;  // combining accents
+  if (ch <= 0x052F) {
+    return !(ch == 0x0378 || ch == 0x0379 || (ch >= 0x0380 && ch <= 0x0383) || ch == 0x038B || ch == 0x038D ||
+             ch == 0x03A2 || (ch >= 0x0483 && ch <= 0x0489));
   }
-  return true;
+  return (ch >= 0x2010 && ch <= 0x2027) || (ch >= 0x2030 && ch <= 0x205E) || (ch >= 0x20A0 && ch <= 0x20BF) ||
+         (ch >= 0x2100 && ch <= 0x218B) || (ch >= 0x2190 && ch <= 0x2319) || (ch >= 0x2500 && ch <= 0x25FC) ||
+         (ch >= 0x2800 && ch <= 0x28FF);
 }
 
 }  // namespace

@@ -184,8 +184,9 @@ ControlPlace PlaceControl(const Control& control) {
   ControlPlace p;
   switch (control.kind) {
     case ControlKind::Label: {
+      // A label keeps to its width, whatever text the program puts in it.
       const int len = control.text.empty() ? labelLen : Len(DisplayText(control.text));
-      p.field = {row, col, 1, std::max({len, static_cast<int>(control.width), 1})};
+      p.field = {row, col, 1, control.width > 0 ? static_cast<int>(control.width) : std::max(len, 1)};
       break;
     }
     case ControlKind::Text: case ControlKind::Integer: case ControlKind::Double:
@@ -946,7 +947,7 @@ void Ui::RenderControl(const Panel& panel, const Control& control, bool focused,
   switch (control.kind) {
     case ControlKind::Label:
       if (control.text.empty()) drawLabel(control.row, control.col);
-      else cells.PutText(fr, fc, control.text, normal);
+      else cells.PutText(fr, fc, control.text, normal, cp.field.width);
       break;
     case ControlKind::Text: case ControlKind::Integer: case ControlKind::Double: {
       drawLabel(control.row, control.col);

@@ -344,6 +344,16 @@ TEST_F(TerminalUiTest, TextFromOutsideIsShownWithControlsReplaced) {
   EXPECT_NE(row.find("T???é"), std::string::npos);
 }
 
+TEST_F(TerminalUiTest, ALabelsTextStaysInItsWidth) {
+  // The program puts a text longer than the label's place (a recorder's
+  // message, say): it is cut at the label's width, not drawn over its
+  // neighbours.
+  C(8).text = "Units of the channel";
+  EXPECT_EQ(Row(0).substr(30, 8), "Units  0") << Row(0);
+  C(8).text = "mV";
+  EXPECT_EQ(Row(0).substr(30, 8), "mV     0") << Row(0);
+}
+
 TEST(TerminalChart, BrailleDotsFollowTheValuesOneColourPerTrace) {
   Control chart;
   chart.kind = ControlKind::Chart;
