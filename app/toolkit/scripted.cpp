@@ -409,7 +409,7 @@ class ScriptedBackend : public Backend {
       return;
     }
     std::string date, time = line.rest;
-    size_t space = line.rest.find(' ');
+    size_t space = line.rest.find_first_of(" \t");
     if (space != std::string::npos) {
       date = line.rest.substr(0, space);
       time = Trim(line.rest.substr(space));
@@ -564,7 +564,7 @@ class ScriptedBackend : public Backend {
   }
 
   Event EventOf(const ScriptLine& line, bool scopePopup) {
-    if (line.rest.empty() || line.rest.find(' ') != std::string::npos) Fail(line, "expected 'event CONTROL'");
+    if (line.rest.empty() || line.rest.find_first_of(" \t") != std::string::npos) Fail(line, "expected 'event CONTROL'");
     auto [panel, c] = Target(line, line.rest, scopePopup);
     if (c->kind == ControlKind::Label) Fail(line, "control " + Name(*panel, *c) + " is a label and sends no event");
     return {panel->handle, c->number};
@@ -589,7 +589,7 @@ class ScriptedBackend : public Backend {
   }
 
   void TypeInto(const ScriptLine& line, bool scopePopup) {
-    size_t space = line.rest.find(' ');
+    size_t space = line.rest.find_first_of(" \t");
     if (line.rest.empty()) Fail(line, "expected 'set CONTROL VALUE'");
     std::string word = line.rest.substr(0, space);
     std::string value = space == std::string::npos ? std::string() : Trim(line.rest.substr(space));

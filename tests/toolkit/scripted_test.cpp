@@ -70,7 +70,7 @@ TEST_F(ScriptTest, OperatorValuesReachTheControls) {
       "set 1 -12\n"
       "set 2 2.5e1   # a number\n"
       "set 1.3 \"a # b\"\n"
-      "set 4 on\n"
+      "set\t4\ton           # tabs part words as spaces do\n"
       "set 5 F\n"
       "event 6\n");
   ASSERT_EQ(run.error, "");
