@@ -219,7 +219,11 @@ class TerminalBackend : public toolkit::Backend {
     if (!colours_) return;
     const bool defaults = use_default_colors() == OK;
     const short fg = defaults ? -1 : COLOR_WHITE, bg = defaults ? -1 : COLOR_BLACK;
-    const short grey = COLORS >= 16 ? 8 : COLOR_BLACK;
+    // Dimmed controls are grey where the terminal has a grey; with eight
+    // colours black would vanish on a dark screen, so they keep the normal
+    // colour and are drawn with the terminal's dim attribute instead.
+    dimByAttribute_ = COLORS < 16;
+    const short grey = dimByAttribute_ ? fg : 8;
     const short brightRed = COLORS >= 16 ? 9 : COLOR_WHITE;
     const PairColours pairs[] = {
         {fg, bg},                          // Normal
@@ -247,7 +251,7 @@ class TerminalBackend : public toolkit::Backend {
     // With colours the pair already marks fields, the focus and the bars;
     // without them, reverse video and underline do.
     if (colours_ && cell.colour != Colour::Hotkey) attr &= static_cast<uint8_t>(~(ATTR_REVERSE | ATTR_UNDERLINE));
-    if (colours_ && cell.colour == Colour::Dim) attr &= static_cast<uint8_t>(~ATTR_DIM);
+    if (colours_ && cell.colour == Colour::Dim && !dimByAttribute_) attr &= static_cast<uint8_t>(~ATTR_DIM);
     if (attr & ATTR_BOLD) a |= A_BOLD;
     if (attr & ATTR_DIM) a |= A_DIM;
     if (attr & ATTR_REVERSE) a |= A_REVERSE;
@@ -452,6 +456,7 @@ class TerminalBackend : public toolkit::Backend {
   SCREEN* screen_ = nullptr;
   bool utf8_ = false;
   bool colours_ = false;
+  bool dimByAttribute_ = false;
   bool dirty_ = true;
   std::map<int, Window> windows_;
 };

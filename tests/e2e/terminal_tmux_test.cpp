@@ -119,15 +119,17 @@ class Tmux {
     return true;
   }
   std::string Screen() { return Do({"capture-pane", "-p", "-t", "qm"}).output; }
+  // The screen with its colours and attributes as escape sequences.
+  std::string ColouredScreen() { return Do({"capture-pane", "-p", "-e", "-t", "qm"}).output; }
   // The screen with the lines scrolled off its top.
   std::string History() { return Do({"capture-pane", "-p", "-S", "-", "-t", "qm"}).output; }
 
   // Polls the screen until it holds (or, with present false, no longer
   // holds) the text.
-  bool WaitFor(const std::string& text, bool present = true) {
+  bool WaitFor(const std::string& text, bool present = true, bool coloured = false) {
     const auto end = std::chrono::steady_clock::now() + PATIENCE;
     while (std::chrono::steady_clock::now() < end) {
-      if ((Screen().find(text) != std::string::npos) == present) return true;
+      if (((coloured ? ColouredScreen() : Screen()).find(text) != std::string::npos) == present) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -215,6 +217,18 @@ TEST(QmOnTerminal, AShrunkWindowShowsANoticeAndComesBackAsItWas) {
   EXPECT_EQ(tmux.Screen(), before);
   tmux.Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});  // Memory + 5 = Exit
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
+}
+
+TEST(QmOnTerminal, DimmedControlsStayVisibleOnAnEightColourTerminal) {
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(80, 25, "TERM=xterm"));  // eight colours, no grey
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"Tab", "Enter"});  // the communication panel
+  ASSERT_TRUE(tmux.WaitFor("Serial port")) << tmux.Screen();
+  tmux.Keys({"Right"});  // GPIB: the serial controls are dimmed
+  // Drawn with the dim attribute, not in black on the screen's own background.
+  EXPECT_TRUE(tmux.WaitFor("\x1b[2mSerial port", true, true)) << tmux.ColouredScreen();
+  EXPECT_EQ(tmux.ColouredScreen().find("\x1b[30mSerial port"), std::string::npos);
 }
 
 TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
