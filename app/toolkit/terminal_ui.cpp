@@ -432,6 +432,14 @@ bool Ui::CommitField(Panel& panel, Control& control) {
     return true;
   }
   const std::string text = ToUtf8(edit_.text);
+  // A refused value: the note says why, the field shows the kept value again
+  // and the focus stays on it.
+  auto refuse = [&](const char* why) {
+    note_ = why;
+    bell_ = true;
+    edit_ = Edit{};
+    return false;
+  };
   if (control.kind == ControlKind::Text) {
     control.text = text;
   } else {
@@ -440,26 +448,14 @@ bool Ui::CommitField(Panel& panel, Control& control) {
     errno = 0;
     if (control.kind == ControlKind::Integer) {
       const long value = std::strtol(begin, &end, 10);
-      if (end == begin || *end != '\0') {
-        note_ = "Type a whole number";
-        bell_ = true;
-        return false;
-      }
+      if (end == begin || *end != '\0') return refuse("Type a whole number");
       // The program keeps its integers in 16 bits; a larger value would
       // arrive changed, so it is refused here.
-      if (errno == ERANGE || value < INT16_MIN || value > INT16_MAX) {
-        note_ = "Number out of range";
-        bell_ = true;
-        return false;
-      }
+      if (errno == ERANGE || value < INT16_MIN || value > INT16_MAX) return refuse("Number out of range");
       control.intValue = static_cast<int>(value);
     } else {
       const double value = std::strtod(begin, &end);
-      if (end == begin || *end != '\0' || !std::isfinite(value)) {
-        note_ = "Type a number";
-        bell_ = true;
-        return false;
-      }
+      if (end == begin || *end != '\0' || !std::isfinite(value)) return refuse("Type a number");
       control.doubleValue = value;
     }
   }

@@ -177,6 +177,21 @@ TEST_F(TerminalUiTest, NumberFieldCommitsOnEnterAndRefusesWhatIsNoNumber) {
   }
 }
 
+TEST_F(TerminalUiTest, ARefusedValueIsRefilledFromTheModelAndTheFocusStays) {
+  P().focus = 2;
+  Type(U"40000");
+  Keys({K(KeyCode::Tab)});
+  EXPECT_EQ(ui.Note(), "Number out of range");
+  EXPECT_EQ(P().focus, 2);
+  EXPECT_FALSE(ui.Editing());
+  EXPECT_EQ(Row(1).substr(0, 13), "Count 42     ");  // the field shows the kept value again
+  EXPECT_TRUE(Events().empty());
+  Keys({K(KeyCode::Tab)});  // nothing changed now: the operator can move on
+  EXPECT_EQ(P().focus, 3);
+  EXPECT_EQ(C(2).intValue, 42);
+  EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(TerminalUiTest, LeavingAChangedFieldCommitsItAndAnUnchangedOneSendsNothing) {
   P().focus = 1;
   Keys({K(KeyCode::Tab)});
