@@ -7,12 +7,13 @@
 //   directories, picks a file or types a name.  With stayInDirectory the
 //   directory cannot be changed and typed names may not contain '/'.
 // - A typed name is resolved with the toolkit's rule (ResolveChosenFile): taken
-//   in the chooser's directory, the pattern's extension forced when asked.
+//   in the chooser's directory, the extension of the program's pattern forced
+//   when asked (a name that has it already, in any case, is left as it is).
 //   Result() is CHOOSE_EXISTING_FILE for a file that exists, CHOOSE_NEW_NAME
 //   for a name that does not exist yet in an existing directory, and
 //   CHOOSE_CANCELLED (with an empty path) for Esc or Cancel.
 // - A name with '*' or '?' typed into the name field replaces the pattern of
-//   the listing.
+//   the listing; the extension to force stays the program's.
 // - It reads directories only; it never creates, changes or removes a file.
 #pragma once
 
