@@ -293,10 +293,13 @@ void DrawChart(const Control& chart, CellBuffer& cells, Rect area) {
 
 // ---------------------------------------------------------------- dialogs
 
-void MessageDialog::Render(CellBuffer& cells, Rect& place, int screenRows, int screenCols) {
+// The framed, centred box of a message or a question: the text wrapped to
+// the screen, at least minWidth wide, with two rows below it for buttons.
+static void RenderTextBox(const std::string& text, int minWidth, CellBuffer& cells, Rect& place, int screenRows,
+                          int screenCols) {
   const int maxText = std::min(66, screenCols - 6);
-  auto lines = Wrap(text_, maxText);
-  int width = 10;
+  auto lines = Wrap(text, maxText);
+  int width = minWidth;
   for (const auto& line : lines) width = std::max(width, Len(line));
   place = Centred(static_cast<int>(lines.size()) + 4, width + 4, screenRows, screenCols);
   cells.Resize(place.height, place.width);
@@ -304,6 +307,10 @@ void MessageDialog::Render(CellBuffer& cells, Rect& place, int screenRows, int s
   cells.Fill(0, 0, place.height, place.width, body);
   cells.Frame(0, 0, place.height, place.width, Style{Colour::Alert, ATTR_BOLD});
   for (size_t i = 0; i < lines.size(); ++i) cells.PutText(1 + static_cast<int>(i), 2, lines[i], body, place.width - 4);
+}
+
+void MessageDialog::Render(CellBuffer& cells, Rect& place, int screenRows, int screenCols) {
+  RenderTextBox(text_, 10, cells, place, screenRows, screenCols);
   button_ = {place.height - 2, (place.width - 6) / 2, 1, 6};
   cells.PutText(button_.row, button_.col, std::string_view("[ OK ]"), Style{Colour::Focus, ATTR_REVERSE | ATTR_BOLD});
 }
@@ -316,16 +323,7 @@ bool MessageDialog::HandleKey(const Key& key, const Rect& place) {
 }
 
 void ConfirmDialog::Render(CellBuffer& cells, Rect& place, int screenRows, int screenCols) {
-  const int maxText = std::min(66, screenCols - 6);
-  auto lines = Wrap(text_, maxText);
-  int width = 20;
-  for (const auto& line : lines) width = std::max(width, Len(line));
-  place = Centred(static_cast<int>(lines.size()) + 4, width + 4, screenRows, screenCols);
-  cells.Resize(place.height, place.width);
-  const Style body{Colour::Alert, ATTR_NONE};
-  cells.Fill(0, 0, place.height, place.width, body);
-  cells.Frame(0, 0, place.height, place.width, Style{Colour::Alert, ATTR_BOLD});
-  for (size_t i = 0; i < lines.size(); ++i) cells.PutText(1 + static_cast<int>(i), 2, lines[i], body, place.width - 4);
+  RenderTextBox(text_, 20, cells, place, screenRows, screenCols);
   const int row = place.height - 2, mid = place.width / 2;
   yesButton_ = {row, mid - 9, 1, 7};
   noButton_ = {row, mid + 2, 1, 6};

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "app/toolkit/backend.h"
 #include "app/toolkit/resource.h"
@@ -417,25 +418,25 @@ int16_t ControlSet(int16_t panel, int16_t control, const char* text) {
   });
 }
 
-int16_t ControlGet(int16_t panel, int16_t control, int16_t* value) {
+// Reads a control's number into an integer of type T, its fraction dropped
+// and clamped to T's range.
+template <class T>
+int16_t GetInteger(int16_t panel, int16_t control, T* value) {
   return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
     double v = 0;
     int16_t status = GetNumber(c, v);
     if (status != 0) return status;
-    if (value) *value = static_cast<int16_t>(std::clamp(std::trunc(v), -32768.0, 32767.0));
+    if (value) {
+      *value = static_cast<T>(std::clamp(std::trunc(v), double(std::numeric_limits<T>::min()),
+                                         double(std::numeric_limits<T>::max())));
+    }
     return 0;
   });
 }
 
-int16_t ControlGet(int16_t panel, int16_t control, int* value) {
-  return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
-    double v = 0;
-    int16_t status = GetNumber(c, v);
-    if (status != 0) return status;
-    if (value) *value = static_cast<int>(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
-    return 0;
-  });
-}
+int16_t ControlGet(int16_t panel, int16_t control, int16_t* value) { return GetInteger(panel, control, value); }
+
+int16_t ControlGet(int16_t panel, int16_t control, int* value) { return GetInteger(panel, control, value); }
 
 int16_t ControlGet(int16_t panel, int16_t control, double* value) {
   return WithControl(panel, control, [&](Panel&, Control& c) -> int16_t {
