@@ -1,10 +1,7 @@
 // Start-up, the main panel's event loop and its dispatch table.
 #include "app/program.h"
 
-#include <cstring>
-#include <new>
-
-#include "app/acquisition_buffers.h"
+#include "acquire/acquisition_buffers.h"
 #include "app/comm_panel.h"
 #include "app/config.h"
 #include "app/toolkit/toolkit.h"
@@ -17,26 +14,8 @@ int16_t mainPanel = -1;
 namespace program {
 namespace {
 
-int16_t failBuffer = 0;
-
 // Every text the program writes to standard output goes through here.
 void WriteConsole(const char* text) { FormatToConsole(text); }
-
-// One buffer: allocated on first use, zero-filled on every start.
-template <typename T>
-bool ZeroFilled(T*& block, size_t count, int16_t number) {
-  if (failBuffer == number) {
-    failBuffer = 0;
-    return false;
-  }
-  if (!block) block = new (std::nothrow) T[count]();
-  if (!block) return false;
-  std::memset(static_cast<void*>(block), 0, sizeof(T) * count);
-  return true;
-}
-
-float* historyBlock = nullptr;
-ReadingMarksRow* marksBlock = nullptr;
 
 // Event 0: the About panel, until its OK button.
 void About() {
@@ -91,20 +70,7 @@ const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
 };
 
 }  // namespace
-
-void FailBufferAllocationForTest(int16_t buffer) { failBuffer = buffer; }
-
 }  // namespace program
-
-int16_t AllocateAcquisitionBuffers() {
-  using namespace program;
-  if (!ZeroFilled(historyBlock, size_t{READING_HISTORY_ROWS} * READING_CHANNELS, 1)) return 1;
-  for (int row = 0; row < READING_HISTORY_ROWS; ++row) readingHistory[row] = historyBlock + row * READING_CHANNELS;
-  if (!ZeroFilled(marksBlock, size_t{READING_MARK_ROWS}, 2)) return 2;
-  for (int row = 0; row < READING_MARK_ROWS; ++row) readingMarks[static_cast<size_t>(row)] = marksBlock + row;
-  if (!ZeroFilled(channelKinds, 1, 3)) return 3;
-  return 0;
-}
 
 int ProgramMain() {
   using namespace program;

@@ -6,7 +6,7 @@
 //   as the exit status: 0 after Exit from the main panel, 1 after a start-up
 //   failure (display, memory, resource file), each reported as the operator
 //   program does it.
-// - Start-up allocates the acquisition buffers (app/acquisition_buffers.h)
+// - Start-up allocates the acquisition buffers (acquire/acquisition_buffers.h)
 //   and the settings model once per process; a later ProgramMain in the same
 //   process (tests) zero-fills and reuses them.
 // - Owns the main panel's handle while it runs.  Each main-panel event runs
@@ -38,14 +38,3 @@ int ProgramMain();
 
 // The handle of the main panel while the program runs, else -1.
 extern int16_t mainPanel;
-
-// Allocates (once) and zero-fills readingHistory, readingMarks and
-// channelKinds, in that order.  0 when all exist, else 1, 2 or 3 for the
-// first buffer that could not be allocated.
-int16_t AllocateAcquisitionBuffers();
-
-namespace program {
-// Test seam: when set to 1, 2 or 3, that buffer of the next
-// AllocateAcquisitionBuffers fails as though memory were exhausted.
-void FailBufferAllocationForTest(int16_t buffer);
-}  // namespace program

@@ -26,8 +26,16 @@
 #include <cstdint>
 #include <span>
 
-#include "link/measurement_buffers.h"
 #include "link/recorder_link.h"
+
+// A measurement reply holds at most READING_CHANNELS channel lines, each
+// with READING_MARK_ROWS two-character mark fields.
+constexpr int16_t READING_CHANNELS = 60;
+constexpr int16_t READING_MARK_ROWS = 6;
+
+using ReadingMark = std::array<char, 2>;
+using ReadingMarksRow = std::array<ReadingMark, READING_CHANNELS>;
+using ChannelKinds = std::array<int16_t, READING_CHANNELS>;
 
 constexpr int16_t CARD_ERR_REPLY = 101;     // a card reply line began with '#'
 constexpr int16_t CARD_ERR_NO_FILE = 102;   // the file request was answered "#N"

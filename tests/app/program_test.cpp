@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/acquisition_buffers.h"
+#include "acquire/acquisition_buffers.h"
 #include "app/toolkit/resource.h"
 #include "app/toolkit/scripted.h"
 #include "scratch_dir.h"
@@ -113,7 +113,7 @@ TEST_F(ProgramTest, NoDisplayWritesTwoLinesAndEndsWithStatusOne) {
 
 TEST_F(ProgramTest, BufferThatCannotBeAllocatedEndsWithStatusOne) {
   for (int16_t buffer = 1; buffer <= 3; ++buffer) {
-    program::FailBufferAllocationForTest(buffer);
+    acquire::FailBufferAllocationForTest(buffer);
     auto run = Run("");
     EXPECT_EQ(run.status, 1) << buffer;
     EXPECT_EQ(run.transcript, "message \"Insufficent Memory\"\n") << buffer;
