@@ -15,8 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "fmt/engine_internal.h"
-#include "fmt/format_engine.h"
+#include "fmt/file_layer.h"
 
 namespace qmfmt {
 namespace {

@@ -1,4 +1,4 @@
-// The format engine and the file layer.
+// The format engine.
 //
 // Every command to the recorder, every reply, message text, configuration
 // record, setting file and data file line is built (formatting) or taken apart
@@ -71,8 +71,8 @@
 // State.  The engine keeps its status, the error index, the byte count, the one
 // 256-byte file buffer and the pending byte of file scans in globals, so one
 // call runs at a time; never call the engine from inside a call of the engine.
-// The file layer owns the handle table (handles 0 to 19; 0, 1 and 2 are
-// standard input, output and error).
+// The file handles and the string helpers are the file layer's
+// (fmt/file_layer.h, included here).
 //
 // Nothing here throws.
 #pragma once
@@ -84,6 +84,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "fmt/file_layer.h"
 
 // ---------------------------------------------------------------- constants
 
@@ -97,26 +99,6 @@ inline constexpr int16_t FORMAT_IO_ERROR = -2;  // result of a file call with a 
 
 inline constexpr int MAX_FORMAT_ARGUMENTS = 30;  // per call, head included
 inline constexpr uint32_t NO_WIDTH = 65536;
-
-// FileOpen access
-inline constexpr int16_t FILE_ACCESS_READ_WRITE = 0;  // created when missing
-inline constexpr int16_t FILE_ACCESS_READ = 1;
-inline constexpr int16_t FILE_ACCESS_WRITE = 2;       // created when missing
-// FileOpen action (when the access may create)
-inline constexpr int16_t FILE_ACTION_TRUNCATE = 0;    // existing contents removed
-inline constexpr int16_t FILE_ACTION_APPEND = 1;      // every write goes to the end
-inline constexpr int16_t FILE_ACTION_KEEP = 2;        // contents left unchanged
-// FileOpen mode
-inline constexpr int16_t FILE_MODE_BINARY = 0;
-inline constexpr int16_t FILE_MODE_TEXT = 1;          // LF written as CR LF, CR LF read as LF, 26 ends the file
-
-inline constexpr int16_t MAX_FILE_HANDLES = 20;       // handles 0 to 19
-inline constexpr int FILE_BUFFER_SIZE = 256;
-
-// FileSeek origin
-inline constexpr int16_t FILE_SEEK_START = 0;
-inline constexpr int16_t FILE_SEEK_CURRENT = 1;
-inline constexpr int16_t FILE_SEEK_END = 2;
 
 // ---------------------------------------------------------------- tagged values
 
@@ -317,48 +299,3 @@ int32_t FormatErrorIndex();
 int16_t FormatEngineStatus();
 // Bytes the last call wrote to its head (formatting) or took from it (scanning).
 uint32_t FormatByteCount();
-
-// ---------------------------------------------------------------- file layer
-
-// Opens a file; access, action and mode as the FILE_ constants above.
-// Returns a handle 3 to 19, or -1 (argument out of range, the system refused
-// the file, or all handles in use).
-int16_t FileOpen(std::string_view name, int16_t access, int16_t action, int16_t mode);
-// 0, or -1 (also for a handle outside 0 to 19 or not open).
-int16_t FileClose(int16_t handle);
-// Reads up to count bytes (at most buffer.size()); bytes read, 0 at end of
-// file, -1 on error.  Handle 0 reads standard input.
-int32_t FileRead(int16_t handle, std::span<char> buffer, uint32_t count);
-// Writes count bytes (at most buffer.size()); bytes written, -1 on error or
-// for a negative handle.
-int32_t FileWrite(int16_t handle, std::span<const char> buffer, uint32_t count);
-// New position; 0 for handles 0 to 2; -1 for a negative or unknown handle.
-int32_t FileSeek(int16_t handle, int32_t offset, int16_t origin);
-// 1 and the size; 0 when the file cannot be opened; -1 when no handle is free.
-int16_t FileSize(std::string_view name, int32_t& size);
-int16_t FileSize(std::string_view name, int32_t* size);
-// Whether the handle was opened in binary mode (false for an unknown handle).
-bool FileIsBinary(int16_t handle);
-
-// ---------------------------------------------------------------- string helpers
-//
-// Text areas are spans; the end of a span counts as its NUL, so no helper
-// reads or writes outside the buffer it was given.
-
-// Copies at most n characters of source from sourceOffset (up to its NUL) to
-// destination at destinationOffset and writes a NUL after them.  Overlapping
-// text is moved intact.  The copy is cut so that it and its NUL fit the
-// destination.  Returns destination.data().
-char* CopyString(std::span<char> destination, int32_t destinationOffset, std::span<const char> source,
-                 int32_t sourceOffset, int32_t n);
-// -1, 0 or 1 by the first difference; without caseSensitive 'A'-'Z' count as 'a'-'z'.
-int16_t CompareStrings(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
-                       bool caseSensitive);
-// The same over exactly count bytes, NULs included; bytes past the end of a
-// span compare as lower than any byte present.
-int16_t CompareBytes(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
-                     int32_t count, bool caseSensitive);
-// Characters before the NUL (or the span's size).
-int32_t StringLength(std::span<const char> text);
-// 'a'-'z' to 'A'-'Z' in place, up to the NUL; returns text.data().
-char* StringToUpper(std::span<char> text);

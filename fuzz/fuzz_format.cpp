@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fmt/engine_internal.h"
+#include "fmt/format_engine_internal.h"
 #include "fuzz/fuzz_format_args.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fmt/engine_internal.h"
+#include "fmt/file_layer.h"
 #include "fmt/format_engine.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fmt/engine_internal.h"
 #include "fmt/format_engine.h"
+#include "fmt/format_engine_internal.h"
 
 namespace qmfmt {
 namespace {
