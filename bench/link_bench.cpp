@@ -21,6 +21,7 @@
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

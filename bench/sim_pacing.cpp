@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

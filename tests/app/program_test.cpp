@@ -8,8 +8,8 @@
 #include "acquire/acquisition_buffers.h"
 #include "app/toolkit/resource.h"
 #include "app/toolkit/scripted.h"
-#include "scratch_dir.h"
 #include "settings/model.h"
+#include "tests/support/temp_dir.h"
 
 using toolkit::RunScript;
 using toolkit::ScriptOptions;
@@ -36,10 +36,10 @@ end
 class ProgramTest : public ::testing::Test {
  protected:
   ScriptOutcome Run(const std::string& script, const ScriptOptions& options = {}) {
-    InDirectory here(dir.path());
+    qmtest::InDirectory here(dir.Path());
     return RunScript(script, ProgramMain, options);
   }
-  ScratchDir dir;
+  qmtest::TempDir dir;
 };
 
 TEST_F(ProgramTest, AboutOpensAndClosesAndExitEndsWithZero) {

@@ -10,7 +10,7 @@
 #include "app/toolkit/resource.h"
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
-#include "work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -269,10 +269,10 @@ TEST(CommunicationPanel, ChartScaleRingIndexIsTheFullScaleDividedBy250) {
 }
 
 TEST(CommunicationPanel, UnreadablePanelIsReportedAndChangesNothing) {
-  WorkDir dir;
-  ASSERT_TRUE(dir.ok());
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
   // The current directory's resource file comes first; this one is broken.
-  WriteWholeFile(dir.File("VUVOR.UIR"), "panel 1 \"Communication\" size 90x30\n");
+  qmtest::WriteFile(dir.File("VUVOR.UIR"), "panel 1 \"Communication\" size 90x30\n");
   CommConfig start = Gpib();
   commConfig = start;
   toolkit::ScriptOutcome outcome = toolkit::RunScript("", CommunicationPanel);

@@ -15,7 +15,7 @@
 
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
-#include "work_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ std::string SaveShowing() {
 constexpr const char* SAVE_FAILED = "message \"Cannot save configuration to disk\"\n";
 
 TEST(ConfigFile, WithoutAFileTheFirstStartUsesTheDefaults) {
-  WorkDir dir;
-  ASSERT_TRUE(dir.ok());
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
   std::memset(static_cast<void*>(&commConfig), 0x5A, sizeof commConfig);
   LoadConfig();
   const CommConfig& c = commConfig;
@@ -131,12 +131,12 @@ TEST(ConfigFile, WithoutAFileTheFirstStartUsesTheDefaults) {
 }
 
 TEST(ConfigFile, SaveWritesTheFiftyTwoByteLayoutAndLoadGivesEveryFieldBack) {
-  WorkDir dir;
-  ASSERT_TRUE(dir.ok());
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
   const CommConfig saved = Unusual();
   commConfig = saved;
   EXPECT_EQ(SaveShowing(), "");
-  std::string bytes = ReadWholeFile("qm.cfg");
+  std::string bytes = qmtest::ReadFile("qm.cfg");
   ASSERT_EQ(bytes.size(), static_cast<size_t>(CONFIG_FILE_SIZE));
   EXPECT_EQ(bytes, FileOf(saved));
   EXPECT_FALSE(std::filesystem::exists("qm.cfg.new")) << "the temporary file is renamed, not left behind";
@@ -147,16 +147,16 @@ TEST(ConfigFile, SaveWritesTheFiftyTwoByteLayoutAndLoadGivesEveryFieldBack) {
 
   // Saving what was loaded gives the same bytes again.
   SaveShowing();
-  EXPECT_EQ(ReadWholeFile("qm.cfg"), bytes);
+  EXPECT_EQ(qmtest::ReadFile("qm.cfg"), bytes);
 }
 
 TEST(ConfigFile, SaveReplacesAnOlderLongerFile) {
-  WorkDir dir;
-  ASSERT_TRUE(dir.ok());
-  WriteWholeFile("qm.cfg", std::string(200, '\x7F'));
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
+  qmtest::WriteFile("qm.cfg", std::string(200, '\x7F'));
   commConfig = CommConfigDefaults();
   EXPECT_EQ(SaveShowing(), "");
-  EXPECT_EQ(ReadWholeFile("qm.cfg"), FileOf(CommConfigDefaults()));
+  EXPECT_EQ(qmtest::ReadFile("qm.cfg"), FileOf(CommConfigDefaults()));
 }
 
 TEST(ConfigFile, ShortFileLeavesTheFieldsItLacksAtZero) {
@@ -174,9 +174,9 @@ TEST(ConfigFile, ShortFileLeavesTheFieldsItLacksAtZero) {
                         {34, 17, false}, {44, 22, false}, {51, 22, false}, {52, 22, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE("file of " + std::to_string(k.length) + " bytes");
-    WorkDir dir;
-    ASSERT_TRUE(dir.ok());
-    WriteWholeFile("qm.cfg", bytes.substr(0, k.length));
+    qmtest::WorkDir dir;
+    ASSERT_TRUE(dir.Ok());
+    qmtest::WriteFile("qm.cfg", bytes.substr(0, k.length));
     commConfig = CommConfigDefaults();
     LoadConfig();
 
@@ -269,11 +269,11 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    WorkDir dir;
-    ASSERT_TRUE(dir.ok());
+    qmtest::WorkDir dir;
+    ASSERT_TRUE(dir.Ok());
     CommConfig file = sound;
     k.put(file);
-    WriteWholeFile("qm.cfg", FileOf(file));
+    qmtest::WriteFile("qm.cfg", FileOf(file));
     commConfig = CommConfig{};
     LoadConfig();
     CommConfig expected = sound;
@@ -283,22 +283,22 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
 }
 
 TEST(ConfigFile, UnwritableDirectoryIsReportedAndNothingIsLeft) {
-  WorkDir dir;
-  ASSERT_TRUE(dir.ok());
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
   // A working directory that has been removed takes no new file, whoever
   // runs the test.
-  ASSERT_EQ(::rmdir(dir.path().c_str()), 0);
+  ASSERT_EQ(::rmdir(dir.Path().c_str()), 0);
   commConfig = CommConfigDefaults();
   EXPECT_EQ(SaveShowing(), SAVE_FAILED);
 }
 
 TEST(ConfigFile, FailedWriteKeepsTheOldFileWhole) {
-  WorkDir dir;
-  ASSERT_TRUE(dir.ok());
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
   const CommConfig old = Unusual();
   commConfig = old;
   SaveShowing();
-  const std::string before = ReadWholeFile("qm.cfg");
+  const std::string before = qmtest::ReadFile("qm.cfg");
   ASSERT_EQ(before.size(), 52u);
 
   // The disk takes the first record and part of the second, then no more.
@@ -314,7 +314,7 @@ TEST(ConfigFile, FailedWriteKeepsTheOldFileWhole) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_EQ(shown, SAVE_FAILED);
-  EXPECT_EQ(ReadWholeFile("qm.cfg"), before);
+  EXPECT_EQ(qmtest::ReadFile("qm.cfg"), before);
   EXPECT_FALSE(std::filesystem::exists("qm.cfg.new"));
 }
 

@@ -6,7 +6,7 @@ if(TARGET qm_terminal)
     ${PROJECT_SOURCE_DIR}/tests/toolkit/terminal_ui_test.cpp
     ${PROJECT_SOURCE_DIR}/tests/toolkit/terminal_chooser_test.cpp
   )
-  target_link_libraries(terminal_test PRIVATE qm_terminal GTest::gtest_main)
+  target_link_libraries(terminal_test PRIVATE qm_terminal qm_test_support GTest::gtest_main)
   gtest_discover_tests(terminal_test)
 endif()
 

@@ -15,8 +15,8 @@
 #include "link/serial_port.h"
 #include "tests/link/pty_peer.h"
 #include "tests/link/readings.h"
-#include "tests/link/temp_dir.h"
 #include "tests/link/test_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class CommandsTest : public ::testing::Test {
     return part;
   }
 
-  TempDir dir_;
+  qmtest::WorkDir dir_;
   LinkTestBackend backend_;
   PtyPeer peer_{"COM2"};
   size_t sent_ = 0;

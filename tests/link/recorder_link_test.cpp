@@ -15,8 +15,8 @@
 #include "link/gpib.h"
 #include "link/serial_port.h"
 #include "tests/link/pty_peer.h"
-#include "tests/link/temp_dir.h"
 #include "tests/link/test_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ int16_t OpenGpib(int16_t address = 1) { return LinkOpen(1, 0, 9600, 8, 0, 1, add
 class LinkTest : public ::testing::Test {
  protected:
   void TearDown() override { LinkClose(); }
-  TempDir dir_;
+  qmtest::WorkDir dir_;
   LinkTestBackend backend_;
 };
 

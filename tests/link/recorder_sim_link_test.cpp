@@ -15,9 +15,9 @@
 #include "link/recorder_link.h"
 #include "link/serial_port.h"
 #include "tests/link/readings.h"
-#include "tests/link/temp_dir.h"
 #include "tests/link/test_backend.h"
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
   void Start(std::vector<std::string> options = {}) {
     options.insert(options.end(), {"--log", "sim.log"});
     if (Gpib()) options.push_back("--gpib");
-    ASSERT_TRUE(sim_.Start(dir_.path(), options)) << sim_.Error();
+    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
     commConfig = CommConfigDefaults();
     commConfig.interface = Gpib() ? INTERFACE_GPIB : INTERFACE_RS232;
   }
@@ -82,7 +82,7 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
     sim_.Stop();
   }
 
-  TempDir dir_;
+  qmtest::WorkDir dir_;
   LinkTestBackend backend_;
   qmtest::RecorderSimProcess sim_;
   size_t seen_ = 0;
@@ -236,10 +236,10 @@ INSTANTIATE_TEST_SUITE_P(Transports, SimLinkTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimLinkRs232, GarbledStatusCountsAsZero) {
-  TempDir dir;
+  qmtest::WorkDir dir;
   LinkTestBackend backend;
   qmtest::RecorderSimProcess sim;
-  ASSERT_TRUE(sim.Start(dir.path(), {"--garble-status", "--reject", "LD1"})) << sim.Error();
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--garble-status", "--reject", "LD1"})) << sim.Error();
   ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);
   // Even the refusal's bit is lost in a garbled reply.
   EXPECT_EQ(SendCommand(31, 7), 0);

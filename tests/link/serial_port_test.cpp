@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/link/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class PtyPort : public ::testing::Test {
     close(slave_);
     slave_ = -1;
     slaveName_ = name;
-    ASSERT_EQ(symlink(slaveName_.c_str(), (dir_.path() + "/COM3").c_str()), 0);
+    ASSERT_EQ(symlink(slaveName_.c_str(), (dir_.Path() + "/COM3").c_str()), 0);
   }
   void TearDown() override {
     SerialClose(3);
@@ -66,7 +66,7 @@ class PtyPort : public ::testing::Test {
     return got;
   }
 
-  TempDir dir_;
+  qmtest::WorkDir dir_;
   int master_ = -1;
   int slave_ = -1;
   std::string slaveName_;

@@ -10,7 +10,7 @@
 #include "fmt/format_engine.h"
 #include "model_fixture.h"
 #include "settings/encoder.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ Lines ReadFileLines(const char* name) {
 class EncoderTest : public SettingsModelTest {
  protected:
   Lines EncodeToFile(int16_t expectedResult = 0) {
-    EXPECT_TRUE(scratch_.ok());
+    EXPECT_TRUE(scratch_.Ok());
     const int16_t handle = FileOpen("OUT.RNG", FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
     EXPECT_GE(handle, 3);
     EXPECT_EQ(EncodeSettings(1, handle), expectedResult);
@@ -75,7 +75,7 @@ class EncoderTest : public SettingsModelTest {
     std::strcpy(recorderSettings.messageTexts->title, "FURNACE");
   }
 
-  ScratchDirectory scratch_;
+  qmtest::WorkDir scratch_;
 };
 
 TEST_F(EncoderTest, OnlyChangedModeWithNothingChangedSendsTheUnflaggedLines) {

@@ -1,27 +1,13 @@
-// A settings model for one test: allocated once per process, cleared before
-// every test so cases never see each other's settings.
+// The settings tests' fixture: the model cleared before every test
+// (tests/support/settings_model.h), and a byte copy of it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "link/comm_config.h"
 #include "settings/model.h"
-
-inline void ClearSettingsModel() {
-  ASSERT_EQ(AllocateSettingsModel(), 0);
-  RecorderSettings& m = recorderSettings;
-  std::memset(m.computationChannels, 0, sizeof *m.computationChannels);
-  std::memset(m.channelRanges, 0, sizeof *m.channelRanges);
-  std::memset(m.channelOptions, 0, sizeof *m.channelOptions);
-  std::memset(m.messageTexts, 0, sizeof *m.messageTexts);
-  std::memset(m.headerTexts, 0, sizeof *m.headerTexts);
-  std::memset(m.userTablePoints, 0, sizeof *m.userTablePoints);
-  std::memset(m.userTables, 0, sizeof *m.userTables);
-  generalSettings = GeneralSettings{};
-  commConfig = CommConfig{};
-}
+#include "tests/support/settings_model.h"
 
 // A byte copy of the seven blocks, to prove that a line changed nothing.
 struct ModelSnapshot {
@@ -52,5 +38,5 @@ struct ModelSnapshot {
 
 class SettingsModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearSettingsModel(); }
+  void SetUp() override { qmtest::ClearSettingsModel(); }
 };

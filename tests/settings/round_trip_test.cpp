@@ -13,7 +13,7 @@
 #include "settings/encoder.h"
 #include "settings/parser.h"
 #include "sim/recorder.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ bool SameBytes(const T& a, const T& b) {
 }
 
 TEST_F(SettingsModelTest, RecorderListingWrittenToAFileAndReadBackIsTheSameModel) {
-  ScratchDirectory scratch;
-  ASSERT_TRUE(scratch.ok());
+  qmtest::WorkDir scratch;
+  ASSERT_TRUE(scratch.Ok());
   for (const char* line : LISTING) ParseSettingLine(line, 0);
   const Model fromRecorder = TakeWithoutChangedFlags();
   ASSERT_EQ(generalSettings.channelCount, 8);
@@ -136,7 +136,7 @@ TEST_F(SettingsModelTest, RecorderListingWrittenToAFileAndReadBackIsTheSameModel
   FileClose(handle);
 
   // A fresh model, as reading a setting file for editing starts.
-  ClearSettingsModel();
+  qmtest::ClearSettingsModel();
   generalSettings.channelCount = 1;
   std::ifstream in("ROUND.RNG", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -179,8 +179,8 @@ TEST_F(SettingsModelTest, RecorderListingWrittenToAFileAndReadBackIsTheSameModel
 // for it), through the model and a setting file: the recorder takes every
 // line of the file, and lists the same model again.
 TEST_F(SettingsModelTest, EmulatorTakesEveryLineOfAWrittenFile) {
-  ScratchDirectory scratch;
-  ASSERT_TRUE(scratch.ok());
+  qmtest::WorkDir scratch;
+  ASSERT_TRUE(scratch.Ok());
   sim::RecorderConfig config;
   config.channels = 10;
   config.computation = true;
@@ -196,7 +196,7 @@ TEST_F(SettingsModelTest, EmulatorTakesEveryLineOfAWrittenFile) {
   std::string error;
   EXPECT_TRUE(second.LoadSettings(file, error)) << error;
 
-  ClearSettingsModel();
+  qmtest::ClearSettingsModel();
   for (const std::string& line : second.Listing(31, 60)) ParseSettingLine(line.c_str(), 0);
   for (const std::string& line : second.Listing(1, 10)) ParseSettingLine(line.c_str(), 0);
   const Model relisted = TakeWithoutChangedFlags();

@@ -16,6 +16,7 @@
 #include "model_fixture.h"
 #include "settings/encoder.h"
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -43,12 +44,10 @@ class SendToRecorder : public SettingsModelTest {
  protected:
   void SetUp() override {
     SettingsModelTest::SetUp();
-    ASSERT_FALSE(dir_.Path().empty());
+    ASSERT_TRUE(dir_.Ok());
     // The resource file sits beside the test programs; the link file is made
-    // in the test's own directory.
+    // in the test's own directory, the current one while the test runs.
     resources_ = (std::filesystem::canonical("/proc/self/exe").parent_path() / "VUVOR.UIR").string();
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.Path());
     toolkit::ToolkitInstallBackend(&backend_);
     ASSERT_EQ(ToolkitOpen(), 0);
 
@@ -77,7 +76,6 @@ class SendToRecorder : public SettingsModelTest {
     toolkit::ToolkitReset();
     toolkit::ToolkitInstallBackend(nullptr);
     sim_.Stop();
-    std::filesystem::current_path(old_);
   }
 
   bool StartRecorder(std::vector<std::string> options) {
@@ -96,11 +94,10 @@ class SendToRecorder : public SettingsModelTest {
     return commands;
   }
 
-  qmtest::TempDir dir_{"qm-settings-send"};
+  qmtest::WorkDir dir_{"qm-settings-send"};
   qmtest::RecorderSimProcess sim_;
   QuietBackend backend_;
   std::string resources_;
-  std::filesystem::path old_;
 };
 
 TEST_F(SendToRecorder, RefusedCommandIsListedAndTheRunGoesOn) {

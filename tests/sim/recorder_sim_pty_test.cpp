@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

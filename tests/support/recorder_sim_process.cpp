@@ -1,6 +1,7 @@
 #include "tests/support/recorder_sim_process.h"
 
-#include <dirent.h>
+#include "tests/support/temp_dir.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,8 +15,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #ifndef QM_RECORDER_SIM_PATH
@@ -33,30 +32,6 @@ double Now() {
 
 void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
-void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    if (DIR* d = opendir(path.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") RemoveTree(path + "/" + name);
-      }
-      closedir(d);
-    }
-    rmdir(path.c_str());
-  } else {
-    unlink(path.c_str());
-  }
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Absolute(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/') return dir;
   char buf[4096];
@@ -67,27 +42,6 @@ std::string Absolute(const std::string& dir) {
 }  // namespace
 
 std::string RecorderSimPath() { return QM_RECORDER_SIM_PATH; }
-
-TempDir::TempDir(const std::string& prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data())) path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-  if (!path_.empty()) RemoveTree(path_);
-}
-
-std::string TempDir::Write(const std::string& name, std::string_view content) const {
-  std::string path = File(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  return path;
-}
-
-std::string TempDir::Read(const std::string& name) const { return ReadWhole(File(name)); }
 
 RecorderSimProcess::~RecorderSimProcess() {
   Stop();
@@ -217,11 +171,11 @@ bool RecorderSimProcess::Running() {
 }
 
 std::string RecorderSimProcess::Output() const {
-  return outputPath_.empty() ? "" : ReadWhole(outputPath_);
+  return outputPath_.empty() ? "" : ReadFile(outputPath_);
 }
 
 std::string RecorderSimProcess::ReadLog() const {
-  return logPath_.empty() ? "" : ReadWhole(logPath_);
+  return logPath_.empty() ? "" : ReadFile(logPath_);
 }
 
 std::vector<std::string> RecorderSimProcess::LogLines() const {

@@ -1,6 +1,6 @@
-// Test helpers around recorder-sim, the recorder emulator: a fresh working
-// directory, recorder-sim started there as a child process, and a raw
-// client of its link file.
+// Test helpers around recorder-sim, the recorder emulator: recorder-sim
+// started as a child process in a directory of the test's (a TempDir,
+// tests/support/temp_dir.h), and a raw client of its link file.
 //
 // Contract
 // - RecorderSimProcess::Start() runs recorder-sim (the binary built with
@@ -33,25 +33,6 @@ namespace qmtest {
 
 // The recorder-sim binary of this build.
 std::string RecorderSimPath();
-
-// A fresh directory under $TMPDIR (or /tmp), removed with its contents when
-// the object goes.
-class TempDir {
- public:
-  explicit TempDir(const std::string& prefix = "qm-test");
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Writes a file in the directory; returns its path.
-  std::string Write(const std::string& name, std::string_view content) const;
-  // The contents of a file in the directory ("" when it cannot be read).
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
-};
 
 class RecorderSimProcess {
  public:

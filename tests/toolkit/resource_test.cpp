@@ -8,7 +8,7 @@
 
 #include "app/toolkit/scripted.h"
 #include "app/toolkit/toolkit.h"
-#include "scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace toolkit;
 
@@ -146,9 +146,9 @@ TEST(ResourceLoader, ShippedFileHasTheProgramsPanels) {
 }
 
 TEST(ResourceLoader, CurrentDirectoryComesBeforeTheProgramsDirectory) {
-  ScratchDir dir;
+  qmtest::TempDir dir;
   dir.Write("VUVOR.UIR", "panel 9 \"Local\" size 20x5\nend\n");
-  InDirectory here(dir.path());
+  qmtest::InDirectory here(dir.Path());
   Resource r;
   ResourceError e;
   ASSERT_TRUE(LoadResourceFile("VUVOR.UIR", r, e)) << e.message;
@@ -159,14 +159,14 @@ TEST(ResourceLoader, CurrentDirectoryComesBeforeTheProgramsDirectory) {
 // PanelOpen and MenuBarOpen on a faulty or incomplete file: negative results,
 // and the backend hears where the fault is.
 TEST(ResourceLoader, PanelOpenFailsOnMissingPanelOrFaultyFile) {
-  ScratchDir dir;
+  qmtest::TempDir dir;
   std::string good = dir.Write("good.uir", "panel 1 \"A\" size 20x5\nend\n");
   std::string bad = dir.Write("bad.uir", "panel 1 \"A\" size 20x5\n  bogus\nend\n");
   int16_t missingPanel = 0, faulty = 0, absent = 0, noBar = 0, fine = -1;
   auto run = RunScript("", [&] {
     missingPanel = PanelOpen(good.c_str(), 2);
     faulty = PanelOpen(bad.c_str(), 1);
-    absent = PanelOpen((dir / "none.uir").c_str(), 1);
+    absent = PanelOpen(dir.File("none.uir").c_str(), 1);
     noBar = MenuBarOpen(good.c_str(), 0);
     fine = PanelOpen(good.c_str(), 1);
     return 0;

@@ -10,7 +10,7 @@
 
 #include "app/toolkit/backend.h"
 #include "app/toolkit/toolkit.h"
-#include "scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace toolkit;
 
@@ -56,7 +56,7 @@ class ScriptTest : public ::testing::Test {
     });
   }
 
-  ScratchDir dir;
+  qmtest::TempDir dir;
   std::string file;
   int count = 0, on = 0, unit = -1;
   double span = 0;
@@ -294,8 +294,8 @@ TEST_F(ScriptTest, ToolkitOpenFailsWhenTheDisplayCannotBeDriven) {
 
 TEST_F(ScriptTest, StreamedScriptsAreReadAsTheProgramNeedsThem) {
   std::istringstream in("event 6\n");
-  ScratchDir out;
-  std::FILE* copy = std::fopen((out / "t.txt").c_str(), "w+");
+  qmtest::TempDir out;
+  std::FILE* copy = std::fopen(out.File("t.txt").c_str(), "w+");
   ASSERT_NE(copy, nullptr);
   ScriptOptions options;
   options.transcript = copy;

@@ -10,6 +10,7 @@
 
 #include "app/toolkit/terminal_chooser.h"
 #include "app/toolkit/toolkit.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ using terminal::KeyCode;
 class TerminalChooserTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "qm-chooser-XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir = name;
+    ASSERT_TRUE(tmp.Ok());
     for (const char* file : {"b.rng", "A.RNG", "C.PRN"}) std::ofstream(dir / file) << "EN\n";
     fs::create_directory(dir / "SUB");
     std::ofstream(dir / "SUB" / "IN.RNG") << "EN\n";
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   static std::vector<std::string> Names(const FileChooser& chooser) {
     std::vector<std::string> names;
@@ -56,7 +54,8 @@ class TerminalChooserTest : public ::testing::Test {
     return done;
   }
 
-  fs::path dir;
+  qmtest::TempDir tmp{"qm-chooser"};
+  fs::path dir{tmp.Path()};
 };
 
 TEST_F(TerminalChooserTest, ListsDirectoriesThenMatchingFilesAndMovesBetweenDirectories) {

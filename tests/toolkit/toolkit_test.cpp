@@ -10,7 +10,7 @@
 
 #include "app/toolkit/backend.h"
 #include "app/toolkit/scripted.h"
-#include "scratch_dir.h"
+#include "tests/support/temp_dir.h"
 
 using namespace toolkit;
 
@@ -54,7 +54,7 @@ class ToolkitTest : public ::testing::Test {
   void SetUp() override { file = dir.Write("test.uir", PANELS); }
   int16_t Open(int16_t number) { return PanelOpen(file.c_str(), number); }
 
-  ScratchDir dir;
+  qmtest::TempDir dir;
   std::string file;
 };
 
@@ -263,7 +263,7 @@ TEST_F(ToolkitTest, ListInsertsAtPositionAndKeepsTheSelection) {
 
 TEST_F(ToolkitTest, ChooserGivesCancelExistingOrNewWithFullPath) {
   dir.Write("A.RNG", "EN\n");
-  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_directory(dir.File("sub"));
   dir.Write("sub/B.RNG", "EN\n");
   struct Case {
     const char* answer;
@@ -284,18 +284,18 @@ TEST_F(ToolkitTest, ChooserGivesCancelExistingOrNewWithFullPath) {
       {"sub/B.RNG", "", "*.*", 0, CHOOSE_EXISTING_FILE, "sub/B.RNG"},
       {"\"my file.prn\"", "", "0101.PRN", 1, CHOOSE_NEW_NAME, "my file.PRN"},
   };
-  InDirectory here(dir.path());
+  qmtest::InDirectory here(dir.Path());
   for (const Case& c : cases) {
     std::array<char, 260> path{};
     int16_t result = -100;
-    std::string defaultDirectory = *c.defaultDirectory ? dir / c.defaultDirectory : std::string();
+    std::string defaultDirectory = *c.defaultDirectory ? dir.File(c.defaultDirectory) : std::string();
     auto run = RunScript(std::string("choose ") + c.answer + "\n", [&] {
       result = PopupChooseFile(defaultDirectory.c_str(), c.pattern, "Pick", 0, c.force, 1, std::span<char>(path));
       return 0;
     });
     EXPECT_EQ(run.error, "") << c.answer;
     EXPECT_EQ(result, c.result) << c.answer;
-    EXPECT_EQ(path.data(), c.path.empty() ? std::string() : dir / c.path) << c.answer;
+    EXPECT_EQ(path.data(), c.path.empty() ? std::string() : dir.File(c.path)) << c.answer;
   }
 }
 
