@@ -1,105 +1,33 @@
-// The scripted backend and the script runner.
+// The scripted backend: operator actions from the script (script_reader),
+// what the program shows to the transcript (script_transcript), time from
+// the script's clock (script_clock); and the runner around a routine.
 #include "app/toolkit/scripted.h"
 
-#include <chrono>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "app/toolkit/backend.h"
+#include "app/toolkit/resource.h"
+#include "app/toolkit/script_clock.h"
+#include "app/toolkit/script_reader.h"
+#include "app/toolkit/script_transcript.h"
 #include "app/toolkit/toolkit.h"
 
 namespace toolkit {
 
 namespace {
 
-constexpr double TICK = 1 / 18.2065;
-constexpr double SECONDS_PER_DAY = 86400.0;
 // After the script's last line the program may go on polling (wait 0) for
 // this long of clock time before the run ends as waiting for the operator.
 constexpr double IDLE_AFTER_END = 10.0;
-// A real-time poll that has nothing to report pauses this long, so polling
-// loops do not spin the processor.
-constexpr double REAL_POLL_PAUSE = 0.005;
-// A poll that moves the virtual clock on by a tick also lets this much real
-// time pass, so replies on a real line can arrive while virtual time runs.
-constexpr double VIRTUAL_TICK_PAUSE = 0.001;
 
 // Thrown by the backend to end a run after a script fault; caught by the
 // runner only.
 struct ScriptStop {};
-
-struct ScriptLine {
-  int number = 0;
-  std::string verb;
-  std::string rest;  // the arguments, comments removed and spaces trimmed
-  std::string text;  // the line as written, for messages
-};
-
-std::string Trim(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string_view::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(a, b - a + 1));
-}
-
-// Removes a comment: a '#' that starts the line, or that stands between
-// spaces (or at the end), outside quotes.  "#2" stays: it is a ring index.
-std::string StripComment(const std::string& s) {
-  bool quoted = false;
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  size_t first = s.find_first_not_of(" \t");
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '"' && (i == 0 || s[i - 1] != '\\')) quoted = !quoted;
-    if (quoted || s[i] != '#') continue;
-    if (i == first || (blank(s[i - 1]) && (i + 1 == s.size() || blank(s[i + 1])))) return s.substr(0, i);
-  }
-  return s;
-}
-
-// A text argument: "quoted" (with \" and \\) or the bare rest of the line.
-std::string Unquote(const std::string& s) {
-  if (s.size() < 2 || s.front() != '"' || s.back() != '"') return s;
-  std::string out;
-  for (size_t i = 1; i + 1 < s.size(); ++i) {
-    if (s[i] == '\\' && i + 2 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
-    out += s[i];
-  }
-  return out;
-}
-
-std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string Number(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 std::optional<long> WholeNumber(const std::string& s) {
   long v = 0;
@@ -117,33 +45,12 @@ std::optional<double> RealNumber(const std::string& s) {
   return v;
 }
 
-// Days since 1970-01-01 of a civil date and back (proleptic Gregorian).
-long DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  long era = (y >= 0 ? y : y - 399) / 400;
-  long yoe = y - era * 400;
-  long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long z, int& y, int& m, int& d) {
-  z += 719468;
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
 class ScriptedBackend : public Backend {
  public:
-  ScriptedBackend(std::istream& in, const ScriptOptions& options) : in_(in), options_(options) {}
+  ScriptedBackend(std::istream& in, const ScriptOptions& options)
+      : reader_(in), transcript_(options.transcript), options_(options) {}
 
-  std::string transcript;
+  Transcript& TranscriptOf() { return transcript_; }
   std::string error;
 
   // ------------------------------------------------------------ the run
@@ -194,13 +101,13 @@ class ScriptedBackend : public Backend {
   void NotifyChart(const Panel& p, const Control& c) override {
     std::string text = "chart " + Name(p, c) + " plot";
     if (!c.chartPoints.empty()) {
-      for (double v : c.chartPoints.back()) text += " " + Number(v);
+      for (double v : c.chartPoints.back()) text += " " + NumberText(v);
     }
     Show(text);
   }
   void NotifyChartRange(const Panel& p, const Control& c) override {
-    Show("chart " + Name(p, c) + " range x " + Number(c.xMin) + ".." + Number(c.xMax) + " y " + Number(c.yMin) +
-         ".." + Number(c.yMax));
+    Show("chart " + Name(p, c) + " range x " + NumberText(c.xMin) + ".." + NumberText(c.xMax) + " y " +
+         NumberText(c.yMin) + ".." + NumberText(c.yMax));
   }
   void NotifyResourceFault(const std::string& text) override { Show("resource " + Quote(text)); }
 
@@ -307,50 +214,15 @@ class ScriptedBackend : public Backend {
     }
   }
 
-  double Seconds() override {
-    if (!virtual_) return RealSeconds();
-    return std::fmod(virtualNow_, SECONDS_PER_DAY);
-  }
-
-  void Sleep(double seconds) override {
-    if (!(seconds > 0)) return;
-    if (virtual_) {
-      virtualNow_ += seconds;
-    } else {
-      RealSleep(seconds);
-    }
-  }
-
-  void Today(int& year, int& month, int& day) override {
-    if (!virtual_) {
-      RealToday(year, month, day);
-      return;
-    }
-    CivilFromDays(virtualDay_ + static_cast<long>(std::floor(virtualNow_ / SECONDS_PER_DAY)), year, month, day);
-  }
+  double Seconds() override { return clock_.Seconds(); }
+  void Sleep(double seconds) override { clock_.Sleep(seconds); }
+  void Today(int& year, int& month, int& day) override { clock_.Today(year, month, day); }
 
  private:
   // ------------------------------------------------------------ script lines
 
-  const ScriptLine* Peek() {
-    while (!pending_) {
-      std::string raw;
-      if (!std::getline(in_, raw)) return nullptr;
-      ++lineNumber_;
-      std::string body = Trim(StripComment(raw));
-      if (body.empty()) continue;
-      ScriptLine line;
-      line.number = lineNumber_;
-      line.text = body;
-      size_t space = body.find_first_of(" \t");
-      line.verb = body.substr(0, space);
-      line.rest = space == std::string::npos ? std::string() : Trim(body.substr(space));
-      pending_ = std::move(line);
-    }
-    return &*pending_;
-  }
-
-  void Next() { pending_.reset(); }
+  const ScriptLine* Peek() { return reader_.Peek(); }
+  void Next() { reader_.Next(); }
 
   [[noreturn]] void Fail(const ScriptLine& line, const std::string& what) {
     Stop("script line " + std::to_string(line.number) + ": " + what);
@@ -389,64 +261,15 @@ class ScriptedBackend : public Backend {
   void Expect(const ScriptLine& line) {
     std::string text = Unquote(line.rest);
     if (text.empty()) Fail(line, "expected the text to look for after 'expect'");
-    for (auto shown = sinceExpect_.begin(); shown != sinceExpect_.end(); ++shown) {
-      if (shown->line.find(text) != std::string::npos || shown->raw.find(text) != std::string::npos) {
-        sinceExpect_.erase(sinceExpect_.begin(), shown + 1);
-        return;
-      }
-    }
     std::string recent;
-    size_t from = sinceExpect_.size() > 5 ? sinceExpect_.size() - 5 : 0;
-    for (size_t i = from; i < sinceExpect_.size(); ++i) recent += "\n  " + sinceExpect_[i].line;
+    if (transcript_.Expect(text, recent)) return;
     Fail(line, "expected " + Quote(text) + " to have been shown since the last expect, but it was not" +
                    (recent.empty() ? std::string(" (nothing was shown)") : "; last shown:" + recent));
   }
 
   void SetClock(const ScriptLine& line) {
-    if (line.rest == "real") {
-      virtual_ = false;
-      Echo("clock real");
-      return;
-    }
-    std::string date, time = line.rest;
-    size_t space = line.rest.find_first_of(" \t");
-    if (space != std::string::npos) {
-      date = line.rest.substr(0, space);
-      time = Trim(line.rest.substr(space));
-    }
-    int h = 0, m = 0;
-    double s = 0;
-    char sep1 = 0, sep2 = 0;
-    std::istringstream ts(time);
-    ts >> h >> sep1 >> m >> sep2 >> s;
-    if (!ts || !ts.eof() || sep1 != ':' || sep2 != ':' || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s >= 60) {
-      Fail(line, "expected 'clock HH:MM:SS', 'clock MM-DD-YYYY HH:MM:SS' or 'clock real'");
-    }
-    long day;
-    if (!date.empty()) {
-      int mo = 0, d = 0, y = 0;
-      char a = 0, b = 0;
-      std::istringstream ds(date);
-      ds >> mo >> a >> d >> b >> y;
-      if (!ds || !ds.eof() || a != '-' || b != '-' || mo < 1 || mo > 12 || d < 1 || d > 31 || y < 1900 || y > 9999) {
-        Fail(line, "expected the date as MM-DD-YYYY, not '" + date + "'");
-      }
-      day = DaysFromCivil(y, mo, d);
-      int cy, cm, cd;
-      CivilFromDays(day, cy, cm, cd);
-      if (cm != mo || cd != d) Fail(line, "there is no date " + date);
-    } else if (virtual_) {
-      day = virtualDay_ + static_cast<long>(std::floor(virtualNow_ / SECONDS_PER_DAY));
-    } else {
-      int y, mo, d;
-      RealToday(y, mo, d);
-      day = DaysFromCivil(y, mo, d);
-    }
-    // Keep the continuous time monotonic for pending waits: move the base.
-    double now = h * 3600.0 + m * 60.0 + s;
-    virtual_ = true;
-    virtualDay_ = day;
-    virtualNow_ = now;
+    std::string fault = clock_.Set(line.rest);
+    if (!fault.empty()) Fail(line, fault);
     waitTarget_.reset();
     Echo("clock " + line.rest);
   }
@@ -458,19 +281,19 @@ class ScriptedBackend : public Backend {
   // line is used up.
   bool Waiting(const ScriptLine& line, bool poll) {
     auto seconds = RealNumber(line.rest);
-    if (!seconds || *seconds < 0 || *seconds > 7 * SECONDS_PER_DAY) {
+    if (!seconds || *seconds < 0 || *seconds > 7 * CLOCK_SECONDS_PER_DAY) {
       Fail(line, "expected 'wait SECONDS' with SECONDS from 0 to 604800");
     }
     if (!waitTarget_) {
-      waitTarget_ = Now() + *seconds;
+      waitTarget_ = clock_.Now() + *seconds;
       Echo("wait " + line.rest);
     }
-    double left = *waitTarget_ - Now();
+    double left = *waitTarget_ - clock_.Now();
     if (left > 0 && poll) {
-      PollStep(left);
-      left = *waitTarget_ - Now();
+      clock_.PollStep(left);
+      left = *waitTarget_ - clock_.Now();
     } else if (left > 0) {
-      Advance(left);
+      clock_.Advance(left);
       left = 0;
     }
     if (left <= 1e-9) {
@@ -482,36 +305,11 @@ class ScriptedBackend : public Backend {
   }
 
   void IdlePoll(const std::string& what) {
-    if (!idleSince_) idleSince_ = Now();
-    if (Now() - *idleSince_ >= IDLE_AFTER_END) {
-      EndedWhileWaiting(what + " (it kept polling for " + Number(IDLE_AFTER_END) + " s after the last line)");
+    if (!idleSince_) idleSince_ = clock_.Now();
+    if (clock_.Now() - *idleSince_ >= IDLE_AFTER_END) {
+      EndedWhileWaiting(what + " (it kept polling for " + NumberText(IDLE_AFTER_END) + " s after the last line)");
     }
-    PollStep(TICK);
-  }
-
-  // Continuous time for waits: virtual seconds, or real monotonic seconds.
-  double Now() const {
-    if (virtual_) return virtualNow_;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  }
-
-  void Advance(double seconds) {
-    if (virtual_) {
-      virtualNow_ += seconds;
-    } else {
-      RealSleep(seconds);
-    }
-  }
-
-  // One poll's worth of time: a tick of virtual time (and a moment of real
-  // time), or a short real pause.
-  void PollStep(double atMost) {
-    if (virtual_) {
-      virtualNow_ += std::min(atMost, TICK);
-      RealSleep(VIRTUAL_TICK_PAUSE);
-    } else {
-      RealSleep(std::min(atMost, REAL_POLL_PAUSE));
-    }
+    clock_.PollStep(CLOCK_TICK);
   }
 
   // ------------------------------------------------------------ operator actions
@@ -597,7 +395,7 @@ class ScriptedBackend : public Backend {
     std::string text = Unquote(value);
     switch (c->kind) {
       case ControlKind::Text:
-        if (TextCellsOf(text) > c->width) {
+        if (TextCells(text) > c->width) {
           Fail(line, "the text does not fit the " + std::to_string(c->width) + " characters of control " + Name(*panel, *c));
         }
         c->text = text;
@@ -678,12 +476,6 @@ class ScriptedBackend : public Backend {
 
   // ------------------------------------------------------------ transcript
 
-  static int TextCellsOf(const std::string& s) {
-    int n = 0;
-    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
-    return n;
-  }
-
   static std::string Name(const Panel& p, const Control& c) {
     return std::to_string(p.layout.number) + "." + std::to_string(c.number);
   }
@@ -691,7 +483,7 @@ class ScriptedBackend : public Backend {
   static std::string ValueText(const Control& c) {
     switch (c.kind) {
       case ControlKind::Double:
-        return Number(c.doubleValue);
+        return NumberText(c.doubleValue);
       case ControlKind::Text:
       case ControlKind::Label:
         return Quote(c.text);
@@ -705,38 +497,13 @@ class ScriptedBackend : public Backend {
     }
   }
 
-  void Write(const std::string& text) {
-    transcript += text;
-    transcript += '\n';
-    if (options_.transcript) {
-      std::fputs(text.c_str(), options_.transcript);
-      std::fputc('\n', options_.transcript);
-      std::fflush(options_.transcript);
-    }
-  }
+  void Show(const std::string& text, const std::string& raw = std::string()) { transcript_.Show(text, raw); }
+  void Echo(const std::string& text) { transcript_.Echo(text); }
 
-  // Something the program showed: in the transcript and open to 'expect'.
-  // raw is the program's own text where the line shows it quoted, so that
-  // an expect can give the text as the operator saw it.
-  void Show(const std::string& text, const std::string& raw = std::string()) {
-    Write(text);
-    sinceExpect_.push_back({text, raw});
-  }
-
-  // An operator action taken from the script.
-  void Echo(const std::string& text) { Write("> " + text); }
-
-  std::istream& in_;
+  ScriptReader reader_;
+  Transcript transcript_;
   ScriptOptions options_;
-  std::optional<ScriptLine> pending_;
-  int lineNumber_ = 0;
-  struct Shown {
-    std::string line, raw;
-  };
-  std::vector<Shown> sinceExpect_;
-  bool virtual_ = false;
-  double virtualNow_ = 0;   // seconds since midnight of virtualDay_ (may run past a day)
-  long virtualDay_ = 0;
+  ScriptClock clock_;
   std::optional<double> waitTarget_;
   std::optional<double> idleSince_;
 };
@@ -763,7 +530,7 @@ ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& 
     outcome.status = SCRIPT_FAILED;
     outcome.error = backend.error;
   }
-  outcome.transcript = std::move(backend.transcript);
+  outcome.transcript = std::move(backend.TranscriptOf().text);
   return outcome;
 }
 

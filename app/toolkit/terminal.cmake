@@ -8,8 +8,16 @@ find_library(QM_PANEL_LIBRARY NAMES panelw panel REQUIRED)
 
 add_library(qm_terminal
   terminal_cells.cpp
-  terminal_ui.cpp
+  terminal_keys.cpp
+  terminal_layout.cpp
+  terminal_focus.cpp
+  terminal_edit.cpp
+  terminal_render.cpp
+  terminal_chart.cpp
+  terminal_menu.cpp
+  terminal_dialogs.cpp
   terminal_chooser.cpp
+  terminal_ui.cpp
   terminal_curses.cpp
 )
 target_include_directories(qm_terminal PUBLIC "${PROJECT_SOURCE_DIR}")

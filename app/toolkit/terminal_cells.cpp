@@ -92,6 +92,12 @@ void AppendUtf8(std::string& out, char32_t ch) {
   }
 }
 
+std::string ToUtf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t ch : text) AppendUtf8(out, ch);
+  return out;
+}
+
 CellBuffer::CellBuffer(int rows, int cols) { Resize(rows, cols); }
 
 void CellBuffer::Resize(int rows, int cols) {

@@ -92,4 +92,7 @@ class CellBuffer {
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t ch);
 
+// The UTF-8 form of a text of code points.
+std::string ToUtf8(std::u32string_view text);
+
 }  // namespace terminal

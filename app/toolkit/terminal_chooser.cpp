@@ -16,12 +16,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-std::string ToUtf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t ch : text) AppendUtf8(out, ch);
-  return out;
-}
-
 bool Matches(const std::string& patterns, const std::string& name) {
   size_t start = 0;
   for (;;) {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_ui.h"
+#include "terminal_dialogs.h"
 
 namespace terminal {
 

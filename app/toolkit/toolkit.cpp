@@ -20,9 +20,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr double TICKS_PER_SECOND = 18.2065;
-constexpr double SECONDS_PER_DAY = 86400.0;
-
 Backend* installed = nullptr;
 bool opened = false;
 Model model;
@@ -607,9 +604,9 @@ int16_t GraphSetRange(int16_t panel, int16_t control, int16_t xMode, double xMin
 
 double ClockSeconds() {
   double s = installed ? installed->Seconds() : RealSeconds();
-  s = std::fmod(s, SECONDS_PER_DAY);
-  if (s < 0) s += SECONDS_PER_DAY;
-  return std::floor(s * TICKS_PER_SECOND) / TICKS_PER_SECOND;
+  s = std::fmod(s, CLOCK_SECONDS_PER_DAY);
+  if (s < 0) s += CLOCK_SECONDS_PER_DAY;
+  return std::floor(s * CLOCK_TICKS_PER_SECOND) / CLOCK_TICKS_PER_SECOND;
 }
 
 void ClockWait(double seconds) {
@@ -637,8 +634,8 @@ const char* ClockTimeText() {
   // The time of day as it is, not cut to the last tick: on a whole second
   // the tick count lies just below it and would show the second before.
   double now = installed ? installed->Seconds() : RealSeconds();
-  now = std::fmod(now, SECONDS_PER_DAY);
-  if (!(now >= 0)) now = now < 0 ? now + SECONDS_PER_DAY : 0;
+  now = std::fmod(now, CLOCK_SECONDS_PER_DAY);
+  if (!(now >= 0)) now = now < 0 ? now + CLOCK_SECONDS_PER_DAY : 0;
   int s = std::min(static_cast<int>(now), 86399);
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
   return text;

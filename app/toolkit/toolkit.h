@@ -15,9 +15,10 @@
 //   something, wait 0 polls (returns -1 at once when nothing is pending, but
 //   never spins the processor).  Events of the menu bar come with panel
 //   MENU_BAR_PANEL and the menu item's number.
-// - The clock counts seconds since midnight in ticks of 1/18.2065 s.  Without
-//   an installed backend it is the PC's own clock.  ClockTimeText gives the
-//   time of day to the whole second it is in, not cut to the last tick.
+// - The clock counts seconds since midnight in ticks of 1/18.2065 s
+//   (CLOCK_TICKS_PER_SECOND).  Without an installed backend it is the PC's
+//   own clock.  ClockTimeText gives the time of day to the whole second it
+//   is in, not cut to the last tick.
 // - Not thread-safe: the program has one thread.
 //
 // Details the callers may rely on
@@ -50,6 +51,12 @@ constexpr int16_t MENU_BAR_PANEL = 9999;
 constexpr int16_t CHOOSE_CANCELLED = 0;
 constexpr int16_t CHOOSE_EXISTING_FILE = 1;
 constexpr int16_t CHOOSE_NEW_NAME = 2;
+
+// The clock: ClockSeconds counts seconds since midnight in ticks of
+// 1 / CLOCK_TICKS_PER_SECOND s, and rolls over after CLOCK_SECONDS_PER_DAY.
+constexpr double CLOCK_TICKS_PER_SECOND = 18.2065;
+constexpr double CLOCK_TICK = 1 / CLOCK_TICKS_PER_SECOND;
+constexpr double CLOCK_SECONDS_PER_DAY = 86400.0;
 
 // Element type of ChartPlot values.
 constexpr int16_t CHART_DOUBLE = 4;

@@ -1,0 +1,65 @@
+// Writing the transcript and matching expects against it.
+#include "app/toolkit/script_transcript.h"
+
+#include <charconv>
+
+namespace toolkit {
+
+std::string Quote(std::string_view s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string NumberText(double v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+void Transcript::Write(const std::string& line) {
+  text += line;
+  text += '\n';
+  if (copy_) {
+    std::fputs(line.c_str(), copy_);
+    std::fputc('\n', copy_);
+    std::fflush(copy_);
+  }
+}
+
+void Transcript::Show(const std::string& line, const std::string& raw) {
+  Write(line);
+  sinceExpect_.push_back({line, raw});
+}
+
+bool Transcript::Expect(const std::string& wanted, std::string& recent) {
+  for (auto shown = sinceExpect_.begin(); shown != sinceExpect_.end(); ++shown) {
+    if (shown->line.find(wanted) != std::string::npos || shown->raw.find(wanted) != std::string::npos) {
+      sinceExpect_.erase(sinceExpect_.begin(), shown + 1);
+      return true;
+    }
+  }
+  recent.clear();
+  size_t from = sinceExpect_.size() > 5 ? sinceExpect_.size() - 5 : 0;
+  for (size_t i = from; i < sinceExpect_.size(); ++i) recent += "\n  " + sinceExpect_[i].line;
+  return false;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,24 @@
+// The strip chart on the terminal.
+//
+// Contract
+// - DrawChart draws a chart control's traces (up to eight, one colour each)
+//   into an area of cells with braille dots, two across and four down per
+//   cell.  The newest points that fit the chart's x range are drawn, each
+//   joined to the one before it so steep changes stay visible; a value
+//   outside the y range is drawn at its edge, one that is not finite leaves
+//   a gap.  A chart whose y range is empty or not finite draws nothing.
+// - RenderChart draws the whole control in its field: frame, label, the
+//   y range's ends and the traces inside the frame.
+#pragma once
+
+#include "backend.h"
+#include "terminal_cells.h"
+#include "terminal_layout.h"
+
+namespace terminal {
+
+void DrawChart(const toolkit::Control& chart, CellBuffer& cells, Rect area);
+
+void RenderChart(const toolkit::Control& chart, CellBuffer& cells, Rect field);
+
+}  // namespace terminal

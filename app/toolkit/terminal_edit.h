@@ -1,0 +1,46 @@
+// Editing the value of a text, integer or double field on the terminal.
+//
+// Contract
+// - FieldEdit holds the text the operator is typing into one field, with
+//   its cursor, from the first editing key until the field is committed or
+//   the edit is given up.  The model keeps the field's value meanwhile; only
+//   Commit writes into it.
+// - A printable character typed into a field that is not being edited yet
+//   replaces its value; the cursor keys, Backspace and Delete edit the value
+//   shown instead.  A character the field can never hold (a letter in a
+//   number field, a character that cannot be shown), or one past the field's
+//   width, is refused with a bell.
+// - Commit takes the typed text into the control when it is a value the
+//   control accepts and gives nullptr; otherwise it gives why the value is
+//   refused and leaves the control as it was.  The edit ends either way.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "backend.h"
+#include "terminal_keys.h"
+
+namespace terminal {
+
+struct FieldEdit {
+  bool active = false;   // the operator has started editing the field
+  bool changed = false;  // the text differs from the model's value
+  int16_t panel = -1, control = -1;
+  std::u32string text;
+  int cursor = 0;
+
+  bool On(const toolkit::Panel& p, const toolkit::Control& c) const {
+    return active && panel == p.handle && control == c.number;
+  }
+  void Clear() { *this = FieldEdit{}; }
+  // Starts editing a field: with the value shown, or (replace) empty.
+  void Start(const toolkit::Panel& p, const toolkit::Control& c, bool replace);
+  // Typing and the editing keys (Left, Right, Home, End, Backspace,
+  // Delete).  False for any other request, which the caller handles.
+  bool Key(const toolkit::Panel& p, const toolkit::Control& c, Request request, const terminal::Key& key, bool& refused);
+  const char* Commit(toolkit::Control& c);
+  std::string Text() const;
+};
+
+}  // namespace terminal

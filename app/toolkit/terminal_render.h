@@ -1,0 +1,35 @@
+// Drawing panels and their controls into layers of cells, and the two lines
+// every screen has: the key-hint line and, on a screen too small, a notice.
+//
+// Contract
+// - RenderPanel draws a panel with its frame and title at its place on a
+//   screen of that size; the focused control of the active panel is drawn
+//   with the focus colours, dimmed controls dim.  A field being edited shows
+//   the typed text, and cursor is set to the cell where the terminal cursor
+//   belongs.
+// - Texts are cut at their field's width and at the frame: nothing drawn
+//   for one control reaches into another's place or out of the panel.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "backend.h"
+#include "terminal_edit.h"
+#include "terminal_layout.h"
+
+namespace terminal {
+
+using CursorCell = std::optional<std::pair<int, int>>;
+
+void RenderPanel(const toolkit::Panel& panel, bool active, const FieldEdit& edit, int screenRows, int screenCols,
+                 Layer& layer, CursorCell& cursor);
+
+// The bottom line: a note (a refused value) in the alert colour, then the hints.
+Layer HintLayer(const std::string& note, const std::string& hints, int screenRows, int screenCols);
+
+// The whole screen when it is smaller than the program needs.
+Layer TooSmallNotice(int screenRows, int screenCols, int needRows, int needCols);
+
+}  // namespace terminal
