@@ -25,7 +25,7 @@
 // - GpibOpenDevice returns the handle; every other call returns 0, or -1 when
 //   it set the error bit.
 // - Time-out codes are those of IEEE 488 drivers: 11 is 1 s, 12 is 3 s,
-//   13 is 10 s, 14 is 30 s (the full table in gpib_adapter.cpp).
+//   13 is 10 s, 14 is 30 s (the full table in gpib.cpp).
 // - Single-threaded.
 #pragma once
 
@@ -63,11 +63,11 @@ uint16_t GpibStatus();
 int16_t GpibError();
 int32_t GpibCount();
 
-namespace gpib {
+namespace qmlink {
 
 // Seconds a time-out code stands for; negative for a code outside 0..17.
 double TimeoutSeconds(int16_t code);
 // The adapter's path: "GPIB0" when that file exists here, else /dev/ttyUSB0.
 const char* AdapterPath();
 
-}  // namespace gpib
+}  // namespace qmlink

@@ -8,7 +8,7 @@
 
 int16_t currentBlock = 0;
 
-namespace recordercommands {
+namespace qmlink {
 namespace {
 
 // Longest command line any primitive builds, with room to spare.
@@ -68,9 +68,9 @@ int16_t TableCommand(const char* line) {
 }
 
 }  // namespace
-}  // namespace recordercommands
+}  // namespace qmlink
 
-using namespace recordercommands;
+using namespace qmlink;
 
 int16_t SendCommand(int16_t index, int16_t value) {
   if (!((index >= 0 && index <= 5) || (index >= 30 && index <= 33))) return Fail(-1);
@@ -277,10 +277,10 @@ int16_t CardSettingsTransfer(std::span<char> name, int16_t direction) {
                  static_cast<const char*>(name.data()));
   int16_t r = Send(line);
   if (r != 0) return r;
-  recorderlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);
+  qmlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);
   status = LinkStatus();
   if (status < 0) return status;
-  recorderlink::SetTimeout(LINK_TIMEOUT_SHORT, GPIB_TIMEOUT_SHORT);
+  qmlink::SetTimeout(LINK_TIMEOUT_SHORT, GPIB_TIMEOUT_SHORT);
   linkError = static_cast<int16_t>(status & STATUS_COMMAND_ERROR);
   return linkError;
 }

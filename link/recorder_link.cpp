@@ -37,7 +37,7 @@ void Release() {
 
 }  // namespace
 
-namespace recorderlink {
+namespace qmlink {
 
 void SetTimeout(double serialSeconds, int16_t gpibCode) {
   if (recorderLink.transport != 1) {
@@ -47,7 +47,7 @@ void SetTimeout(double serialSeconds, int16_t gpibCode) {
   }
 }
 
-}  // namespace recorderlink
+}  // namespace qmlink
 
 int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code) {
   if (value < minimum || value > maximum) {
@@ -242,9 +242,9 @@ int16_t LinkStatus() {
 void LinkSetTimeout(int16_t longTimeout) {
   linkError = 0;
   if (longTimeout) {
-    recorderlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);
+    qmlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);
   } else {
-    recorderlink::SetTimeout(LINK_TIMEOUT_NORMAL, GPIB_TIMEOUT_NORMAL);
+    qmlink::SetTimeout(LINK_TIMEOUT_NORMAL, GPIB_TIMEOUT_NORMAL);
   }
 }
 

@@ -72,9 +72,9 @@ int32_t LinkInputCount();
 void LinkPause();
 int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code);
 
-namespace recorderlink {
+namespace qmlink {
 
 // Sets the time-out of the open link: seconds on RS-232, a driver code on GPIB.
 void SetTimeout(double serialSeconds, int16_t gpibCode);
 
-}  // namespace recorderlink
+}  // namespace qmlink

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace serialport {
+namespace qmlink {
 namespace {
 
 int RealOpen(const char* path, int flags) { return ::open(path, flags); }
@@ -293,20 +293,20 @@ void Line::DropInput() {
   if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
 
-}  // namespace serialport
+}  // namespace qmlink
 
 namespace {
 
-std::array<serialport::Line, SERIAL_MAX_PORT> ports;
+std::array<qmlink::Line, SERIAL_MAX_PORT> ports;
 int16_t lastError = SERIAL_OK;
 
 // The open line of port, or nullptr with lastError set.
-serialport::Line* OpenPort(int16_t port) {
+qmlink::Line* OpenPort(int16_t port) {
   if (port < 1 || port > SERIAL_MAX_PORT) {
     lastError = SERIAL_ERR_PORT;
     return nullptr;
   }
-  serialport::Line& line = ports[port - 1];
+  qmlink::Line& line = ports[port - 1];
   if (!line.IsOpen()) {
     lastError = SERIAL_ERR_NOT_OPEN;
     return nullptr;
@@ -325,37 +325,37 @@ int16_t SerialOpen(int16_t port, int32_t baud, int16_t parity, int16_t dataBits,
     return lastError = SERIAL_ERR_BAUD;
   }
   if (inputQueueSize <= 0 || outputQueueSize <= 0) return lastError = SERIAL_ERR_QUEUE;
-  lastError = ports[port - 1].Open(serialport::PortPath(port), baud, parity, dataBits, stopBits);
+  lastError = ports[port - 1].Open(qmlink::PortPath(port), baud, parity, dataBits, stopBits);
   return lastError;
 }
 
 int16_t SerialClose(int16_t port) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return lastError;
   line->Close();
   return lastError = SERIAL_OK;
 }
 
 int16_t SerialSetTimeout(int16_t port, double seconds) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return lastError;
   return lastError = line->SetTimeout(seconds);
 }
 
 int16_t SerialSetHandshake(int16_t port, int16_t on) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return lastError;
   return lastError = line->SetHardwareHandshake(on != 0);
 }
 
 int16_t SerialSetXonXoff(int16_t port, int16_t on) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return lastError;
   return lastError = line->SetXonXoff(on != 0);
 }
 
 int32_t SerialWrite(int16_t port, const char* bytes, int32_t count) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return 0;
   if (count < 0 || (count > 0 && !bytes)) {
     lastError = SERIAL_ERR_ARGUMENT;
@@ -367,7 +367,7 @@ int32_t SerialWrite(int16_t port, const char* bytes, int32_t count) {
 }
 
 int32_t SerialReadUntil(int16_t port, char* buffer, int32_t maxCount, int terminator) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return 0;
   if (maxCount < 0 || (maxCount > 0 && !buffer) || terminator < 0 || terminator > 255) {
     lastError = SERIAL_ERR_ARGUMENT;
@@ -379,7 +379,7 @@ int32_t SerialReadUntil(int16_t port, char* buffer, int32_t maxCount, int termin
 }
 
 int32_t SerialInputCount(int16_t port) {
-  serialport::Line* line = OpenPort(port);
+  qmlink::Line* line = OpenPort(port);
   if (!line) return 0;
   lastError = SERIAL_OK;
   return line->InputCount();

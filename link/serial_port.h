@@ -21,7 +21,7 @@
 // - Every operation records its outcome in SerialLastError: 0 when it
 //   succeeded, else one of the SERIAL_ERR_* numbers below.
 // - Only this service includes the terminal-control headers.  The system calls
-//   it makes go through serialport::SystemCalls, which tests may replace to
+//   it makes go through qmlink::SystemCalls, which tests may replace to
 //   inject interrupted calls, short writes and hang-ups.
 // - Single-threaded: call from one thread only.
 #pragma once
@@ -79,7 +79,7 @@ int32_t SerialReadUntil(int16_t port, char* buffer, int32_t maxCount, int termin
 int32_t SerialInputCount(int16_t port);
 int16_t SerialLastError();
 
-namespace serialport {
+namespace qmlink {
 
 // The system calls the service makes.  Tests install their own table with
 // SetSystemCalls (nullptr restores the real calls).
@@ -145,4 +145,4 @@ class Line {
   size_t pendingStart_ = 0;
 };
 
-}  // namespace serialport
+}  // namespace qmlink

@@ -24,7 +24,7 @@ const std::string STATUS_REQUEST = ";\x1bS";
 
 // Whether some program holds the line at path for itself.
 bool Held(const std::string& path) {
-  serialport::Line probe;
+  qmlink::Line probe;
   return probe.Open(path, 9600, 0, 8, 1) == SERIAL_ERR_IN_USE;
 }
 

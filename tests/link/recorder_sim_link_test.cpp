@@ -24,7 +24,7 @@ namespace {
 using Log = std::vector<std::string>;
 
 bool Held(const std::string& path) {
-  serialport::Line probe;
+  qmlink::Line probe;
   return probe.Open(path, 9600, 0, 8, 1) == SERIAL_ERR_IN_USE;
 }
 

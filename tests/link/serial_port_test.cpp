@@ -76,7 +76,7 @@ class PtyPort : public ::testing::Test {
 termios applied{};
 int RecordingSetAttributes(int fd, const termios* settings) {
   applied = *settings;
-  return serialport::RealSystemCalls().setAttributes(fd, settings);
+  return qmlink::RealSystemCalls().setAttributes(fd, settings);
 }
 
 TEST_F(PtyPort, AppliesLineSettings) {
@@ -92,9 +92,9 @@ TEST_F(PtyPort, AppliesLineSettings) {
       {19200, 2, 7, 1, B19200, CS7},
       {110, 0, 8, 2, B110, CS8},
   };
-  serialport::SystemCalls recording = serialport::RealSystemCalls();
+  qmlink::SystemCalls recording = qmlink::RealSystemCalls();
   recording.setAttributes = RecordingSetAttributes;
-  serialport::SetSystemCalls(&recording);
+  qmlink::SetSystemCalls(&recording);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.baud);
     ASSERT_EQ(Open(c.baud, c.parity, c.data, c.stop), SERIAL_OK);
@@ -123,7 +123,7 @@ TEST_F(PtyPort, AppliesLineSettings) {
     EXPECT_EQ(applied.c_cflag & CSIZE, c.size);  // switching handshakes keeps the framing
     ASSERT_EQ(SerialClose(3), SERIAL_OK);
   }
-  serialport::SetSystemCalls(nullptr);
+  qmlink::SetSystemCalls(nullptr);
 }
 
 TEST_F(PtyPort, RefusesWhatItCannotOpen) {
@@ -153,8 +153,8 @@ TEST_F(PtyPort, RefusesWhatItCannotOpen) {
     EXPECT_EQ(SerialLastError(), SERIAL_ERR_NOT_OPEN);
   }
   // COM4 does not exist here, so port 4 is /dev/ttyS3, which is no pty of ours.
-  EXPECT_EQ(serialport::PortPath(4), "/dev/ttyS3");
-  EXPECT_EQ(serialport::PortPath(3), "COM3");
+  EXPECT_EQ(qmlink::PortPath(4), "/dev/ttyS3");
+  EXPECT_EQ(qmlink::PortPath(3), "COM3");
 }
 
 TEST_F(PtyPort, FileThatIsNoSerialLine) {
@@ -173,13 +173,13 @@ TEST_F(PtyPort, ExclusiveUse) {
   EXPECT_EQ(Open(), SERIAL_ERR_ALREADY_OPEN);
   // Another holder of the same device (as a second program would be) is
   // refused, by the lock even where TIOCEXCL does not apply (root).
-  serialport::Line other;
+  qmlink::Line other;
   EXPECT_EQ(other.Open(slaveName_, 9600, 0, 8, 1), SERIAL_ERR_IN_USE);
   // A separate process sees the same.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    serialport::Line line;
+    qmlink::Line line;
     _exit(line.Open(slaveName_, 9600, 0, 8, 1) == SERIAL_ERR_IN_USE ? 0 : 1);
   }
   int status = 0;
@@ -245,26 +245,26 @@ bool Interrupt(bool& toggle) {
 ssize_t FaultyRead(int fd, void* buf, size_t n) {
   static bool toggle = false;
   if (Interrupt(toggle)) return -1;
-  return serialport::RealSystemCalls().read(fd, buf, n < 3 ? n : 3);
+  return qmlink::RealSystemCalls().read(fd, buf, n < 3 ? n : 3);
 }
 ssize_t FaultyWrite(int fd, const void* buf, size_t n) {
   static bool toggle = false;
   if (Interrupt(toggle)) return -1;
-  return serialport::RealSystemCalls().write(fd, buf, n > 0 ? 1 : 0);
+  return qmlink::RealSystemCalls().write(fd, buf, n > 0 ? 1 : 0);
 }
 int FaultyPoll(pollfd* fds, nfds_t n, int ms) {
   static bool toggle = false;
   if (Interrupt(toggle)) return -1;
-  return serialport::RealSystemCalls().poll(fds, n, ms);
+  return qmlink::RealSystemCalls().poll(fds, n, ms);
 }
 
 TEST_F(PtyPort, RidesOutInterruptedCallsAndShortWrites) {
-  serialport::SystemCalls faulty = serialport::RealSystemCalls();
+  qmlink::SystemCalls faulty = qmlink::RealSystemCalls();
   faulty.read = FaultyRead;
   faulty.write = FaultyWrite;
   faulty.poll = FaultyPoll;
   ASSERT_EQ(Open(), SERIAL_OK);
-  serialport::SetSystemCalls(&faulty);
+  qmlink::SetSystemCalls(&faulty);
   interruptions = 0;
 
   const std::string command = ";CMC05=1.5\r\n";
@@ -275,7 +275,7 @@ TEST_F(PtyPort, RidesOutInterruptedCallsAndShortWrites) {
   char buf[16];
   EXPECT_EQ(SerialReadUntil(3, buf, 9, '\r'), 3);
   EXPECT_EQ(SerialLastError(), SERIAL_OK);
-  serialport::SetSystemCalls(nullptr);
+  qmlink::SetSystemCalls(nullptr);
 
   EXPECT_EQ(std::string(buf, 3), "ER2");
   EXPECT_EQ(Received(command.size()), command);

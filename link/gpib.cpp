@@ -25,7 +25,7 @@
 
 #include "link/serial_port.h"
 
-namespace gpib {
+namespace qmlink {
 namespace {
 
 constexpr size_t MAX_REPLY = 65536;  // a device reply longer than this is cut
@@ -40,7 +40,7 @@ struct Device {
 };
 
 std::array<Device, GPIB_MAX_DEVICES> devices;
-serialport::Line adapter;
+qmlink::Line adapter;
 int16_t adapterAddress = -1;  // address the adapter talks to; -1 not known
 
 uint16_t status = 0;
@@ -118,12 +118,12 @@ const char* AdapterPath() {
   return ::lstat("GPIB0", &st) == 0 ? "GPIB0" : "/dev/ttyUSB0";
 }
 
-}  // namespace gpib
+}  // namespace qmlink
 
-using gpib::devices;
+using qmlink::devices;
 
 int16_t GpibOpenDevice(const char* /*deviceName*/, const char* /*tag*/) {
-  gpib::count = 0;
+  qmlink::count = 0;
   int16_t handle = -1;
   for (int16_t i = 0; i < GPIB_MAX_DEVICES; ++i) {
     if (!devices[i].open) {
@@ -132,95 +132,95 @@ int16_t GpibOpenDevice(const char* /*deviceName*/, const char* /*tag*/) {
     }
   }
   if (handle < 0) {
-    gpib::Succeed();
+    qmlink::Succeed();
     return -1;
   }
-  if (!gpib::adapter.IsOpen()) {
-    if (gpib::adapter.Open(gpib::AdapterPath(), gpib::ADAPTER_BAUD, 0, 8, 1) != SERIAL_OK) {
-      gpib::Fail(GPIB_ERR_SYSTEM);
+  if (!qmlink::adapter.IsOpen()) {
+    if (qmlink::adapter.Open(qmlink::AdapterPath(), qmlink::ADAPTER_BAUD, 0, 8, 1) != SERIAL_OK) {
+      qmlink::Fail(GPIB_ERR_SYSTEM);
       return -1;
     }
-    gpib::adapterAddress = -1;
-    gpib::adapter.SetTimeout(gpib::TimeoutSeconds(13));
-    int16_t e = gpib::SendToAdapter("++mode 1\n++auto 0\n++eos 3\n++eoi 1\n");
+    qmlink::adapterAddress = -1;
+    qmlink::adapter.SetTimeout(qmlink::TimeoutSeconds(13));
+    int16_t e = qmlink::SendToAdapter("++mode 1\n++auto 0\n++eos 3\n++eoi 1\n");
     if (e != SERIAL_OK) {
-      gpib::adapter.Close();
-      gpib::FailLine(e);
+      qmlink::adapter.Close();
+      qmlink::FailLine(e);
       return -1;
     }
   }
-  devices[handle] = gpib::Device{};
+  devices[handle] = qmlink::Device{};
   devices[handle].open = true;
-  gpib::Succeed();
+  qmlink::Succeed();
   return handle;
 }
 
 int16_t GpibCloseDevice(int16_t handle) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  *dev = gpib::Device{};
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  *dev = qmlink::Device{};
   bool anyOpen = false;
-  for (const gpib::Device& d : devices) anyOpen = anyOpen || d.open;
-  if (!anyOpen) gpib::adapter.Close();
-  return gpib::Succeed();
+  for (const qmlink::Device& d : devices) anyOpen = anyOpen || d.open;
+  if (!anyOpen) qmlink::adapter.Close();
+  return qmlink::Succeed();
 }
 
 int16_t GpibSetAddress(int16_t handle, int16_t primaryAddress) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  if (primaryAddress < 0 || primaryAddress > 30) return gpib::Fail(GPIB_ERR_ARGUMENT);
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  if (primaryAddress < 0 || primaryAddress > 30) return qmlink::Fail(GPIB_ERR_ARGUMENT);
   dev->address = primaryAddress;
-  return gpib::Succeed();
+  return qmlink::Succeed();
 }
 
 int16_t GpibSetTimeout(int16_t handle, int16_t timeoutCode) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  if (gpib::TimeoutSeconds(timeoutCode) < 0) return gpib::Fail(GPIB_ERR_ARGUMENT);
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  if (qmlink::TimeoutSeconds(timeoutCode) < 0) return qmlink::Fail(GPIB_ERR_ARGUMENT);
   dev->timeoutCode = timeoutCode;
-  return gpib::Succeed();
+  return qmlink::Succeed();
 }
 
 int16_t GpibSetEndOfString(int16_t handle, int16_t mode) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  if (mode & ~0x1CFF) return gpib::Fail(GPIB_ERR_ARGUMENT);
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  if (mode & ~0x1CFF) return qmlink::Fail(GPIB_ERR_ARGUMENT);
   dev->eosMode = mode;
-  return gpib::Succeed();
+  return qmlink::Succeed();
 }
 
 int16_t GpibSerialPoll(int16_t handle, char* statusByte) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  if (!statusByte) return gpib::Fail(GPIB_ERR_ARGUMENT);
-  int16_t e = gpib::Select(*dev);
-  if (e == SERIAL_OK) e = gpib::SendToAdapter("++spoll\n");
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  if (!statusByte) return qmlink::Fail(GPIB_ERR_ARGUMENT);
+  int16_t e = qmlink::Select(*dev);
+  if (e == SERIAL_OK) e = qmlink::SendToAdapter("++spoll\n");
   std::vector<char> reply;
-  if (e == SERIAL_OK) e = gpib::ReadReply(reply, '\n', 16);
-  if (e != SERIAL_OK) return gpib::FailLine(e);
+  if (e == SERIAL_OK) e = qmlink::ReadReply(reply, '\n', 16);
+  if (e != SERIAL_OK) return qmlink::FailLine(e);
   reply.pop_back();
   if (!reply.empty() && reply.back() == '\r') reply.pop_back();
-  if (reply.empty() || reply.size() > 3) return gpib::Fail(GPIB_ERR_ADAPTER);
+  if (reply.empty() || reply.size() > 3) return qmlink::Fail(GPIB_ERR_ADAPTER);
   int value = 0;
   for (char c : reply) {
-    if (c < '0' || c > '9') return gpib::Fail(GPIB_ERR_ADAPTER);
+    if (c < '0' || c > '9') return qmlink::Fail(GPIB_ERR_ADAPTER);
     value = value * 10 + (c - '0');
   }
-  if (value > 255) return gpib::Fail(GPIB_ERR_ADAPTER);
+  if (value > 255) return qmlink::Fail(GPIB_ERR_ADAPTER);
   *statusByte = static_cast<char>(value);
-  return gpib::Succeed();
+  return qmlink::Succeed();
 }
 
 int16_t GpibWrite(int16_t handle, const char* bytes, int32_t count) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  if (count < 0 || (count > 0 && !bytes)) return gpib::Fail(GPIB_ERR_ARGUMENT);
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  if (count < 0 || (count > 0 && !bytes)) return qmlink::Fail(GPIB_ERR_ARGUMENT);
   std::string data;
   data.reserve(static_cast<size_t>(count) * 2 + 1);
   for (int32_t i = 0; i < count; ++i) {
@@ -229,53 +229,53 @@ int16_t GpibWrite(int16_t handle, const char* bytes, int32_t count) {
     data += c;
   }
   data += '\n';
-  int16_t e = gpib::Select(*dev);
-  if (e == SERIAL_OK) e = gpib::SendToAdapter(data);
-  if (e != SERIAL_OK) return gpib::FailLine(e);
-  gpib::count = count;
-  return gpib::Succeed();
+  int16_t e = qmlink::Select(*dev);
+  if (e == SERIAL_OK) e = qmlink::SendToAdapter(data);
+  if (e != SERIAL_OK) return qmlink::FailLine(e);
+  qmlink::count = count;
+  return qmlink::Succeed();
 }
 
 int16_t GpibRead(int16_t handle, char* buffer, int32_t maxCount) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  if (maxCount < 0 || (maxCount > 0 && !buffer)) return gpib::Fail(GPIB_ERR_ARGUMENT);
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  if (maxCount < 0 || (maxCount > 0 && !buffer)) return qmlink::Fail(GPIB_ERR_ARGUMENT);
   char end = static_cast<char>(dev->eosMode & 0xFF);
   bool endsAtByte = (dev->eosMode & GPIB_EOS_READ_END) != 0;
   if (!endsAtByte) end = '\n';
   int16_t e = SERIAL_OK;
   if (dev->leftover.empty()) {
-    e = gpib::Select(*dev);
+    e = qmlink::Select(*dev);
     if (e == SERIAL_OK) {
-      e = gpib::SendToAdapter(endsAtByte ? "++read " + std::to_string(static_cast<unsigned char>(end)) + "\n"
+      e = qmlink::SendToAdapter(endsAtByte ? "++read " + std::to_string(static_cast<unsigned char>(end)) + "\n"
                                          : std::string("++read eoi\n"));
     }
-    if (e == SERIAL_OK) e = gpib::ReadReply(dev->leftover, end, gpib::MAX_REPLY);
+    if (e == SERIAL_OK) e = qmlink::ReadReply(dev->leftover, end, qmlink::MAX_REPLY);
   }
   size_t n = std::min(dev->leftover.size(), static_cast<size_t>(maxCount));
   if (n > 0) std::memcpy(buffer, dev->leftover.data(), n);
   dev->leftover.erase(dev->leftover.begin(), dev->leftover.begin() + static_cast<long>(n));
-  gpib::count = static_cast<int32_t>(n);
+  qmlink::count = static_cast<int32_t>(n);
   if (e != SERIAL_OK) {
     dev->leftover.clear();
-    return gpib::FailLine(e);
+    return qmlink::FailLine(e);
   }
-  gpib::Succeed();
-  if (n > 0 && buffer[n - 1] == end && dev->leftover.empty()) gpib::status |= GPIB_STATUS_END;
+  qmlink::Succeed();
+  if (n > 0 && buffer[n - 1] == end && dev->leftover.empty()) qmlink::status |= GPIB_STATUS_END;
   return 0;
 }
 
 int16_t GpibTrigger(int16_t handle) {
-  gpib::count = 0;
-  gpib::Device* dev = gpib::Find(handle);
-  if (!dev) return gpib::Fail(GPIB_ERR_HANDLE);
-  int16_t e = gpib::Select(*dev);
-  if (e == SERIAL_OK) e = gpib::SendToAdapter("++trg\n");
-  if (e != SERIAL_OK) return gpib::FailLine(e);
-  return gpib::Succeed();
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  int16_t e = qmlink::Select(*dev);
+  if (e == SERIAL_OK) e = qmlink::SendToAdapter("++trg\n");
+  if (e != SERIAL_OK) return qmlink::FailLine(e);
+  return qmlink::Succeed();
 }
 
-uint16_t GpibStatus() { return gpib::status; }
-int16_t GpibError() { return gpib::error; }
-int32_t GpibCount() { return gpib::count; }
+uint16_t GpibStatus() { return qmlink::status; }
+int16_t GpibError() { return qmlink::error; }
+int32_t GpibCount() { return qmlink::count; }
