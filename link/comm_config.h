@@ -23,20 +23,29 @@ struct CommConfig {
   int16_t stopBits = 0;           // 1 or 2
   int16_t parity = 0;             // 0 none, 1 odd, 2 even
   int16_t port = 0;               // serial port 1..4
-  int16_t gpibAddress = 0;        // GPIB primary address 0..15
+  int16_t gpibAddress = 0;        // GPIB primary address, GPIB_ADDRESS_MIN..MAX
   int16_t temperatureUnit = 0;    // 0 Celsius, 1 Fahrenheit
   std::array<int16_t, 8> graphedChannels{};  // 1..60, 0 for an empty slot
-  int16_t samplesPerFile = 0;     // 60..8000 readings per data file
+  int16_t samplesPerFile = 0;     // readings per data file, SAMPLES_PER_FILE_MIN..MAX
   int16_t internalRelayOption = 0;  // 0 none, 1 relays 1-2, 2 relays 1-12
   int16_t externalRelayOption = 0;  // 0 none, 1 relays 1-30, 2 relays 1-60
   int16_t chartFullScale = 0;     // upper end of the live chart's vertical range
   int16_t partialOption = 0;      // 0 or 1
   int16_t scalingChannel = 0;     // graphed channel whose scale the chart uses, 0 none
-  double sampleRate = 0;          // seconds between readings, 2..36000
+  double sampleRate = 0;          // seconds between readings, SAMPLE_RATE_MIN..MAX
 };
 
 inline constexpr int16_t INTERFACE_RS232 = 0;
 inline constexpr int16_t INTERFACE_GPIB = 1;
+
+// The ranges the operator may choose from (the communication panel refuses,
+// and the configuration loader repairs, a value outside them).
+inline constexpr int16_t GPIB_ADDRESS_MIN = 0;
+inline constexpr int16_t GPIB_ADDRESS_MAX = 15;
+inline constexpr int16_t SAMPLES_PER_FILE_MIN = 60;
+inline constexpr int16_t SAMPLES_PER_FILE_MAX = 8000;
+inline constexpr double SAMPLE_RATE_MIN = 2.0;     // seconds between readings
+inline constexpr double SAMPLE_RATE_MAX = 36000.0;
 
 inline constexpr std::array<int32_t, 6> BAUD_RATES = {300, 600, 1200, 2400, 4800, 9600};
 // Indexed by port - 1 (ports 1..4).

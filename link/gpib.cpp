@@ -34,7 +34,7 @@ constexpr int32_t ADAPTER_BAUD = 115200;
 struct Device {
   bool open = false;
   int16_t address = 0;
-  int16_t timeoutCode = 13;
+  int16_t timeoutCode = GPIB_TIMEOUT_DEFAULT;
   int16_t eosMode = 0;
   std::vector<char> leftover;  // reply bytes that did not fit the last read
 };
@@ -141,7 +141,7 @@ int16_t GpibOpenDevice(const char* /*deviceName*/, const char* /*tag*/) {
       return -1;
     }
     qmlink::adapterAddress = -1;
-    qmlink::adapter.SetTimeout(qmlink::TimeoutSeconds(13));
+    qmlink::adapter.SetTimeout(qmlink::TimeoutSeconds(GPIB_TIMEOUT_DEFAULT));
     int16_t e = qmlink::SendToAdapter("++mode 1\n++auto 0\n++eos 3\n++eoi 1\n");
     if (e != SERIAL_OK) {
       qmlink::adapter.Close();
@@ -170,7 +170,7 @@ int16_t GpibSetAddress(int16_t handle, int16_t primaryAddress) {
   qmlink::count = 0;
   qmlink::Device* dev = qmlink::Find(handle);
   if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
-  if (primaryAddress < 0 || primaryAddress > 30) return qmlink::Fail(GPIB_ERR_ARGUMENT);
+  if (primaryAddress < 0 || primaryAddress > GPIB_MAX_PRIMARY_ADDRESS) return qmlink::Fail(GPIB_ERR_ARGUMENT);
   dev->address = primaryAddress;
   return qmlink::Succeed();
 }

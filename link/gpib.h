@@ -46,6 +46,13 @@ constexpr int16_t GPIB_ERR_ARGUMENT = 4;  // an address, time-out code, mode or 
 constexpr int16_t GPIB_ERR_TIMEOUT = 6;   // the device did not answer within the time-out
 constexpr int16_t GPIB_ERR_ADAPTER = 8;   // the adapter answered something that is no reply
 
+// The time-out code of a device just opened, and of the adapter's line
+// before a device call sets its own: 10 s.
+constexpr int16_t GPIB_TIMEOUT_DEFAULT = 13;
+
+// The highest primary address on the bus.
+constexpr int16_t GPIB_MAX_PRIMARY_ADDRESS = 30;
+
 // End-of-string mode bit: reads end at the end-of-string byte.
 constexpr int16_t GPIB_EOS_READ_END = 0x0400;
 

@@ -120,7 +120,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
   linkError = 0;
   char line[MEASUREMENT_LINE_LENGTH + 1] = {};
   for (int header = 0; header < 2; ++header) {
-    int16_t r = LinkReadLine(line, 14, 13);
+    int16_t r = LinkReadLine(line, 14, CR_TERMINATOR);
     if (r != 0) return Fail(r);
   }
   const std::span<ReadingMark> marks[] = {marks1, marks2, marks3, marks4, marks5, marks6};
@@ -128,7 +128,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
   for (const auto& row : marks) capacity = std::min(capacity, row.size());
 
   for (size_t i = 0;; ++i) {
-    int16_t r = LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13);
+    int16_t r = LinkReadLine(line, MEASUREMENT_LINE_LENGTH, CR_TERMINATOR);
     if (r != 0) return Fail(r);
     char first = 0;
     char second = 0;
@@ -145,7 +145,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
       auto readRest = [&](bool lineCut) {
         while (lineCut && extra < MAX_EXTRA_REPLY_LINES) {
           ++extra;
-          if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13) != 0) return false;
+          if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, CR_TERMINATOR) != 0) return false;
           lineCut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
         }
         return true;
@@ -153,7 +153,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
       bool readable = readRest(cut);
       while (readable && second != 'E' && extra < MAX_EXTRA_REPLY_LINES) {
         ++extra;
-        if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, 13) != 0) break;
+        if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, CR_TERMINATOR) != 0) break;
         second = 0;
         ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", &first, &second);
         readable = readRest(std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH));
@@ -187,7 +187,7 @@ int16_t ReadCardDirectoryLine(int16_t* kind, std::span<char> name, std::span<cha
                               int16_t* number1, int16_t* number2, std::span<char> text2) {
   linkError = 0;
   char line[129] = {};
-  int16_t r = LinkReadLine(line, 128, 13);
+  int16_t r = LinkReadLine(line, 128, CR_TERMINATOR);
   if (r != 0) return r;
   if (line[0] == '#') return Fail(CARD_ERR_REPLY);
 
@@ -230,13 +230,13 @@ int16_t RequestCardFile(std::span<char> name, int16_t firstSample, int16_t lastS
   if (r != 0) return r;
 
   char line[101] = {};
-  r = LinkReadLine(line, 100, 13);
+  r = LinkReadLine(line, 100, CR_TERMINATOR);
   if (r != 0) return r;
   if (line[0] == '#') return Fail(line[1] == 'N' ? CARD_ERR_NO_FILE : CARD_ERR_REPLY);
   ScanFromString(static_cast<const char*>(line), "%s[t0]>%d[d]-%d,%d,%s[dt44],%s", number1, number2,
                  text);
   for (std::span<char> keep : {line2, line3}) {
-    r = LinkReadLine(line, 100, 13);
+    r = LinkReadLine(line, 100, CR_TERMINATOR);
     if (r != 0) return r;
     CopyString(keep, 0, std::span<const char>(line, sizeof line), 0, 12);
   }
@@ -246,11 +246,11 @@ int16_t RequestCardFile(std::span<char> name, int16_t firstSample, int16_t lastS
 int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6, double* value,
                          char* kindChar, int16_t* secondChar) {
   char line[101] = {};
-  int16_t r = LinkReadLine(line, 100, 13);
+  int16_t r = LinkReadLine(line, 100, CR_TERMINATOR);
   if (r != 0) return r;
   if (line[0] == '*') {
     ScanFromString(static_cast<const char*>(line), "%s[t0]>%c[d]%c[d]%d", &currentBlock);
-    r = LinkReadLine(line, 100, 13);
+    r = LinkReadLine(line, 100, CR_TERMINATOR);
     if (r != 0) return r;
   }
   *secondChar = 0;

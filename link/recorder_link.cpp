@@ -219,7 +219,7 @@ int16_t LinkStatus() {
       return r;
     }
     char reply[10];
-    r = LinkReadLine(reply, 9, 13);
+    r = LinkReadLine(reply, 9, CR_TERMINATOR);
     if (r != 0) {
       linkError = r;
       return r;

@@ -42,6 +42,11 @@ extern int16_t linkError;
 constexpr int16_t LINK_ERR_SERIAL_BASE = 300;
 constexpr int16_t LINK_ERR_GPIB_BASE = 700;
 
+// The terminator every reply line is read up to.  The recorder ends its
+// lines with CR LF; on RS-232 the LF left behind is dropped with the next
+// line, on GPIB the pair is removed.
+constexpr int CR_TERMINATOR = 13;
+
 // Status bit: the recorder refused the last command.
 constexpr int16_t STATUS_COMMAND_ERROR = 2;
 

@@ -317,6 +317,19 @@ std::vector<std::string> Recorder::Listing(int first, int last) const {
   return store_->Listing(first, last);
 }
 
+std::vector<std::string> Recorder::State() const {
+  std::vector<std::string> lines = Listing(1, config_.channels);
+  if (config_.computation) {
+    for (std::string& line : Listing(31, 60)) lines.push_back(std::move(line));
+  }
+  lines.push_back("UD1," + Two(upperDisplay_));
+  lines.push_back("LD1," + Two(lowerDisplay_));
+  if (!memoryWrite_.empty()) lines.push_back(memoryWrite_);
+  if (!cardRead_.empty()) lines.push_back(cardRead_);
+  for (const auto& stored : cardSettings_) lines.push_back("LO " + stored.first);
+  return lines;
+}
+
 std::vector<std::string> Recorder::MeasurementReply(int first, int last) const {
   SimTime now = Now();
   std::vector<std::string> lines;
@@ -473,15 +486,8 @@ bool Recorder::ExecuteTriggerCommand(const std::string& command) {
   auto onOff = [](const std::string& s) { return s == "ON" ? 1 : s == "OFF" ? 0 : -1; };
   auto relayField = [](const std::string& s, int on) {
     if (on == 0) return s == "   ";
-    if (s.size() != 3) return false;
     long n;
-    if (!ParseInteger(s.substr(1), n)) return false;
-    switch (s[0]) {
-      case 'I': return n >= 1 && n <= 12;
-      case 'E': return n >= 1 && n <= 60;
-      case 'S': return n >= 1 && n <= 10;
-      default: return false;
-    }
+    return s.size() == 3 && ParseInteger(s.substr(1), n) && RelayExists(s[0], n);
   };
   int mode = IndexIn(MODE_NAMES, std::string_view(f[0]).substr(2));
   if (mode < 0) return false;
@@ -520,107 +526,6 @@ bool Recorder::ExecuteTriggerCommand(const std::string& command) {
     if (!file || first > file->samples) return false;
   }
   cardRead_ = command;
-  return true;
-}
-
-Card DefaultCard() {
-  Card card;
-  card.title = "QMCARD01";
-  CardFile a;
-  a.name = "DATA01";
-  a.samples = 120;
-  a.firstChannel = 1;
-  a.lastChannel = 10;
-  a.skipped = {9};
-  card.files.push_back(a);
-  CardFile b;
-  b.name = "RUN02";
-  b.samples = 20;
-  b.firstChannel = 1;
-  b.lastChannel = 5;
-  b.date = "26/12/02";
-  b.time = "14:30:00";
-  b.interval = "INTVL";
-  card.files.push_back(b);
-  return card;
-}
-
-bool ParseCardDescription(std::string_view text, Card& card, std::string& error) {
-  Card out;
-  out.files.clear();
-  int number = 0;
-  size_t pos = 0;
-  bool titled = false;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++number;
-    size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    std::vector<std::string> words;
-    for (const std::string& w : Split(line, ' '))
-      for (std::string v : Split(w, '\t')) {
-        while (!v.empty() && v.back() == '\r') v.pop_back();
-        if (!v.empty()) words.push_back(v);
-      }
-    if (words.empty()) continue;
-    auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(number) + ": " + why;
-      return false;
-    };
-    if (words[0] == "title") {
-      if (words.size() != 2 || words[1].size() > 10 || words[1].find(',') != std::string::npos)
-        return fail("a title is one word of at most 10 characters without commas");
-      out.title = words[1];
-      titled = true;
-      continue;
-    }
-    if (words[0] != "file") return fail("expected 'title' or 'file'");
-    if (words.size() < 4) return fail("expected: file NAME SAMPLES FIRST-LAST [key=value ...]");
-    CardFile f;
-    f.name = ToUpper(words[1]);
-    if (f.name.size() > 8) return fail("a file name has at most 8 characters");
-    for (char c : f.name)
-      if (!(IsDigit(c) || (c >= 'A' && c <= 'Z') || c == '_' || c == '-'))
-        return fail("a file name has letters, digits, '_' and '-' only");
-    long n;
-    if (!ParseInteger(words[2], n) || n < 1 || n > 32000)
-      return fail("the sample count must be 1 to 32000");
-    f.samples = static_cast<int>(n);
-    auto range = Split(words[3], '-');
-    long a, b;
-    if (range.size() != 2 || !ParseInteger(range[0], a) || !ParseInteger(range[1], b) || a < 1 ||
-        b < a || b > 60)
-      return fail("the channels are FIRST-LAST within 1-60");
-    f.firstChannel = static_cast<int>(a);
-    f.lastChannel = static_cast<int>(b);
-    for (size_t i = 4; i < words.size(); ++i) {
-      auto kv = SplitN(words[i], '=', 2);
-      if (kv.size() != 2) return fail("expected key=value: " + words[i]);
-      if (kv[0] == "skip") {
-        for (const std::string& s : Split(kv[1], ',')) {
-          long c;
-          if (!ParseInteger(s, c) || c < 1 || c > 60) return fail("bad skipped channel: " + s);
-          f.skipped.push_back(static_cast<int>(c));
-        }
-      } else if (kv[0] == "date" || kv[0] == "time") {
-        if (kv[1].size() != 8 || kv[1].find(',') != std::string::npos)
-          return fail(kv[0] + " has 8 characters");
-        (kv[0] == "date" ? f.date : f.time) = kv[1];
-      } else if (kv[0] == "interval") {
-        if (kv[1].empty() || kv[1].size() > 10 || kv[1].find(',') != std::string::npos)
-          return fail("interval has 1 to 10 characters without commas");
-        f.interval = kv[1];
-      } else {
-        return fail("unknown key: " + kv[0]);
-      }
-    }
-    out.files.push_back(f);
-  }
-  if (!titled) out.title = card.title;
-  card = std::move(out);
   return true;
 }
 

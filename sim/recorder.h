@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/card_description.h"
+
 namespace sim {
 
 inline constexpr int STATUS_COMMAND_ERROR = 2;
@@ -64,33 +66,6 @@ struct RecorderConfig {
   uint32_t seed = 1;                 // varies the measured values
   Faults faults;
 };
-
-// One file of the IC card: a name of at most 8 characters, its samples and
-// the channels it recorded.
-struct CardFile {
-  std::string name;
-  int samples = 0;
-  int firstChannel = 1;
-  int lastChannel = 10;
-  std::vector<int> skipped;          // recorded channels that were skipped
-  std::string date = "26/12/01";     // start date and time of the recording
-  std::string time = "08:00:00";
-  std::string interval = "1min";
-};
-
-struct Card {
-  std::string title = "QMCARD01";    // at most 10 characters
-  std::vector<CardFile> files;
-};
-
-// Reads a card description (see the README's recorder-sim section):
-// "title TEXT" and "file NAME SAMPLES FIRST-LAST [skip=A,B] [date=YY/MM/DD]
-// [time=HH:MM:SS] [interval=TEXT]" lines, '#' comments.  On failure returns
-// false and sets error to "line N: ...".
-bool ParseCardDescription(std::string_view text, Card& card, std::string& error);
-
-// The card the recorder holds when no description is given.
-Card DefaultCard();
 
 class SettingStore;
 
@@ -127,6 +102,13 @@ class Recorder {
 
   // The measurement reply of channels first..last, without line ends.
   std::vector<std::string> MeasurementReply(int first, int last) const;
+
+  // What the recorder holds now, one line each, for tests to compare: the
+  // settings listing (channels 1..n, then 31..60 when computation channels
+  // are fitted), "UD1,nn" and "LD1,nn" for the channels on the upper and
+  // lower displays, the last accepted "WR..." and "RD..." command (when
+  // there was one), and "LO NAME" for each settings file stored on the card.
+  std::vector<std::string> State() const;
 
  private:
   void HandleLine(std::string line);

@@ -93,13 +93,7 @@ bool IsOnOff(std::string_view s) { return s == "ON" || s == "OFF"; }
 bool IsRelay(std::string_view s) {
   if (s.size() < 2 || s.size() > 3) return false;
   long n;
-  if (!ParseInteger(s.substr(1), n)) return false;
-  switch (s[0]) {
-    case 'I': return n >= 1 && n <= 12;
-    case 'E': return n >= 1 && n <= 60;
-    case 'S': return n >= 1 && n <= 10;
-    default: return false;
-  }
+  return ParseInteger(s.substr(1), n) && RelayExists(s[0], n);
 }
 
 bool IsInteger(std::string_view s) {
@@ -141,6 +135,15 @@ int RangeIndex(std::string_view name) {
   for (int i = 0; i < RANGE_COUNT; ++i)
     if (EqualNoCase(name, RANGES[i].name)) return i;
   return -1;
+}
+
+bool RelayExists(char kind, long n) {
+  switch (kind) {
+    case 'I': return n >= 1 && n <= 12;
+    case 'E': return n >= 1 && n <= 60;
+    case 'S': return n >= 1 && n <= 10;
+    default: return false;
+  }
 }
 
 std::string ConstantTextOf(double v) {

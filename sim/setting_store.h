@@ -77,6 +77,10 @@ class SettingStore {
   std::map<std::string, std::string> lines_;
 };
 
+// Whether the recorder has relay number n of a kind: 'I' (internal) 1-12,
+// 'E' (external) 1-60, 'S' 1-10.
+bool RelayExists(char kind, long n);
+
 // The text form in which the recorder lists a computation constant.
 std::string ConstantTextOf(double value);
 

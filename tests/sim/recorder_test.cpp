@@ -449,6 +449,20 @@ TEST(RecorderCard, SettingsStoredOnTheCardAreLoadedBack) {
   EXPECT_EQ(rec.r.Listing(1, 30)[0], "SC77");
 }
 
+TEST(RecorderState, DumpHoldsSettingsDisplaysTriggersAndCardSettings) {
+  Rec rec(Config(10, true));
+  rec.Send("SC44\r\n;UD1,07\r\nWRSTOP,A,INTVL,1K,0,OFF,   ,OFF,OFF\r\nLOKEEP\r\n");
+  std::vector<std::string> state = rec.r.State();
+  std::vector<std::string> listing = rec.r.Listing(1, 10);
+  std::vector<std::string> computation = rec.r.Listing(31, 60);
+  ASSERT_EQ(state.size(), listing.size() + computation.size() + 4);
+  EXPECT_TRUE(std::equal(listing.begin(), listing.end(), state.begin()));
+  EXPECT_EQ(state[0], "SC44");
+  EXPECT_EQ(state[listing.size()], computation[0]);
+  EXPECT_EQ(std::vector<std::string>(state.end() - 4, state.end()),
+            (std::vector<std::string>{"UD1,07", "LD1,00", "WRSTOP,A,INTVL,1K,0,OFF,   ,OFF,OFF", "LO KEEP"}));
+}
+
 TEST(RecorderFaults, ShapeWhatIsSent) {
   {
     RecorderConfig c = Config();

@@ -1,0 +1,38 @@
+// The recorder's IC card: its title and files, and the card description
+// from which recorder-sim and the tests fill it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// One file of the IC card: a name of at most 8 characters, its samples and
+// the channels it recorded.
+struct CardFile {
+  std::string name;
+  int samples = 0;
+  int firstChannel = 1;
+  int lastChannel = 10;
+  std::vector<int> skipped;          // recorded channels that were skipped
+  std::string date = "26/12/01";     // start date and time of the recording
+  std::string time = "08:00:00";
+  std::string interval = "1min";
+};
+
+struct Card {
+  std::string title = "QMCARD01";    // at most 10 characters
+  std::vector<CardFile> files;
+};
+
+// Reads a card description (see the README's recorder-sim section):
+// "title TEXT" and "file NAME SAMPLES FIRST-LAST [skip=A,B] [date=YY/MM/DD]
+// [time=HH:MM:SS] [interval=TEXT]" lines, '#' comments.  On failure returns
+// false and sets error to "line N: ...".
+bool ParseCardDescription(std::string_view text, Card& card, std::string& error);
+
+// The card the recorder holds when no description is given.
+Card DefaultCard();
+
+}  // namespace sim

@@ -1,0 +1,169 @@
+#include "sim/host_options.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "sim/text.h"
+
+namespace sim {
+
+const char HOST_USAGE[] =
+    "usage: recorder-sim [options]\n"
+    "\n"
+    "Emulates the chart recorder on a pseudo-terminal.  The link file (COM2,\n"
+    "COMn or GPIB0) is made in the current directory as a symbolic link to the\n"
+    "pty and removed when recorder-sim ends (SIGTERM, SIGINT or SIGHUP).\n"
+    "\n"
+    "Link:\n"
+    "  --port N            serve on the link file COMn (default 2)\n"
+    "  --gpib              put a '++' GPIB adapter in front and make GPIB0\n"
+    "  --gpib-address N    the recorder's GPIB address, 0-30 (default 1)\n"
+    "  --baud N            pace the output to N baud at 10 bits a byte\n"
+    "                      (default 9600, with --gpib 115200, the adapter's\n"
+    "                      line; 0 sends at once)\n"
+    "  --log FILE          write every command received to FILE, one a line:\n"
+    "                      text commands as sent without their line end, the\n"
+    "                      status request (or serial poll) as STATUS and the\n"
+    "                      trigger as TRIGGER; other bytes as \\xHH\n"
+    "\n"
+    "Recorder:\n"
+    "  --channels N        measuring channels: 10, 20 or 30 (default 30)\n"
+    "  --computation       computation channels 31-60 and constants fitted\n"
+    "  --fahrenheit        temperature ranges in degrees F (decimals as the\n"
+    "                      recorder shows them in F)\n"
+    "  --settings FILE     load setting lines (setting-file syntax, up to EN)\n"
+    "                      over the built-in settings\n"
+    "  --card FILE         IC card contents: 'title NAME' and\n"
+    "                      'file NAME SAMPLES FIRST-LAST [skip=A,B]\n"
+    "                      [date=YY/MM/DD] [time=HH:MM:SS] [interval=TEXT]'\n"
+    "                      lines, '#' starts a comment\n"
+    "  --seed N            vary the measured values (default 1)\n"
+    "  --hold-values       measured values keep their value at start, so\n"
+    "                      every reading is the same (for tests that compare\n"
+    "                      data files)\n"
+    "\n"
+    "Faults:\n"
+    "  --mute              never answer anything\n"
+    "  --answer-lines N    stop answering after N lines have been sent\n"
+    "  --garble-status     status replies that do not read as ER<n>\n"
+    "  --reject PREFIX     refuse every command that begins with PREFIX\n"
+    "                      (after its ';'); may be given several times\n"
+    "  --card-error        answer card requests with a line '#E'\n"
+    "  --hangup-after N    hang up the line after sending N lines\n"
+    "\n"
+    "  --help              this text\n";
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+}  // namespace
+
+int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::string& error) {
+  auto fail = [&](const std::string& why) {
+    error = why + " (see --help)";
+    return HOST_BAD;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](long lo, long hi, long& out) {
+      std::string v;
+      return value(v) && ParseInteger(v, out) && out >= lo && out <= hi;
+    };
+    long n = 0;
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      return HOST_HELP;
+    } else if (a == "--port") {
+      if (!number(1, 99, n)) return fail("--port takes a number 1-99");
+      o.port = static_cast<int>(n);
+    } else if (a == "--gpib") {
+      o.gpib = true;
+    } else if (a == "--gpib-address") {
+      if (!number(0, 30, n)) return fail("--gpib-address takes a number 0-30");
+      o.gpibAddress = static_cast<int>(n);
+    } else if (a == "--baud") {
+      if (!number(0, 4000000, n)) return fail("--baud takes a number 0-4000000");
+      o.baud = n;
+    } else if (a == "--log") {
+      if (!value(o.logFile)) return fail("--log takes a file name");
+    } else if (a == "--channels") {
+      if (!number(10, 30, n) || n % 10 != 0) return fail("--channels takes 10, 20 or 30");
+      o.config.channels = static_cast<int>(n);
+    } else if (a == "--computation") {
+      o.config.computation = true;
+    } else if (a == "--fahrenheit") {
+      o.config.temperatureUnit = 1;
+    } else if (a == "--settings") {
+      if (!value(o.settingsFile)) return fail("--settings takes a file name");
+    } else if (a == "--card") {
+      if (!value(o.cardFile)) return fail("--card takes a file name");
+    } else if (a == "--seed") {
+      if (!number(0, 4294967295L, n)) return fail("--seed takes a number 0-4294967295");
+      o.config.seed = static_cast<uint32_t>(n);
+    } else if (a == "--hold-values") {
+      o.holdValues = true;
+    } else if (a == "--mute") {
+      o.config.faults.mute = true;
+    } else if (a == "--answer-lines") {
+      if (!number(0, 100000000, n)) return fail("--answer-lines takes a number");
+      o.config.faults.answerLines = static_cast<int>(n);
+    } else if (a == "--garble-status") {
+      o.config.faults.garbleStatus = true;
+    } else if (a == "--reject") {
+      if (!value(v) || v.empty()) return fail("--reject takes a command prefix");
+      o.config.faults.rejectPrefixes.push_back(v);
+    } else if (a == "--card-error") {
+      o.config.faults.cardError = true;
+    } else if (a == "--hangup-after") {
+      if (!number(0, 100000000, n)) return fail("--hangup-after takes a number");
+      o.config.faults.hangupAfter = static_cast<int>(n);
+    } else {
+      return fail("unknown option " + a);
+    }
+  }
+  return HOST_RUN;
+}
+
+bool LoadHostFiles(const HostOptions& o, Recorder& recorder, std::string& error) {
+  std::string text;
+  if (!o.settingsFile.empty()) {
+    if (!ReadFile(o.settingsFile, text)) {
+      error = "cannot read " + o.settingsFile;
+      return false;
+    }
+    std::string why;
+    if (!recorder.LoadSettings(text, why)) {
+      error = o.settingsFile + ": " + why;
+      return false;
+    }
+  }
+  if (!o.cardFile.empty()) {
+    Card card;
+    if (!ReadFile(o.cardFile, text)) {
+      error = "cannot read " + o.cardFile;
+      return false;
+    }
+    std::string why;
+    if (!ParseCardDescription(text, card, why)) {
+      error = o.cardFile + ": " + why;
+      return false;
+    }
+    recorder.SetCard(card);
+  }
+  return true;
+}
+
+}  // namespace sim

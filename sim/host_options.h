@@ -1,0 +1,48 @@
+// recorder-sim's options: where the recorder listens (port, GPIB, baud,
+// log) and what it is (channels, computation, settings, card, faults).  The
+// same options start an emulated recorder inside a test process.
+//
+// Contract
+// - ParseHostOptions takes the arguments after the program's name.  It gives
+//   HOST_RUN with the options filled in, HOST_HELP for --help, or HOST_BAD
+//   with error set to "... (see --help)".  It reads no file.
+// - LoadHostFiles loads the --settings and --card files (names relative to
+//   the current directory) into a recorder; false with error set to "cannot
+//   read FILE" or "FILE: line N: ..." when one cannot be read or is refused.
+// - No I/O beyond reading those two files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/recorder.h"
+
+namespace sim {
+
+struct HostOptions {
+  int port = 2;                  // serves on COMn
+  bool gpib = false;             // a '++' GPIB adapter in front, on GPIB0
+  int gpibAddress = 1;           // the recorder's address on the bus
+  long baud = -1;                // -1 when not given (see LineBaud)
+  std::string logFile;
+  std::string settingsFile;
+  std::string cardFile;
+  bool holdValues = false;       // measured values keep their value at start
+  RecorderConfig config;
+
+  // The rate the output is paced to: --baud, else 9600 on RS-232 and 115200
+  // (the adapter's line) with --gpib; 0 sends at once.
+  long LineBaud() const { return baud >= 0 ? baud : gpib ? 115200 : 9600; }
+};
+
+inline constexpr int HOST_RUN = 0;
+inline constexpr int HOST_HELP = 1;
+inline constexpr int HOST_BAD = 2;
+
+// The --help text.
+extern const char HOST_USAGE[];
+
+int ParseHostOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
+bool LoadHostFiles(const HostOptions& options, Recorder& recorder, std::string& error);
+
+}  // namespace sim
