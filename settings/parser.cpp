@@ -441,13 +441,17 @@ void IntervalLine(const Line& line) {
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SI%s[t44],%s[t44],%s[t44],%s[t44]", g.intervalPeriods[0],
                                    g.intervalPeriods[1], g.intervalPeriods[2], startSwitch);
   if (r < 4) return;
-  if (startSwitch[1] == 'N') {
-    ScanFromString(line.View(), "%s[t0t13]>SI%s[t44d],%s[t44d],%s[t44d],%s[t44d],%s[t44],%s[t0]", g.intervalStartDate,
-                   g.intervalStartTime);
-    g.intervalStartOn = 1;
-  } else {
-    g.intervalStartOn = 0;
-  }
+  g.intervalStartOn = startSwitch[1] == 'N' ? 1 : 0;
+  // The recorder lists the start date and time also while the start is
+  // OFF; they are kept either way, so that the line written back carries
+  // them and a send leaves the recorder's start date and time as they were.
+  char date[sizeof g.intervalStartDate] = {};
+  char time[sizeof g.intervalStartTime] = {};
+  const int16_t t = ScanFromString(line.View(), "%s[t0t13]>SI%s[t44d],%s[t44d],%s[t44d],%s[t44d],%s[t44],%s[t0]",
+                                   date, time);
+  // The count includes the four skipped fields.
+  if (t >= 5) std::memcpy(g.intervalStartDate, date, sizeof date);
+  if (t >= 6) std::memcpy(g.intervalStartTime, time, sizeof time);
 }
 
 // ---------------------------------------------------------------- dispatch

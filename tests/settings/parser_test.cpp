@@ -225,7 +225,25 @@ const LineCase LINE_CASES[] = {
      }},
     {"IntervalLongFormStartOff",
      [] { generalSettings.intervalStartOn = 1; },
-     "SI10min,1h,12h,OFF,96/05/01,12:30:00", 0, [] { EXPECT_EQ(generalSettings.intervalStartOn, 0); }},
+     "SI10min,1h,12h,OFF,96/05/01,12:30:00", 0,
+     [] {
+       // The date and time the recorder lists with OFF are kept, so the
+       // line goes back to the recorder as it came.
+       EXPECT_EQ(generalSettings.intervalStartOn, 0);
+       EXPECT_STREQ(generalSettings.intervalStartDate, "96/05/01");
+       EXPECT_STREQ(generalSettings.intervalStartTime, "12:30:00");
+     }},
+    {"IntervalLongFormStartOffWithoutDateKeepsTheOldOne",
+     [] {
+       std::strcpy(generalSettings.intervalStartDate, "01/02/03");
+       std::strcpy(generalSettings.intervalStartTime, "04:05:06");
+     },
+     "SI10min,1h,12h,OFF", 0,
+     [] {
+       EXPECT_EQ(generalSettings.intervalStartOn, 0);
+       EXPECT_STREQ(generalSettings.intervalStartDate, "01/02/03");
+       EXPECT_STREQ(generalSettings.intervalStartTime, "04:05:06");
+     }},
 
     {"PartialOnSetsThePartialOption",
      [] { Ranges().spanDecimals[3] = 1; },
