@@ -7,7 +7,9 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_link.h"
+#include "settings/download.h"
 #include "settings/model.h"
+#include "settings/settings_menu.h"
 
 int16_t mainPanel = -1;
 
@@ -40,6 +42,51 @@ void Communication() {
   PanelShow(mainPanel);
 }
 
+// The settings the memory menu and the acquisition work from: downloaded
+// unless the model already holds them.  True when they are there.
+bool SettingsDownloaded() {
+  if (settingsRead == 0 && DownloadSettings() != 0) return false;
+  settingsRead = 1;
+  return true;
+}
+
+// Event 2: the memory menu, after the settings are read.  The transfer wait
+// panel stays up around the download step, also when nothing is downloaded.
+void Memory() {
+  const int16_t wait = PanelOpen(RESOURCE_FILE, TRANSFER_PANEL);
+  if (wait < 0) {
+    PopupMessage("Error in reading VUVOR.UIR\n");
+    return;
+  }
+  PopupBegin(wait);
+  const bool ready = SettingsDownloaded();
+  PopupEnd(0);
+  PanelClose(wait);
+  if (!ready) return;
+  if (RecorderConnect() != 0) return;
+  PanelHide(mainPanel);
+  // The memory menu runs here once the memory module provides it.
+  PanelShow(mainPanel);
+  LinkClose();
+}
+
+// Event 3: live acquisition, after the settings are read.
+void Acquisition() {
+  if (!SettingsDownloaded()) return;
+  if (RecorderConnect() != 0) return;
+  PanelHide(mainPanel);
+  // The acquisition runs here once the acquisition module provides it.
+  PanelShow(mainPanel);
+  LinkClose();
+}
+
+// Event 5: the settings menu, with the main panel out of the way.
+void Settings() {
+  PanelHide(mainPanel);
+  SettingsMenu();
+  PanelShow(mainPanel);
+}
+
 // Event 4: the channel display over a link of its own; the main panel stays
 // shown.  A link that cannot be opened has been reported by RecorderConnect.
 void ChannelDisplay() {
@@ -61,10 +108,10 @@ using MainMenuAction = void (*)();
 const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
     About,    // MAIN_ABOUT
     Communication,  // MAIN_COMMUNICATION
-    nullptr,  // MAIN_MEMORY
-    nullptr,  // MAIN_ACQUISITION
+    Memory,  // MAIN_MEMORY
+    Acquisition,  // MAIN_ACQUISITION
     ChannelDisplay,  // MAIN_CHANNEL_DISPLAY
-    nullptr,  // MAIN_SETTINGS
+    Settings,  // MAIN_SETTINGS
     Constants,  // MAIN_CONSTANTS
     nullptr,  // MAIN_EXIT
 };

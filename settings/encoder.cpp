@@ -71,7 +71,10 @@ bool Encoder::General() {
 
 bool Encoder::Texts() {
   const MessageTexts& m = *recorderSettings.messageTexts;
-  if (!Line("SGTITLE,%s", m.title)) return false;
+  // The title has no changed flag: it goes out unless only changed items are
+  // sent and nothing supplied it (a setting file without a title line must
+  // not blank the recorder's title).
+  if ((onlyChangedMode != 1 || m.titleSupplied == 1) && !Line("SGTITLE,%s", m.title)) return false;
   if (Selected(m.changed[0]) && !Line("SGPANEL,%s", m.panelMessage)) return false;
   for (int n = 1; n <= 5; ++n)
     if (Selected(m.changed[n]) && !Line("SGCONT-%d,%s", n, m.messages[n - 1])) return false;
@@ -255,8 +258,9 @@ int16_t SendSettingCommand(const char* text, int16_t toFile, int16_t fileHandle)
   if (linkError == 0) LinkWrite("\r\n", 2);
   const int16_t status = linkError == 0 ? LinkStatus() : -1;
   if (linkError != 0 || status < 0) {
+    // The caller takes the progress panel down once the operator has seen
+    // what was refused before the failure.
     PopupMessage("Error in communication with recorder");
-    PopupEnd(0);
     return 1;
   }
   if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(text, progressPanel);

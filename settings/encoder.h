@@ -20,8 +20,8 @@
 // - SendSettingCommand(text, toFile, fileHandle): to a file, the text and a
 //   line end ("Error in writing data to disk" on failure); to the recorder,
 //   the text, CR LF and a status request over the open link ("Error in
-//   communication with recorder" and the top popup removed on a link
-//   failure).  A command the recorder refuses is listed on the progress panel
+//   communication with recorder" on a link failure; the progress panel
+//   stays up for the caller to take down).  A command the recorder refuses is listed on the progress panel
 //   by ShowCommandError and is not a failure.  0 handled, 1 failed.
 // - Text is always passed to the format engine as an argument, never as a
 //   format.

@@ -34,6 +34,21 @@ int ValidUnit(int unit) { return unit == 1 ? 1 : 0; }
 }  // namespace
 
 void FailAllocationOfBlockForTest(int16_t block) { failBlock = block; }
+
+void ClearChangedFlags() {
+  RecorderSettings& m = recorderSettings;
+  if (m.userTables == nullptr) return;
+  auto clear = [](auto& flags) {
+    for (int16_t& f : flags) f = 0;
+  };
+  clear(m.channelRanges->changed);
+  clear(m.computationChannels->changed);
+  clear(m.computationChannels->constantChanged);
+  clear(m.messageTexts->changed);
+  clear(m.headerTexts->changed);
+  clear(m.userTables->changed);
+  m.messageTexts->titleSupplied = 0;
+}
 }  // namespace settings
 
 int16_t AllocateSettingsModel() {

@@ -232,13 +232,17 @@ struct ComputationChannels {
 
 // Title, panel message, messages 1..5 (messages[0..4]) and alarm messages
 // 1..5 (alarmMessages[0..4]).  changed: [0] panel message, [n] message n,
-// [5 + n] alarm message n.  The title has no changed flag.
+// [5 + n] alarm message n.  The title has no changed flag; titleSupplied is
+// 1 when the title was read from the recorder or a setting file or edited by
+// the operator since the flags were last cleared (only-changed sending
+// leaves out a title that nothing supplied).
 struct MessageTexts {
   char title[TITLE_SIZE];
   char panelMessage[MESSAGE_SIZE];
   char messages[5][MESSAGE_SIZE];
   char alarmMessages[5][MESSAGE_SIZE];
   int16_t changed[11];
+  int16_t titleSupplied;
 };
 
 // Headers 1..5 at index 0..4.
@@ -328,6 +332,10 @@ double ValueFromWire(double number, int decimals);
 int16_t ConstantText(double value, std::span<char> text);
 
 namespace settings {
+// Sets every changed flag of the model to 0 and clears the title's supplied
+// mark, so that what a setting file then marks is exactly what it holds.
+void ClearChangedFlags();
+
 // Test seam: when set, block k (1..7) of the next AllocateSettingsModel()
 // call fails as though memory were exhausted.  0 turns it off.
 void FailAllocationOfBlockForTest(int16_t block);

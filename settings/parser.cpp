@@ -128,7 +128,9 @@ void PrintFormatLine(const Line& line) {
 void TitleLine(const Line& line) {
   char title[TITLE_SIZE] = {};
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SGTITLE,%32c[z]", title);
-  if (FixedTextReached(line, r, 1)) StoreFixedText(recorderSettings.messageTexts->title, title, 32);
+  if (!FixedTextReached(line, r, 1)) return;
+  StoreFixedText(recorderSettings.messageTexts->title, title, 32);
+  recorderSettings.messageTexts->titleSupplied = 1;
 }
 
 // SGPANEL, SGCONT-n, SGALM-n, SH n: a keyword up to the comma, then a text of

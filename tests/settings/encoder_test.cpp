@@ -73,6 +73,7 @@ class EncoderTest : public SettingsModelTest {
     g.fixMode = 0;
     std::strcpy(g.intervalPeriods[0], "10min");
     std::strcpy(recorderSettings.messageTexts->title, "FURNACE");
+    recorderSettings.messageTexts->titleSupplied = 1;
   }
 
   qmtest::WorkDir scratch_;
@@ -86,6 +87,12 @@ TEST_F(EncoderTest, OnlyChangedModeWithNothingChangedSendsTheUnflaggedLines) {
   generalSettings.computationPresent = 1;
   EXPECT_EQ(EncodeToFile(), (Lines{"SC25", "SE600,1h", "SSLOGGING,CHANGE,AUTO", "SGTITLE,FURNACE", "SI10min", "EN"}));
   EXPECT_EQ(progressSent, 0);
+  // A title that nothing supplied (a setting file without a title line) is
+  // left out, so the recorder keeps its own.
+  recorderSettings.messageTexts->titleSupplied = 0;
+  EXPECT_EQ(EncodeToFile(), (Lines{"SC25", "SE600,1h", "SSLOGGING,CHANGE,AUTO", "SI10min", "EN"}));
+  onlyChangedMode = 0;
+  EXPECT_EQ(EncodeToFile()[3], "SGTITLE,FURNACE");
 }
 
 TEST_F(EncoderTest, OnlyChangedModeCountsAndSendsTheChangedItems) {

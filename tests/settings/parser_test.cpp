@@ -374,7 +374,10 @@ const LineCase LINE_CASES[] = {
      }},
 
     {"Title", Nothing, "SGTITLE,FURNACE 3", 0,
-     [] { EXPECT_STREQ(recorderSettings.messageTexts->title, "FURNACE 3"); }},
+     [] {
+       EXPECT_STREQ(recorderSettings.messageTexts->title, "FURNACE 3");
+       EXPECT_EQ(recorderSettings.messageTexts->titleSupplied, 1);  // also from the recorder
+     }},
     {"MessageTexts",
      [] {
        ParseSettingLine("SGPANEL,PANEL TEXT", 1);

@@ -1,0 +1,5 @@
+// The settings editor's entry.  A stand-in without panels: the model is
+// handed on unchanged.
+#include "editor/editor.h"
+
+void EditorRun() {}

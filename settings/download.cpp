@@ -1,0 +1,236 @@
+// Reading the recorder's settings: the probes, the two listings, the
+// download into the model and the save into a setting file.
+#include "settings/download.h"
+
+#include <cstring>
+
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "link/recorder_commands.h"
+#include "link/recorder_link.h"
+#include "settings/model.h"
+#include "settings/parser.h"
+#include "settings/progress_popup.h"
+#include "settings/setting_file.h"
+
+namespace settings {
+namespace {
+
+constexpr int16_t LD1 = 31;                 // index of the display command in COMMAND_TABLE
+constexpr int16_t FIRST_COMPUTATION = 31;
+constexpr int16_t LAST_COMPUTATION = 60;
+constexpr int16_t LINE_READ_LENGTH = SETTING_LINE_LENGTH + 1;
+
+// Whether the recorder has a channel: 0 yes, STATUS_COMMAND_ERROR no, a
+// negative code when the link failed.
+int16_t Probe(int16_t channel) {
+  const int16_t r = SendCommand(LD1, channel);
+  return r < 0 || r == STATUS_COMMAND_ERROR ? r : 0;
+}
+
+// The measuring channel count: the first of 30, 20, 10 that the recorder
+// accepts.  0 with count set, 1 when it accepts none, or the link's code.
+int16_t ProbeChannelCount(int16_t& count) {
+  for (count = MEASURING_CHANNELS; count > 0; count = static_cast<int16_t>(count - 10)) {
+    const int16_t r = Probe(count);
+    if (r <= 0) return r;
+  }
+  return 1;
+}
+
+enum class Read { Line, End, Failed };
+
+// One listing of the recorder: the request and its lines up to "EN".
+class Listing {
+ public:
+  // Asks for channels first..last.  The save sends the list command with one
+  // NUL after its line end, as the recorder's own software did.
+  bool Request(int16_t first, int16_t last, bool trailingNul) {
+    char command[16] = {};
+    FormatToString(command, "LF%d[w2p0],%d[w2p0]\r\n", first, last);
+    const int32_t length = static_cast<int32_t>(std::strlen(command)) + (trailingNul ? 1 : 0);
+    lines_ = 0;
+    return LinkWrite("TS1\r\n", 5) == 0 && LinkTrigger() == 0 && LinkWrite(command, length) == 0;
+  }
+
+  // The next line of the listing (Text()), its end, or a failed read.  A
+  // listing that goes on past MAX_LISTING_LINES counts as failed.
+  Read Next() {
+    for (;;) {
+      if (++lines_ > MAX_LISTING_LINES) return Read::Failed;
+      if (LinkReadLine(line_, LINE_READ_LENGTH, '\r') != 0) return Read::Failed;
+      if (std::strlen(line_) < static_cast<size_t>(LINE_READ_LENGTH)) break;
+      // Longer than any settings line: read the rest of it away, drop it.
+      do {
+        if (++lines_ > MAX_LISTING_LINES) return Read::Failed;
+        if (LinkReadLine(line_, LINE_READ_LENGTH, '\r') != 0) return Read::Failed;
+      } while (std::strlen(line_) == static_cast<size_t>(LINE_READ_LENGTH));
+    }
+    return std::strncmp(line_, "EN", 2) == 0 ? Read::End : Read::Line;
+  }
+
+  // Reads what is left of the listing and drops it, so that no stale line
+  // waits in the link for the next command.
+  void Drain() {
+    Read r;
+    do {
+      r = Next();
+    } while (r == Read::Line);
+  }
+
+  const char* Text() const { return line_; }
+
+ private:
+  char line_[SETTING_LINE_SIZE] = {};
+  int lines_ = 0;
+};
+
+bool In(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+
+// The lines of the computation list that belong in a setting file: the
+// per-channel lines of channels 31..60 and the constants.
+bool KeepComputationLine(const char* line) {
+  if (line[0] == '\0') return false;
+  const char second = line[1];
+  return In(second, "ABFKOPVZ") || (line[0] == 'W' && second == 'C') || (second == 'T' && line[0] != 'D');
+}
+
+// The lines of the main list that belong in a setting file: chart, system,
+// interval, header, range, user-table and per-channel lines (no titles or
+// messages).
+bool KeepMainLine(const char* line) { return line[0] != '\0' && In(line[1], "ABCEFHILPRSTVZ"); }
+
+// ---------------------------------------------------------------- download
+
+int16_t Download() {
+  ScopedPanel wait(TRANSFER_WAIT_PANEL);
+  if (!wait.Ok()) return 1;
+  wait.BeginPopup();
+  if (RecorderConnect() != 0) return 1;
+
+  // Every failure past this point: one message, the link closed, then the
+  // popup removed and the panel closed with the scope.
+  auto failed = [] {
+    PopupMessage("Error in communicating with recorder");
+    LinkClose();
+    return 1;
+  };
+
+  GeneralSettings& g = generalSettings;
+  Listing listing;
+  int16_t r = Probe(FIRST_COMPUTATION);
+  if (r < 0) return failed();
+  if (r != 0) {
+    g.computationPresent = 0;
+  } else {
+    if (!listing.Request(FIRST_COMPUTATION, LAST_COMPUTATION, false)) return failed();
+    for (;;) {
+      const Read read = listing.Next();
+      if (read == Read::Failed) return failed();
+      g.computationPresent = 1;
+      if (read == Read::End) break;
+      ParseSettingLine(listing.Text(), 0);
+    }
+  }
+
+  int16_t count = 0;
+  r = ProbeChannelCount(count);
+  g.channelCount = count;
+  if (r != 0) return failed();
+
+  if (!listing.Request(1, count, false)) return failed();
+  for (;;) {
+    const Read read = listing.Next();
+    if (read == Read::Failed) return failed();
+    if (read == Read::End) break;
+    ParseSettingLine(listing.Text(), 0);
+  }
+  LinkClose();
+  return 0;
+}
+
+// ---------------------------------------------------------------- save
+
+enum class Saved { Complete, Failed };
+
+// Copies one listing's kept lines into the file.  A failed read ends it with
+// "Error in communicating with recorder"; a failed write with "Error in
+// writing data to disk", after the rest of the listing has been read away.
+Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
+  for (;;) {
+    const Read read = listing.Next();
+    if (read == Read::End) return Saved::Complete;
+    if (read == Read::Failed) {
+      PopupMessage("Error in communicating with recorder");
+      return Saved::Failed;
+    }
+    if (keep(listing.Text()) && !WriteSettingFileLine(file, listing.Text())) {
+      PopupMessage("Error in writing data to disk");
+      listing.Drain();
+      return Saved::Failed;
+    }
+  }
+}
+
+// Writes the recorder's settings into the open file; the closing "EN" only
+// when everything before it was read and written.
+Saved SaveListings(int16_t file) {
+  Listing listing;
+  int16_t r = Probe(FIRST_COMPUTATION);
+  if (r < 0) {
+    PopupMessage("Error in communicating with recorder");
+    return Saved::Failed;
+  }
+  if (r == 0) {
+    if (!listing.Request(FIRST_COMPUTATION, LAST_COMPUTATION, true)) {
+      PopupMessage("Error in communicating with recorder");
+      return Saved::Failed;
+    }
+    if (CopyListing(listing, file, KeepComputationLine) != Saved::Complete) return Saved::Failed;
+  }
+
+  // A count of its own: the model's channel count is not changed.
+  int16_t count = 0;
+  if (ProbeChannelCount(count) != 0 || !listing.Request(1, count, true)) {
+    PopupMessage("Error in communicating with recorder");
+    return Saved::Failed;
+  }
+  if (CopyListing(listing, file, KeepMainLine) != Saved::Complete) return Saved::Failed;
+  if (!WriteSettingFileLine(file, "EN")) {
+    PopupMessage("Error in writing data to disk");
+    return Saved::Failed;
+  }
+  return Saved::Complete;
+}
+
+}  // namespace
+}  // namespace settings
+
+int16_t DownloadSettings() { return settings::Download(); }
+
+void SaveRecorderSettings() {
+  using namespace settings;
+  for (;;) {
+    char path[SETTING_PATH_SIZE] = {};
+    const ChosenFile chosen = ChooseSettingFileToWrite("Select file to save setting to", path);
+    if (chosen == ChosenFile::Cancelled) return;
+    if (chosen == ChosenFile::Declined) continue;
+
+    ScopedPanel wait(TRANSFER_WAIT_PANEL);
+    if (!wait.Ok()) return;
+    wait.BeginPopup();
+    // The link first: a recorder that does not answer leaves the file as it
+    // was.
+    if (RecorderConnect() != 0) return;
+    const int16_t file = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+    if (file < 0) {
+      LinkClose();
+      ShowPathMessage("Error in opening %s", path);
+      continue;
+    }
+    const Saved saved = SaveListings(file);
+    FileClose(file);
+    LinkClose();
+    if (saved == Saved::Complete) return;
+  }
+}

@@ -1,0 +1,35 @@
+// The settings download: reading the recorder's complete settings into the
+// settings model, and copying them, filtered, into a setting file.
+//
+// Contract
+// - Both ask the recorder to list its settings ("TS1", the trigger, then
+//   "LF31,60" when it has computation channels and "LF01,nn" for its nn
+//   measuring channels) and read lines until one begins with "EN".  Whether
+//   the recorder has computation channels and how many measuring channels
+//   it has is probed with the display command LD1: a probe counts as "no
+//   such channel" only when the recorder's status shows the command-error
+//   bit; a link failure during a probe is a failure of the whole operation.
+// - A listing is bounded: after MAX_LISTING_LINES lines without "EN" it
+//   counts as a failed read.  A line longer than SETTING_LINE_LENGTH is
+//   read away and dropped.
+// - DownloadSettings: 0 when both lists were read to their end, 1 after a
+//   failure it has shown ("Error in communicating with recorder", or the
+//   message of RecorderConnect, or "Error in reading VUVOR.UIR").  Lines
+//   parsed before a failure stay in the model.  The transfer wait panel
+//   (panel 10) is up while it runs; it opens and closes the link itself.
+// - SaveRecorderSettings: asks for a file, then writes the recorder's lines
+//   that belong in a setting file and a closing "EN".  The file is opened
+//   (emptied) only once the link is open; a save that fails part way shows
+//   one message, leaves the file without "EN" (so every reader reports it
+//   incomplete) and asks for a file again.  Cancel ends it.  It opens and
+//   closes the link itself and never changes the model.
+// - Must not be called while another popup waits for the operator.
+#pragma once
+
+#include <cstdint>
+
+// Lines read from one listing before it counts as one that never ends.
+inline constexpr int MAX_LISTING_LINES = 2000;
+
+int16_t DownloadSettings();
+void SaveRecorderSettings();

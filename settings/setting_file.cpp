@@ -1,0 +1,168 @@
+// Setting files: choosing, reading and writing their lines, reading one into
+// the model for editing, and sending one to the recorder.
+#include "settings/setting_file.h"
+
+#include <cstring>
+
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "link/comm_config.h"
+#include "link/recorder_link.h"
+#include "settings/encoder.h"
+#include "settings/model.h"
+#include "settings/parser.h"
+#include "settings/progress_popup.h"
+
+namespace settings {
+
+namespace {
+
+bool BeginsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
+
+int32_t FilePosition(int16_t handle) { return FileSeek(handle, 0, FILE_SEEK_CURRENT); }
+
+}  // namespace
+
+FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
+  for (;;) {
+    if (!line.empty()) line[0] = '\0';
+    const int32_t before = FilePosition(handle);
+    const int16_t r = ScanFromFile(handle, "%s[t10]>%s[t0]", line);
+    if (r < 0) return FileLine::Missing;
+    if (r == 0) {
+      // Nothing scanned: a blank line when the file moved on, else its end.
+      // (Scans of a text file take it a byte at a time, so the position is
+      // exactly what the scan used.)
+      const int32_t after = FilePosition(handle);
+      if (before < 0 || after <= before) return FileLine::Missing;
+      continue;
+    }
+    size_t length = std::strlen(line.data());
+    while (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
+    if (length == 0) continue;
+    if (length > static_cast<size_t>(SETTING_LINE_LENGTH)) return FileLine::TooLong;
+    if (BeginsWith(line.data(), "EN")) return FileLine::End;
+    return FileLine::Text;
+  }
+}
+
+bool WriteSettingFileLine(int16_t handle, const char* line) { return FormatToFile(handle, "%s\n", line) >= 0; }
+
+bool HasControlCharacter(const char* line) {
+  for (const char* p = line; *p != '\0'; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+void ShowPathMessage(const char* text, const char* path) {
+  char message[SETTING_PATH_SIZE + 64] = {};
+  FormatToString(message, text, path);
+  PopupMessage(message);
+}
+
+int16_t ChooseSettingFileToRead(const char* title, std::span<char> path, int32_t* size) {
+  for (;;) {
+    const int16_t chosen = PopupChooseFile("", SETTING_FILE_PATTERN, title, 0, 1, 1, path);
+    if (chosen == CHOOSE_NEW_NAME) {
+      PopupMessage("You must select an exising file");
+      continue;
+    }
+    if (chosen != CHOOSE_EXISTING_FILE) return -1;
+    const int16_t handle = FileOpen(path.data(), FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_TEXT);
+    if (handle >= 0 && size != nullptr && FileSize(path.data(), *size) != 1) {
+      FileClose(handle);
+    } else if (handle >= 0) {
+      return handle;
+    }
+    ShowPathMessage("Error in opening %s", path.data());
+  }
+}
+
+ChosenFile ChooseSettingFileToWrite(const char* title, std::span<char> path) {
+  const int16_t chosen = PopupChooseFile("", SETTING_FILE_PATTERN, title, 0, 1, 1, path);
+  if (chosen == CHOOSE_NEW_NAME) return ChosenFile::Chosen;
+  if (chosen != CHOOSE_EXISTING_FILE) return ChosenFile::Cancelled;
+  char question[SETTING_PATH_SIZE + 64] = {};
+  FormatToString(question, "Do you want to replace %s?", path.data());
+  return PopupConfirm(question) == 1 ? ChosenFile::Chosen : ChosenFile::Declined;
+}
+
+int16_t OpenSettingFileToWrite(const char* path) {
+  const int16_t handle = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+  if (handle < 0) ShowPathMessage("Error in opening %s", path);
+  return handle;
+}
+
+}  // namespace settings
+
+int16_t EditSettingFile() {
+  using namespace settings;
+  generalSettings.channelCount = 1;
+  char path[SETTING_PATH_SIZE] = {};
+  const int16_t handle = ChooseSettingFileToRead("Select Setting file to Edit", path);
+  if (handle < 0) return 1;
+  char line[SETTING_LINE_SIZE] = {};
+  for (;;) {
+    const FileLine read = ReadSettingFileLine(handle, line);
+    if (read == FileLine::End) break;
+    if (read == FileLine::Missing) {
+      PopupMessage("Error in reading file");
+      break;
+    }
+    // A line too long for any setting is not taken apart half.
+    if (read == FileLine::Text) ParseSettingLine(line, 1);
+  }
+  FileClose(handle);
+  return 0;
+}
+
+void SendSettingFile() {
+  using namespace settings;
+  ProgressPopup progress;
+  if (!progress.Ok()) return;
+  char path[SETTING_PATH_SIZE] = {};
+  int32_t size = 0;
+  const int16_t handle = ChooseSettingFileToRead("Select Setting file to send to Recorder", path, &size);
+  if (handle < 0) return;
+
+  progress.Begin();
+  progress.SetPercent(0);
+  char line[SETTING_LINE_SIZE] = {};
+  bool linkFailed = false;
+  for (;;) {
+    const FileLine read = ReadSettingFileLine(handle, line);
+    if (read == FileLine::End) break;
+    if (read == FileLine::Missing) {
+      PopupMessage("Error in reading file");
+      break;
+    }
+    // The indicator follows the bytes of the file used so far, line ends
+    // included, so it reaches 100 with the last line.
+    const int32_t position = FileSeek(handle, 0, FILE_SEEK_CURRENT);
+    if (size > 0 && position >= 0) progress.SetPercent(static_cast<double>(position) / size * 100.0);
+
+    if (read == FileLine::TooLong || HasControlCharacter(line)) {
+      // Never sent: listed as a setting the recorder did not get.
+      ShowCommandError(line, progressPanel);
+      continue;
+    }
+    if (BeginsWith(line, "SP") && commConfig.partialOption == 0) continue;
+
+    const int32_t length = static_cast<int32_t>(std::strlen(line));
+    std::memcpy(line + length, "\r\n", 2);
+    const int16_t written = LinkWrite(line, length + 2);
+    line[length] = '\0';
+    const int16_t status = written == 0 ? LinkStatus() : written;
+    if (status < 0) {
+      PopupMessage("Error in communication with recorder");
+      linkFailed = true;
+      break;
+    }
+    if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
+  }
+  FileClose(handle);
+  if (!linkFailed) progress.SetPercent(100);
+  progress.WaitForClose();
+}

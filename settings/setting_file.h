@@ -1,0 +1,84 @@
+// Setting files (*.RNG): choosing them, reading their lines, and the two
+// operations of the settings menu that read a setting file: reading it into
+// the settings model for editing, and sending it to the recorder line by
+// line.
+//
+// Contract
+// - A setting file is text, one settings line a line (CR LF on disk), ended
+//   by a line that begins with "EN"; nothing after it is read.  A line holds
+//   at most SETTING_LINE_LENGTH characters; a longer one is never parsed,
+//   written or sent.  A blank line is skipped.
+// - Lines from a file are outside input: they are only ever passed to the
+//   format engine as arguments, never as formats, and a line holding a
+//   control character is never sent to the recorder (an ESC in it would act
+//   as a command of its own).
+// - EditSettingFile: 1 when the operator cancelled the file selection, 0
+//   otherwise (the file's items are in the model, each marked changed;
+//   "Error in reading file" once when the file ends before "EN").
+// - SendSettingFile: runs its whole dialogue over the open link (the caller
+//   opens and closes the link and sets the long time-out); shows the
+//   progress panel and, when the recorder refuses a line, names it in the
+//   panel's error list.  A link failure ends the send with "Error in
+//   communication with recorder"; the panel stays up until the operator
+//   closes it.
+// - The file helpers show their own messages ("Error in opening %s", "You
+//   must select an exising file", "Do you want to replace %s?").
+// - Owns no state; files are closed before every return.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+inline constexpr const char* SETTING_FILE_PATTERN = "*.RNG";
+// The longest settings line the program keeps, writes or sends.
+inline constexpr int SETTING_LINE_LENGTH = 199;
+// A line buffer with room for one character more, so that a line that is too
+// long can be told from one that just fits.
+inline constexpr int SETTING_LINE_SIZE = SETTING_LINE_LENGTH + 2;
+inline constexpr int SETTING_PATH_SIZE = 1024;
+
+int16_t EditSettingFile();
+void SendSettingFile();
+
+namespace settings {
+
+// What ReadSettingFileLine found.
+enum class FileLine {
+  Text,     // a settings line (trailing CRs removed)
+  TooLong,  // a line of more than SETTING_LINE_LENGTH characters (its start is kept)
+  End,      // the "EN" line
+  Missing,  // end of file or a read error before "EN"
+};
+
+// Reads the next line of a setting file opened in text mode, skipping blank
+// lines.
+FileLine ReadSettingFileLine(int16_t handle, std::span<char> line);
+
+// Writes one line and its line end; false when the write failed.
+bool WriteSettingFileLine(int16_t handle, const char* line);
+
+// Whether a line holds a byte below 0x20 or the byte 0x7F.
+bool HasControlCharacter(const char* line);
+
+// Asks for an existing setting file under the title and opens it for
+// reading in text mode; asks again after a new name ("You must select an
+// exising file") or a file that cannot be opened ("Error in opening %s").
+// Returns the handle, or -1 when the operator cancelled.  With size, the
+// file's size in bytes is taken too (a file whose size cannot be taken is
+// one that cannot be opened).
+int16_t ChooseSettingFileToRead(const char* title, std::span<char> path, int32_t* size = nullptr);
+
+// Asks for a setting file to write under the title; an existing file must
+// be confirmed with "Do you want to replace %s?".
+enum class ChosenFile { Cancelled, Declined, Chosen };
+ChosenFile ChooseSettingFileToWrite(const char* title, std::span<char> path);
+
+// Opens the chosen file for writing in text mode, creating or emptying it;
+// -1 after "Error in opening %s".
+int16_t OpenSettingFileToWrite(const char* path);
+
+// The message of a text with a path in it, built with the path as an
+// argument.
+void ShowPathMessage(const char* text, const char* path);
+
+}  // namespace settings

@@ -1,0 +1,52 @@
+// The settings menu (panel 24) and the transfer panel (panel 34): the
+// operator's road for settings between the recorder, the model and setting
+// files.
+//
+// Contract
+// - SettingsMenu: save the recorder's settings to a file (0), send a setting
+//   file (1), edit the recorder's settings (2: download unless settingsRead,
+//   then the editor and the transfer panel, in only-changed mode), edit a
+//   setting file (3: the file's items are marked changed, then the editor and
+//   the transfer panel, also in only-changed mode, so that a send changes on
+//   the recorder exactly what the file holds), return (4).  settingsRead is
+//   cleared after a send and after the transfer panel, so that the next
+//   feature downloads again.
+// - TransferPanel: save the model to a setting file in full (1), send it to
+//   the recorder with the progress panel (2), leave (3).  A save that fails
+//   or is given up keeps the panel; so does a send that fails, after the
+//   operator has seen the progress panel with its list of refused commands.
+// - Both open their panels themselves ("Error in reading VUVOR.UIR" when they
+//   cannot) and close them before they return; each opens and closes the
+//   link around what talks to the recorder.
+#pragma once
+
+#include <cstdint>
+
+void SettingsMenu();
+void TransferPanel();
+
+namespace settings {
+
+// Controls of the settings menu, panel 24.
+namespace menupanel {
+inline constexpr int16_t PANEL = 24;
+inline constexpr int16_t SAVE_RECORDER = 0;
+inline constexpr int16_t SEND_FILE = 1;
+inline constexpr int16_t EDIT_RECORDER = 2;
+inline constexpr int16_t EDIT_FILE = 3;
+inline constexpr int16_t RETURN = 4;
+}  // namespace menupanel
+
+// Controls of the transfer panel, panel 34.
+namespace transferpanel {
+inline constexpr int16_t PANEL = 34;
+inline constexpr int16_t SAVE_FILE = 1;
+inline constexpr int16_t SEND_RECORDER = 2;
+inline constexpr int16_t LEAVE = 3;
+}  // namespace transferpanel
+
+// 1 + the changed flags that only-changed sending counts (user tables,
+// computation channels, constants, measuring channels, messages, headers).
+double ProgressTotalOfChangedItems();
+
+}  // namespace settings
