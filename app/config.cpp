@@ -91,7 +91,7 @@ void ConfigRepair(CommConfig& c) {
   KeepOrDefault(c.chartFullScale, InRange(c.chartFullScale, 0, CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1),
                 d.chartFullScale);
   KeepOrDefault(c.scalingChannel, InRange(c.scalingChannel, 0, 60), d.scalingChannel);
-  KeepOrDefault(c.sampleRate, std::isfinite(c.sampleRate) && c.sampleRate >= 2.0 && c.sampleRate <= 36000.0,
+  KeepOrDefault(c.sampleRate, std::isfinite(c.sampleRate) && c.sampleRate >= SAMPLE_RATE_MIN && c.sampleRate <= SAMPLE_RATE_MAX,
                 d.sampleRate);
 }
 

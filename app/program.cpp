@@ -1,6 +1,8 @@
 // Start-up, the main panel's event loop and its dispatch table.
 #include "app/program.h"
 
+#include <string>
+
 #include "acquire/acquisition_buffers.h"
 #include "app/comm_panel.h"
 #include "app/config.h"
@@ -16,6 +18,9 @@ int16_t mainPanel = -1;
 namespace program {
 namespace {
 
+// The resource fault as the main menu says it: with a line feed.
+const std::string RESOURCE_READ_ERROR_LINE = std::string(RESOURCE_READ_ERROR) + "\n";
+
 // Every text the program writes to standard output goes through here.
 void WriteConsole(const char* text) { FormatToConsole(text); }
 
@@ -23,7 +28,7 @@ void WriteConsole(const char* text) { FormatToConsole(text); }
 void About() {
   int16_t about = PanelOpen(RESOURCE_FILE, ABOUT_PANEL);
   if (about < 0) {
-    PopupMessage("Error in reading VUVOR.UIR\n");
+    PopupMessage(RESOURCE_READ_ERROR_LINE.c_str());
     return;
   }
   PopupBegin(about);
@@ -149,7 +154,7 @@ int ProgramMain() {
   const int16_t opened = PanelOpen(RESOURCE_FILE, MAIN_PANEL);
   if (opened < 0) {
     ToolkitClose();
-    WriteConsole("Error in reading VUVOR.UIR\n");
+    WriteConsole(RESOURCE_READ_ERROR_LINE.c_str());
     return 1;
   }
   mainPanel = opened;

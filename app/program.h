@@ -19,7 +19,6 @@ inline constexpr int16_t MAIN_PANEL = 0;       // panel numbers in VUVOR.UIR
 inline constexpr int16_t TRANSFER_PANEL = 10;
 inline constexpr int16_t ABOUT_PANEL = 35;
 inline constexpr int16_t ABOUT_CLOSE = 12;     // the About panel's OK button
-inline constexpr const char* RESOURCE_FILE = "VUVOR.UIR";
 
 // Main-panel events.
 enum MainMenuEvent : int16_t {

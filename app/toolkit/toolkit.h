@@ -47,6 +47,11 @@
 
 constexpr int16_t MENU_BAR_PANEL = 9999;
 
+// The resource file every panel and menu bar of the program comes from, and
+// what the program says when one of them cannot be loaded.
+constexpr const char* RESOURCE_FILE = "VUVOR.UIR";
+constexpr const char* RESOURCE_READ_ERROR = "Error in reading VUVOR.UIR";
+
 // Results of PopupChooseFile.
 constexpr int16_t CHOOSE_CANCELLED = 0;
 constexpr int16_t CHOOSE_EXISTING_FILE = 1;

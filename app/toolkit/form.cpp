@@ -1,0 +1,158 @@
+// Scoped panels, open-or-say, binding tables and the refusal rule.
+#include "app/toolkit/form.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "app/toolkit/backend.h"
+
+namespace toolkit {
+
+namespace {
+
+bool HasControl(int16_t panel, int16_t control) {
+  const Panel* p = GetModel().Get(panel);
+  return p && p->Find(control);
+}
+
+void FillOne(int16_t panel, const Binding& b) {
+  if (!HasControl(panel, b.control)) return;
+  switch (b.kind) {
+    case FieldKind::Int16:
+      ControlSet(panel, b.control, (*b.whole - b.indexFrom) / b.indexPer);
+      break;
+    case FieldKind::Double:
+      ControlSet(panel, b.control, *b.real);
+      break;
+    case FieldKind::Text: {
+      // A field filled to its end has no terminator: it ends at the array's end.
+      const std::string text(b.text, strnlen(b.text, b.capacity));
+      ControlSet(panel, b.control, text.c_str());
+      break;
+    }
+  }
+}
+
+// Reads one binding back.  False when its value was refused (and said).
+bool ReadOne(const Form& form, const Binding& b, bool& changed) {
+  if (!HasControl(form.panel, b.control)) return true;
+  if (b.kind == FieldKind::Text) {
+    if (b.capacity == 0) return true;
+    std::string before(b.text, strnlen(b.text, b.capacity));
+    if (ControlGet(form.panel, b.control, std::span<char>(b.text, b.capacity)) == TOOLKIT_WRONG_KIND) return true;
+    changed = changed || before != std::string(b.text, strnlen(b.text, b.capacity));
+    return true;
+  }
+  double value = 0;
+  if (ControlGet(form.panel, b.control, &value) != 0) return true;
+  // NaN fails both comparisons, so a value that is not a number is refused.
+  if (b.refusal && !(value >= b.low && value <= b.high)) {
+    Refuse(form, b.control, b.refusal);
+    return false;
+  }
+  if (b.kind == FieldKind::Double) {
+    changed = changed || *b.real != value;
+    *b.real = value;
+  } else {
+    const double whole = std::isfinite(value) ? std::trunc(value) : 0.0;
+    const auto stored = static_cast<int16_t>(std::clamp(whole, double(std::numeric_limits<int16_t>::min()),
+                                                        double(std::numeric_limits<int16_t>::max())));
+    changed = changed || *b.whole != stored;
+    *b.whole = stored;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScopedPanel& ScopedPanel::operator=(ScopedPanel&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+void ScopedPanel::Close() {
+  if (handle_ < 0) return;
+  const Panel* p = GetModel().Get(handle_);
+  if (p && p->shown && !p->popup) PanelHide(handle_);
+  PanelClose(handle_);
+  handle_ = -1;
+}
+
+void Say(const SayRoutine& say, const char* text) {
+  if (say) {
+    say(text);
+  } else {
+    PopupMessage(text);
+  }
+}
+
+ScopedPanel OpenOrSay(const char* resourceFile, int16_t panelNumber, const char* failureText, const SayRoutine& say) {
+  const int16_t handle = PanelOpen(resourceFile, panelNumber);
+  if (handle < 0) {
+    Say(say, failureText);
+    return ScopedPanel();
+  }
+  return ScopedPanel(handle);
+}
+
+void Fill(const Form& form) {
+  for (const Binding& b : form.bindings) FillOne(form.panel, b);
+}
+
+void Fill(const Form& form, int16_t control) {
+  for (const Binding& b : form.bindings)
+    if (b.control == control) FillOne(form.panel, b);
+}
+
+bool ReadBack(const Form& form, bool* changed) {
+  bool any = false;
+  for (const Binding& b : form.bindings) {
+    if (!ReadOne(form, b, any)) {
+      if (changed) *changed = any;
+      return false;
+    }
+  }
+  if (changed) *changed = any;
+  return true;
+}
+
+bool ReadBack(const Form& form, std::initializer_list<int16_t> controls, bool* changed) {
+  bool any = false;
+  bool taken = true;
+  for (int16_t control : controls) {
+    for (const Binding& b : form.bindings) {
+      if (b.control != control) continue;
+      if (!ReadOne(form, b, any)) {
+        taken = false;
+        break;
+      }
+    }
+    if (!taken) break;
+  }
+  if (changed) *changed = any;
+  return taken;
+}
+
+void Refuse(const Form& form, int16_t control, const char* text, bool wholePanel) {
+  Say(form.say, text);
+  // The focus can only be given on the panel that takes the keys, and never
+  // to a dimmed control.
+  Model& model = GetModel();
+  const Panel* p = model.Get(form.panel);
+  const Control* c = p ? p->Find(control) : nullptr;
+  if (c && c->enabled && model.Active() == p) ControlFocus(control);
+  if (wholePanel) {
+    Fill(form);
+  } else {
+    Fill(form, control);
+  }
+}
+
+}  // namespace toolkit
