@@ -85,13 +85,14 @@ void ConfigRepair(CommConfig& c) {
   for (size_t i = 0; i < c.graphedChannels.size(); ++i) {
     KeepOrDefault(c.graphedChannels[i], InRange(c.graphedChannels[i], 0, 60), d.graphedChannels[i]);
   }
-  KeepOrDefault(c.samplesPerFile, InRange(c.samplesPerFile, 60, 8000), d.samplesPerFile);
+  KeepOrDefault(c.samplesPerFile, InRange(c.samplesPerFile, SAMPLES_PER_FILE_MIN, SAMPLES_PER_FILE_MAX), d.samplesPerFile);
   KeepOrDefault(c.internalRelayOption, InRange(c.internalRelayOption, 0, 2), d.internalRelayOption);
   KeepOrDefault(c.externalRelayOption, InRange(c.externalRelayOption, 0, 2), d.externalRelayOption);
   KeepOrDefault(c.chartFullScale, InRange(c.chartFullScale, 0, CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1),
                 d.chartFullScale);
   KeepOrDefault(c.scalingChannel, InRange(c.scalingChannel, 0, 60), d.scalingChannel);
-  KeepOrDefault(c.sampleRate, std::isfinite(c.sampleRate) && c.sampleRate >= SAMPLE_RATE_MIN && c.sampleRate <= SAMPLE_RATE_MAX,
+  KeepOrDefault(c.sampleRate,
+                std::isfinite(c.sampleRate) && c.sampleRate >= SAMPLE_RATE_MIN && c.sampleRate <= SAMPLE_RATE_MAX,
                 d.sampleRate);
 }
 

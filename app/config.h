@@ -42,13 +42,6 @@ inline constexpr int32_t CONFIG_FILE_SIZE = 52;
 inline constexpr int16_t CHART_SCALE_ITEMS = 9;
 inline constexpr int16_t CHART_SCALE_STEP = 250;
 
-// The GPIB primary addresses and the sample rates (seconds) the program
-// takes, on the communication panel and from qm.cfg.
-inline constexpr int16_t GPIB_ADDRESS_MIN = 0;
-inline constexpr int16_t GPIB_ADDRESS_MAX = 15;
-inline constexpr double SAMPLE_RATE_MIN = 2.0;
-inline constexpr double SAMPLE_RATE_MAX = 36000.0;
-
 void LoadConfig();
 void SaveConfig();
 
