@@ -2,24 +2,51 @@
 #include "app/toolkit/form.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
 
 #include "app/toolkit/backend.h"
+#include "app/toolkit/entry.h"
 
 namespace toolkit {
 
 namespace {
 
-bool HasControl(int16_t panel, int16_t control) {
+const Control* Find(int16_t panel, int16_t control) {
   const Panel* p = GetModel().Get(panel);
-  return p && p->Find(control);
+  return p ? p->Find(control) : nullptr;
+}
+
+bool HasControl(int16_t panel, int16_t control) { return Find(panel, control) != nullptr; }
+
+// A number field shown in a text control (a value the operator types as
+// text): the number as text, and back by the entry rule's parser.
+bool ShownAsText(int16_t panel, const Binding& b) {
+  const Control* c = Find(panel, b.control);
+  return c && c->kind == ControlKind::Text && b.kind != FieldKind::Text;
+}
+
+bool NumberFromText(const Form& form, const Binding& b, double& value) {
+  char text[256] = {};
+  ControlGet(form.panel, b.control, std::span<char>(text));
+  long whole = 0;
+  const bool parsed = b.kind == FieldKind::Double ? ParseReal(text, value) : ParseWhole(text, whole);
+  if (b.kind == FieldKind::Int16) value = static_cast<double>(whole);
+  if (parsed && (b.kind == FieldKind::Double || (whole >= INT16_MIN && whole <= INT16_MAX))) return true;
+  Refuse(form, b.control, b.refusal ? b.refusal : (b.kind == FieldKind::Double ? ENTRY_NOT_NUMBER : ENTRY_NOT_WHOLE));
+  return false;
 }
 
 void FillOne(int16_t panel, const Binding& b) {
   if (!HasControl(panel, b.control)) return;
+  if (ShownAsText(panel, b)) {
+    const std::string text = b.kind == FieldKind::Double ? ShortestText(*b.real) : std::to_string(*b.whole);
+    ControlSet(panel, b.control, text.c_str());
+    return;
+  }
   switch (b.kind) {
     case FieldKind::Int16:
       ControlSet(panel, b.control, (*b.whole - b.indexFrom) / b.indexPer);
@@ -47,7 +74,11 @@ bool ReadOne(const Form& form, const Binding& b, bool& changed) {
     return true;
   }
   double value = 0;
-  if (ControlGet(form.panel, b.control, &value) != 0) return true;
+  if (ShownAsText(form.panel, b)) {
+    if (!NumberFromText(form, b, value)) return false;
+  } else if (ControlGet(form.panel, b.control, &value) != 0) {
+    return true;
+  }
   // NaN fails both comparisons, so a value that is not a number is refused.
   if (b.refusal && !(value >= b.low && value <= b.high)) {
     Refuse(form, b.control, b.refusal);

@@ -48,7 +48,11 @@
 //   gives its selected item's value, an integer field takes the whole part
 //   (kept within 16 bits), a text is copied cut to the array and always
 //   terminated.  A Within check refuses a value outside [low, high], and a
-//   value that is not a number, with its text.
+//   value that is not a number, with its text.  A number field bound to a
+//   text control is shown as its shortest text and read back by the entry
+//   rule's parser (app/toolkit/entry.h); a text that is not a number (or,
+//   for an int16_t field, not a whole number within 16 bits) is refused with
+//   the binding's Within text, else with the entry rule's.
 // - ReadBack reads the bindings of the given controls in the order given
 //   (all bindings in table order without a list) and stops at the first
 //   refused value: the values before it are stored, it and the ones after it

@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
+
+#include "app/toolkit/entry.h"
 
 #ifndef QM_DATA_DIR
 #define QM_DATA_DIR "/usr/local/share/qm"
@@ -68,17 +69,16 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& fa
   return true;
 }
 
+// Numbers are read with the toolkit's one number parser (the entry rule's).
 std::optional<long> ParseLong(const std::string& s) {
   long v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (!ParseWhole(s, v)) return std::nullopt;
   return v;
 }
 
 std::optional<double> ParseDouble(const std::string& s) {
   double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  if (!ParseReal(s, v)) return std::nullopt;
   return v;
 }
 

@@ -1,7 +1,6 @@
 // Writing the transcript and matching expects against it.
 #include "app/toolkit/script_transcript.h"
 
-#include <charconv>
 
 namespace toolkit {
 
@@ -26,12 +25,6 @@ std::string Quote(std::string_view s) {
     }
   }
   return out + "\"";
-}
-
-std::string NumberText(double v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
 }
 
 void Transcript::Write(const std::string& line) {

@@ -27,9 +27,6 @@ namespace toolkit {
 // and \xNN for other control characters.
 std::string Quote(std::string_view s);
 
-// The shortest text that reads back as the same double.
-std::string NumberText(double v);
-
 class Transcript {
  public:
   explicit Transcript(std::FILE* copy) : copy_(copy) {}

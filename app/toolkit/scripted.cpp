@@ -3,7 +3,6 @@
 // the script's clock (script_clock); and the runner around a routine.
 #include "app/toolkit/scripted.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "app/toolkit/backend.h"
-#include "app/toolkit/resource.h"
+#include "app/toolkit/entry.h"
 #include "app/toolkit/script_clock.h"
 #include "app/toolkit/script_reader.h"
 #include "app/toolkit/script_transcript.h"
@@ -29,19 +28,16 @@ constexpr double IDLE_AFTER_END = 10.0;
 // runner only.
 struct ScriptStop {};
 
+// Numbers in script lines are read with the toolkit's one number parser.
 std::optional<long> WholeNumber(const std::string& s) {
   long v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  if (!ParseWhole(s, v)) return std::nullopt;
   return v;
 }
 
 std::optional<double> RealNumber(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  std::string t = s[0] == '+' ? s.substr(1) : s;
   double v = 0;
-  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
+  if (!ParseReal(s, v)) return std::nullopt;
   return v;
 }
 
@@ -101,13 +97,13 @@ class ScriptedBackend : public Backend {
   void NotifyChart(const Panel& p, const Control& c) override {
     std::string text = "chart " + Name(p, c) + " plot";
     if (!c.chartPoints.empty()) {
-      for (double v : c.chartPoints.back()) text += " " + NumberText(v);
+      for (double v : c.chartPoints.back()) text += " " + ShortestText(v);
     }
     Show(text);
   }
   void NotifyChartRange(const Panel& p, const Control& c) override {
-    Show("chart " + Name(p, c) + " range x " + NumberText(c.xMin) + ".." + NumberText(c.xMax) + " y " +
-         NumberText(c.yMin) + ".." + NumberText(c.yMax));
+    Show("chart " + Name(p, c) + " range x " + ShortestText(c.xMin) + ".." + ShortestText(c.xMax) + " y " +
+         ShortestText(c.yMin) + ".." + ShortestText(c.yMax));
   }
   void NotifyResourceFault(const std::string& text) override { Show("resource " + Quote(text)); }
 
@@ -307,7 +303,7 @@ class ScriptedBackend : public Backend {
   void IdlePoll(const std::string& what) {
     if (!idleSince_) idleSince_ = clock_.Now();
     if (clock_.Now() - *idleSince_ >= IDLE_AFTER_END) {
-      EndedWhileWaiting(what + " (it kept polling for " + NumberText(IDLE_AFTER_END) + " s after the last line)");
+      EndedWhileWaiting(what + " (it kept polling for " + ShortestText(IDLE_AFTER_END) + " s after the last line)");
     }
     clock_.PollStep(CLOCK_TICK);
   }
@@ -395,21 +391,16 @@ class ScriptedBackend : public Backend {
     std::string text = Unquote(value);
     switch (c->kind) {
       case ControlKind::Text:
-        if (TextCells(text) > c->width) {
-          Fail(line, "the text does not fit the " + std::to_string(c->width) + " characters of control " + Name(*panel, *c));
-        }
-        c->text = text;
-        break;
-      case ControlKind::Integer: {
-        auto n = WholeNumber(!value.empty() && value[0] == '+' ? value.substr(1) : value);
-        if (!n || *n < -2147483647L || *n > 2147483647L) Fail(line, "control " + Name(*panel, *c) + " takes a whole number, not '" + value + "'");
-        c->intValue = static_cast<int>(*n);
-        break;
-      }
+      case ControlKind::Integer:
       case ControlKind::Double: {
-        auto d = RealNumber(value);
-        if (!d) Fail(line, "control " + Name(*panel, *c) + " takes a number, not '" + value + "'");
-        c->doubleValue = *d;
+        // The operator's entry rule, as on the terminal: a refused value
+        // leaves the control as it was and the note says why.
+        const std::string why = EnterValue(*c, text);
+        if (!why.empty()) {
+          Echo("set " + Name(*panel, *c) + " " + Quote(text));
+          Show("note " + Quote(why), why);
+          return;
+        }
         break;
       }
       case ControlKind::Switch:
@@ -483,7 +474,7 @@ class ScriptedBackend : public Backend {
   static std::string ValueText(const Control& c) {
     switch (c.kind) {
       case ControlKind::Double:
-        return NumberText(c.doubleValue);
+        return ShortestText(c.doubleValue);
       case ControlKind::Text:
       case ControlKind::Label:
         return Quote(c.text);

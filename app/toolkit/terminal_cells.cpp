@@ -1,75 +1,19 @@
 #include "terminal_cells.h"
 
+#include "entry.h"
+
 namespace terminal {
 
-namespace {
-
-// Length of the UTF-8 sequence that starts with lead, 0 when lead cannot
-// start one.
-int SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool Shown(char32_t ch) {
-  if (ch < 0x20 || ch == 0x7F) return false;      // C0 controls and DEL
-  if (ch >= 0x80 && ch < 0xA0) return false;      // C1 controls
-  if (ch >= 0xD800 && ch <= 0xDFFF) return false; // surrogates
-  if (ch == 0x200E || ch == 0x200F || (ch >= 0x202A && ch <= 0x202E) ||
-      (ch >= 0x2066 && ch <= 0x2069))
-    return false;                                 // direction overrides
-  // Wide, zero-width and combining characters would break the
-  // one-cell-per-character layout; only ranges of one-cell characters are let
-  // through: the European letters (Latin, Greek, Cyrillic), punctuation,
-  // currency and letter-like signs, and what the program draws itself
-  // (arrows, box lines, blocks, shapes, braille).
-  if (ch < 0x0300) return true;
-  if (ch < 0x0370) return false;  // combining accents
-  if (ch <= 0x052F) {
-    return !(ch == 0x0378 || ch == 0x0379 || (ch >= 0x0380 && ch <= 0x0383) || ch == 0x038B || ch == 0x038D ||
-             ch == 0x03A2 || (ch >= 0x0483 && ch <= 0x0489));
-  }
-  return (ch >= 0x2010 && ch <= 0x2027) || (ch >= 0x2030 && ch <= 0x205E) || (ch >= 0x20A0 && ch <= 0x20BF) ||
-         (ch >= 0x2100 && ch <= 0x218B) || (ch >= 0x2190 && ch <= 0x2319) || (ch >= 0x2500 && ch <= 0x25FC) ||
-         (ch >= 0x2800 && ch <= 0x28FF);
-}
-
-}  // namespace
-
+// Characters are decoded and judged by the toolkit's entry rule, so that a
+// field never takes a character the screen would show replaced.
 std::u32string DisplayText(std::string_view bytes) {
   std::u32string out;
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const int length = SequenceLength(lead);
     char32_t ch = 0;
-    bool valid = length > 0 && i + static_cast<size_t>(length) <= bytes.size();
-    if (valid) {
-      if (length == 1) {
-        ch = lead;
-      } else {
-        ch = lead & (0x7F >> length);
-        for (int k = 1; k < length && valid; ++k) {
-          const auto next = static_cast<unsigned char>(bytes[i + static_cast<size_t>(k)]);
-          if ((next & 0xC0) != 0x80) valid = false;
-          ch = (ch << 6) | (next & 0x3F);
-        }
-        // Overlong forms and values past U+10FFFF.
-        if (valid && ((length == 3 && ch < 0x800) || (length == 4 && (ch < 0x10000 || ch > 0x10FFFF))))
-          valid = false;
-      }
-    }
-    if (!valid) {
-      out.push_back(REPLACEMENT);
-      ++i;
-      continue;
-    }
-    out.push_back(Shown(ch) ? ch : REPLACEMENT);
-    i += static_cast<size_t>(length);
+    const bool valid = toolkit::DecodeUtf8(bytes, i, ch);
+    out.push_back(valid && toolkit::OneCellCharacter(ch) ? ch : REPLACEMENT);
   }
   return out;
 }

@@ -2,11 +2,8 @@
 #include "terminal_edit.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstdlib>
 
+#include "entry.h"
 #include "terminal_cells.h"
 #include "terminal_layout.h"
 
@@ -31,25 +28,15 @@ void FieldEdit::Start(const Panel& p, const Control& c, bool replace) {
 
 std::string FieldEdit::Text() const { return ToUtf8(text); }
 
-bool FieldEdit::Key(const Panel& p, const Control& c, Request request, const terminal::Key& key, bool& refused) {
+bool FieldEdit::Key(const Panel& p, const Control& c, Request request, const terminal::Key& key, std::string& refusal) {
   const bool mine = On(p, c);
   if (key.code == KeyCode::Char && !key.alt) {
     const char32_t ch = key.ch;
     if (ch < 0x20 || ch == 0x7F) return true;
-    bool allowed = true;
-    if (c.kind == ControlKind::Integer) allowed = (ch >= U'0' && ch <= U'9') || ch == U'-' || ch == U'+';
-    if (c.kind == ControlKind::Double)
-      allowed = (ch >= U'0' && ch <= U'9') || ch == U'-' || ch == U'+' || ch == U'.' || ch == U'e' || ch == U'E';
-    if (!allowed || DisplayText(ToUtf8(std::u32string(1, ch))) != std::u32string(1, ch)) {
-      refused = true;
-      return true;
-    }
+    // A value typed over the shown one starts empty.
+    refusal = toolkit::KeystrokeRefusal(c, ch, mine ? Cells(text) : 0);
+    if (!refusal.empty()) return true;
     if (!mine) Start(p, c, true);
-    const int limit = c.width > 0 ? c.width : 255;
-    if (Cells(text) >= limit) {
-      refused = true;
-      return true;
-    }
     text.insert(static_cast<size_t>(cursor), 1, ch);
     ++cursor;
     changed = true;
@@ -83,33 +70,14 @@ bool FieldEdit::Key(const Panel& p, const Control& c, Request request, const ter
   }
 }
 
-const char* FieldEdit::Commit(Control& c) {
+std::string FieldEdit::Commit(Control& c) {
   if (!changed) {
     Clear();
-    return nullptr;
+    return {};
   }
   const std::string typed = Text();
   Clear();
-  if (c.kind == ControlKind::Text) {
-    c.text = typed;
-    return nullptr;
-  }
-  const char* begin = typed.c_str();
-  char* end = nullptr;
-  errno = 0;
-  if (c.kind == ControlKind::Integer) {
-    const long value = std::strtol(begin, &end, 10);
-    if (end == begin || *end != '\0') return "Type a whole number";
-    // The program keeps its integers in 16 bits; a larger value would
-    // arrive changed, so it is refused here.
-    if (errno == ERANGE || value < INT16_MIN || value > INT16_MAX) return "Number out of range";
-    c.intValue = static_cast<int>(value);
-  } else {
-    const double value = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || !std::isfinite(value)) return "Type a number";
-    c.doubleValue = value;
-  }
-  return nullptr;
+  return toolkit::EnterValue(c, typed);
 }
 
 }  // namespace terminal

@@ -7,12 +7,11 @@
 //   Commit writes into it.
 // - A printable character typed into a field that is not being edited yet
 //   replaces its value; the cursor keys, Backspace and Delete edit the value
-//   shown instead.  A character the field can never hold (a letter in a
-//   number field, a character that cannot be shown), or one past the field's
-//   width, is refused with a bell.
-// - Commit takes the typed text into the control when it is a value the
-//   control accepts and gives nullptr; otherwise it gives why the value is
-//   refused and leaves the control as it was.  The edit ends either way.
+//   shown instead.  Each character is judged by the toolkit's entry rule
+//   (app/toolkit/entry.h): a refused one is not typed, and Key gives why.
+// - Commit takes the typed text into the control by the entry rule and gives
+//   "", or gives why the value is refused and leaves the control as it was.
+//   The edit ends either way.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +37,10 @@ struct FieldEdit {
   void Start(const toolkit::Panel& p, const toolkit::Control& c, bool replace);
   // Typing and the editing keys (Left, Right, Home, End, Backspace,
   // Delete).  False for any other request, which the caller handles.
-  bool Key(const toolkit::Panel& p, const toolkit::Control& c, Request request, const terminal::Key& key, bool& refused);
-  const char* Commit(toolkit::Control& c);
+  // refusal is set when a typed character was refused.
+  bool Key(const toolkit::Panel& p, const toolkit::Control& c, Request request, const terminal::Key& key,
+           std::string& refusal);
+  std::string Commit(toolkit::Control& c);
   std::string Text() const;
 };
 

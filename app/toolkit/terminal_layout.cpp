@@ -1,8 +1,9 @@
 // Geometry of panels, controls, labels and wrapped text.
 #include "terminal_layout.h"
 
+#include "entry.h"
+
 #include <algorithm>
-#include <charconv>
 
 namespace terminal {
 
@@ -63,15 +64,8 @@ bool TextEntry(const Control& control) {
          control.kind == ControlKind::Double;
 }
 
-std::string ShortDouble(double value) {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (result.ec != std::errc()) return "?";
-  return std::string(buffer, result.ptr);
-}
-
 std::string NumberText(const Control& control) {
-  if (control.kind == ControlKind::Double) return ShortDouble(control.doubleValue);
+  if (control.kind == ControlKind::Double) return toolkit::ShortestText(control.doubleValue);
   return std::to_string(control.intValue);
 }
 

@@ -73,8 +73,6 @@ bool TextEntry(const toolkit::Control& control);
 
 // Text of a number as a field shows it.
 std::string NumberText(const toolkit::Control& control);
-// The shortest text that reads back as the same double.
-std::string ShortDouble(double value);
 
 // Wraps text into lines of at most width cells, breaking at blanks where it
 // can and at line feeds always.

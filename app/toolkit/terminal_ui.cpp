@@ -13,6 +13,22 @@ using toolkit::Control;
 using toolkit::ControlKind;
 using toolkit::Panel;
 
+namespace {
+
+constexpr const char* MENU_DIMMED = "Not available now";
+
+bool LetterOrDigit(char32_t ch) {
+  return (ch >= U'a' && ch <= U'z') || (ch >= U'A' && ch <= U'Z') || (ch >= U'0' && ch <= U'9');
+}
+
+std::string NoHotkey(char32_t letter) {
+  std::string text = "No control here has the letter ";
+  AppendUtf8(text, letter);
+  return text;
+}
+
+}  // namespace
+
 void Ui::Resize(int rows, int cols) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
@@ -30,21 +46,24 @@ void Ui::Send(const Panel& panel, const Control& control) {
   events_.push_back(toolkit::Event{panel.handle, control.number});
 }
 
+void Ui::Refused(const std::string& why) {
+  note_ = why;
+  bell_ = true;
+}
+
 void Ui::TakeMenuOutcome() {
   if (auto number = menu_.TakeChosen()) events_.push_back(toolkit::Event{MENU_BAR_PANEL, *number});
-  if (menu_.TakeBell()) bell_ = true;
+  if (menu_.TakeBell()) Refused(MENU_DIMMED);
 }
 
 // A refused value: the note says why, the field shows the kept value again
 // and the focus stays on it.
 bool Ui::CommitField(Panel& panel, Control& control) {
   if (!edit_.On(panel, control)) return true;
-  if (const char* why = edit_.Commit(control)) {
-    note_ = why;
-    bell_ = true;
-    return false;
-  }
-  return true;
+  const std::string why = edit_.Commit(control);
+  if (why.empty()) return true;
+  Refused(why);
+  return false;
 }
 
 bool Ui::LeaveField() {
@@ -81,7 +100,11 @@ void Ui::MoveFocus(Panel& panel, int step) {
 }
 
 Ui::Outcome Ui::FieldRequest(Panel& panel, Control& control, Request request, const Key& key) {
-  if (edit_.Key(panel, control, request, key, bell_)) return Outcome::Handled;
+  std::string refusal;
+  if (edit_.Key(panel, control, request, key, refusal)) {
+    if (!refusal.empty()) Refused(refusal);
+    return Outcome::Handled;
+  }
   switch (request) {
     case Request::Commit:
       if (CommitField(panel, control)) Send(panel, control);
@@ -199,13 +222,14 @@ void Ui::HandleKey(const Key& key, bool scopePopup) {
   }
   if (!panel) return;
   if (key.code == KeyCode::Char && key.alt) {
-    if (!Hotkey(*panel, key.ch)) bell_ = true;
+    if (!Hotkey(*panel, key.ch) && note_.empty()) Refused(NoHotkey(key.ch));
     return;
   }
   Control* control = FocusedControl(*panel);
   if (control && ControlRequest(*panel, *control, request, key) == Outcome::Handled) return;
   if (key.code == KeyCode::Char && !(control && TextEntry(*control))) {
-    Hotkey(*panel, key.ch);
+    // Letters and digits are keys of the controls marked with them.
+    if (!Hotkey(*panel, key.ch) && note_.empty() && LetterOrDigit(key.ch)) Refused(NoHotkey(key.ch));
     return;
   }
   switch (request) {

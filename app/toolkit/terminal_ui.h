@@ -105,6 +105,8 @@ class Ui {
   bool CommitField(toolkit::Panel& panel, toolkit::Control& control);
   void Send(const toolkit::Panel& panel, const toolkit::Control& control);
   void TakeMenuOutcome();
+  // A key or value was refused: the bottom line says why, with a bell.
+  void Refused(const std::string& why);
 
   Outcome ControlRequest(toolkit::Panel& panel, toolkit::Control& control, Request request, const Key& key);
   Outcome FieldRequest(toolkit::Panel& panel, toolkit::Control& control, Request request, const Key& key);

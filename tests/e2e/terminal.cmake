@@ -1,15 +1,4 @@
-# The terminal backend: its drawing, keys and file chooser on the cell buffer
-# (no terminal needed), and whole runs of qm in tmux.
-if(TARGET qm_terminal)
-  add_executable(terminal_test
-    ${PROJECT_SOURCE_DIR}/tests/toolkit/terminal_cells_test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/toolkit/terminal_ui_test.cpp
-    ${PROJECT_SOURCE_DIR}/tests/toolkit/terminal_chooser_test.cpp
-  )
-  target_link_libraries(terminal_test PRIVATE qm_terminal qm_test_support GTest::gtest_main)
-  gtest_discover_tests(terminal_test)
-endif()
-
+# qm itself in tmux: whole runs on a real terminal.
 if(TARGET qm)
   find_program(QM_TMUX tmux REQUIRED)
   add_executable(terminal_tmux_test ${CMAKE_CURRENT_LIST_DIR}/terminal_tmux_test.cpp)

@@ -29,6 +29,7 @@ panel 7 "Form" size 60x12
   double 7 "Rate" at 0,3 width 8
   text 20 "Title" at 0,4 width 10
   switch 13 "Partial" at 0,5
+  text 21 "Span" at 30,0 width 10
   button 14 "OK" at 0,7
 end
 )";
@@ -40,6 +41,7 @@ struct Record {
   double rate = 2.5;
   char title[6] = "ABCDE";
   int16_t partial = 1;
+  double span = -2.5;
 };
 
 Record record;
@@ -55,6 +57,7 @@ std::vector<toolkit::Binding> Bindings() {
       toolkit::Bind(7, record.rate).Within(2, 100, RATE_REFUSED),
       toolkit::Bind(20, record.title),
       toolkit::Bind(13, record.partial),
+      toolkit::Bind(21, record.span).Within(-100, 100, "Span must be between -100 and 100"),
   };
 }
 
@@ -133,6 +136,32 @@ TEST_F(FormTest, RefusalSaysFocusesRefillsAndKeepsWhatCameBefore) {
   EXPECT_EQ(record.rate, 2.5);
   EXPECT_TRUE(Has(run.transcript, "> event 7.14\nmessage \"Address must be between 0 and 15\"\nfocus 7.1\nset 7.1 = 4\n"))
       << run.transcript;
+}
+
+TEST_F(FormTest, NumbersTypedAsTextAreReadByTheEntryRule) {
+  struct Case {
+    const char* typed;
+    bool taken;
+    double stored;
+  };
+  const Case cases[] = {{"12.5", true, 12.5}, {"-1e2", true, -100}, {"abc", false, -2.5},
+                        {"0x10", false, -2.5}, {"101", false, -2.5}, {"", false, -2.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    record = Record{};
+    bool taken = false;
+    auto run = Run(std::string("set 21 \"") + k.typed + "\"\nevent 14\n", [&](const toolkit::Form& form, int16_t) {
+      taken = toolkit::ReadBack(form, {21});
+      return true;
+    });
+    ASSERT_EQ(run.error, "");
+    EXPECT_TRUE(Has(run.transcript, "set 7.21 = \"-2.5\"\n")) << "filled as text";
+    EXPECT_EQ(taken, k.taken);
+    EXPECT_EQ(record.span, k.stored);
+    EXPECT_EQ(Has(run.transcript, "message \"Span must be between -100 and 100\"\nfocus 7.21\nset 7.21 = \"-2.5\"\n"),
+              !k.taken)
+        << run.transcript;
+  }
 }
 
 TEST_F(FormTest, RefusalNeverFocusesADimmedControl) {

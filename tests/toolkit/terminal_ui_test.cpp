@@ -255,6 +255,30 @@ TEST_F(TerminalUiTest, HotkeysJumpToTheirControl) {
   EXPECT_EQ(ui.EditText(), "u");
 }
 
+TEST_F(TerminalUiTest, EveryRefusedKeySaysWhyOnTheBottomLine) {
+  struct Case {
+    int16_t focus;
+    std::u32string typed;
+    const char* said;
+  } cases[] = {
+      {2, U"4x", "Type a whole number"},
+      {3, U"x", "Type a number"},
+      {10, U"12345", "At most 4 characters"},
+      {6, U"q", "No control here has the letter q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    P().focus = c.focus;
+    Type(c.typed);
+    EXPECT_TRUE(ui.TakeBell());
+    EXPECT_EQ(ui.Screen().RowText(24).find(c.said), 1u);
+    Keys({K(KeyCode::Escape)});
+  }
+  // Alt with a letter no control has says so too.
+  Keys({Ch(U'z', true)});
+  EXPECT_EQ(ui.Note(), "No control here has the letter z");
+}
+
 TEST_F(TerminalUiTest, DimmedFocusMovesOnAndDimmedControlsTakeNoClicks) {
   P().focus = 6;
   C(6).enabled = false;
@@ -297,6 +321,7 @@ TEST_F(TerminalUiTest, MenuBarSkipsDimmedItemsAndSendsTheChosenItem) {
   Keys({K(KeyCode::F10), K(KeyCode::Right), K(KeyCode::Enter)});  // dimmed menu: nothing
   EXPECT_TRUE(Events().empty());
   EXPECT_TRUE(ui.TakeBell());
+  EXPECT_EQ(ui.Note(), "Not available now");
   Keys({K(KeyCode::Right), K(KeyCode::Enter)});  // a menu without items sends its own number
   EXPECT_EQ(Events(), (EventList{{MENU_BAR_PANEL, 512}}));
   // No menu bar during a popup wait.
