@@ -1,0 +1,253 @@
+// The acquisition's state machine: the schedule, the measurement request,
+// the reply wait, the reading history and the data file's lines.
+#include "acquire/acquisition.h"
+
+#include <algorithm>
+#include <array>
+
+#include "acquire/acquisition_buffers.h"
+#include "acquire/data_file.h"
+#include "acquire/live_popups.h"
+#include "app/toolkit/toolkit.h"
+#include "link/comm_config.h"
+#include "link/gpib.h"
+#include "link/recorder_commands.h"
+#include "link/serial_port.h"
+#include "settings/model.h"
+
+int16_t acquisitionActive = 0;
+int16_t acquisitionState = 0;
+int16_t acquisitionChannels = 0;
+int16_t expectedReplyBytes = 0;
+double lastSampleTime = 0;
+int16_t newReading = 0;
+
+namespace acquire {
+namespace {
+
+// The reply being waited for.
+struct ReplyWait {
+  bool requestSent = false;  // the request went out whole
+  double requestTime = 0;    // when it went out (ClockSeconds)
+  double bound = 0;          // seconds after which the reply is read in any case
+  int32_t lastCount = 0;     // input count seen at the last step
+  double lastGrowth = 0;     // when the input count last grew
+};
+
+ReplyWait wait;
+std::array<double, READING_CHANNELS> replyValues{};
+ChannelKinds replyKinds{};
+std::array<ReadingMarksRow, READING_MARK_ROWS> replyMarks{};
+bool kindsKnown = false;
+int16_t failedInARow = 0;
+bool failureTold = false;
+bool linkLost = false;
+
+// Seconds from then to now on the clock that restarts at midnight.
+double Elapsed(double then, double now) {
+  double d = now - then;
+  return d < 0 ? d + SECONDS_PER_DAY : d;
+}
+
+size_t Channels() { return static_cast<size_t>(std::clamp<int16_t>(acquisitionChannels, 0, READING_CHANNELS)); }
+
+// A link error that means the line itself is gone (unplugged adapter,
+// hung-up line), not a recorder that is slow or says something odd.
+bool LineGone(int16_t error) {
+  return error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_HANGUP || error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_IO ||
+         error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_NOT_OPEN || error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_NO_DEVICE ||
+         error == LINK_ERR_GPIB_BASE + GPIB_ERR_SYSTEM || error == LINK_ERR_GPIB_BASE + GPIB_ERR_HANDLE;
+}
+
+// Opens the link again with the configured settings, without a message.
+int16_t ReopenLink() {
+  const CommConfig& c = commConfig;
+  const bool baudKnown = c.baudIndex >= 0 && c.baudIndex < static_cast<int16_t>(BAUD_RATES.size());
+  const bool portKnown = c.port >= 1 && c.port <= static_cast<int16_t>(SERIAL_PORT_ADDRESSES.size());
+  return LinkOpen(c.interface, c.port, baudKnown ? BAUD_RATES[static_cast<size_t>(c.baudIndex)] : 0, c.dataBits,
+                  c.parity, c.stopBits, c.gpibAddress,
+                  portKnown ? SERIAL_PORT_ADDRESSES[static_cast<size_t>(c.port - 1)] : 0,
+                  portKnown ? SERIAL_PORT_IRQS[static_cast<size_t>(c.port - 1)] : 0);
+}
+
+// The newest reading becomes row 0; the oldest row is reused for it.
+void RotateHistory() {
+  if (!readingHistory[0]) return;
+  std::rotate(readingHistory.rbegin(), readingHistory.rbegin() + 1, readingHistory.rend());
+}
+
+// Reads the reply (when the request went out) and stores the reading.
+// Returns true when the reading is a good one.
+bool ReadReply(size_t channels) {
+  replyValues.fill(static_cast<double>(FAILED_READING_VALUE));
+  replyKinds.fill(0);
+  if (!wait.requestSent) return false;
+  std::span<double> values(replyValues.data(), channels);
+  auto marks = [&](size_t r) { return std::span<ReadingMark>(replyMarks[r].data(), channels); };
+  int16_t r = ReadMeasurements(values, marks(0), marks(1), marks(2), marks(3), marks(4), marks(5),
+                               std::span<int16_t>(replyKinds.data(), channels));
+  if (r != 0) {
+    if (LineGone(linkError)) linkLost = true;
+    replyValues.fill(static_cast<double>(FAILED_READING_VALUE));
+    return false;
+  }
+  return true;
+}
+
+// Appends the reading to the data file, starting the next file after
+// samplesPerFile readings.
+void RecordReading(bool good) {
+  if (!dataFileOpen) return;
+  ++samplesInFile;
+  if (samplesInFile > commConfig.samplesPerFile) {
+    CloseDataFile();
+    dataFileOpen = StartDataFile(0);
+    if (!dataFileOpen) return;
+    samplesInFile = 1;
+  }
+  // A failed reading knows no kinds: every channel of the file is written
+  // as failed (its value already is).
+  std::span<const int16_t> kinds = good ? std::span<const int16_t>(replyKinds) : std::span<const int16_t>();
+  if (WriteReadingLine(replyValues, kinds) != 0) {
+    PopupMessage("Error in writing to data acquisition file");
+    CloseDataFile();
+  }
+}
+
+// The reading that the reply wait ended with.
+void TakeReading() {
+  const size_t channels = Channels();
+  acquisitionState = 0;
+  newReading = 1;
+  RotateHistory();
+  const bool good = ReadReply(channels);
+
+  float* row = readingHistory[0];
+  for (size_t i = 0; i < channels; ++i) {
+    if (row) row[i] = good ? static_cast<float>(replyValues[i]) : FAILED_READING_VALUE;
+    for (size_t m = 0; m < READING_MARK_ROWS; ++m) {
+      if (readingMarks[m]) (*readingMarks[m])[i] = good ? replyMarks[m][i] : ReadingMark{' ', ' '};
+    }
+    if (good && channelKinds) (*channelKinds)[i] = replyKinds[i];
+  }
+  if (good) {
+    kindsKnown = true;
+    failedInARow = 0;
+    failureTold = false;
+  } else if (failedInARow < INT16_MAX) {
+    ++failedInARow;
+  }
+
+  RecordReading(good);
+
+  // Told once per spell of failures, after everything of this reading is
+  // done: the message's own loop goes on taking readings.
+  if (failedInARow >= FAILED_READINGS_NOTICE && !failureTold) {
+    failureTold = true;
+    PopupMessageLive("Error in communicating with recorder");
+  }
+}
+
+void WaitForSampleTime() {
+  const double now = ClockSeconds();
+  if (!SampleDue(lastSampleTime, now, commConfig.sampleRate)) return;
+  const size_t channels = Channels();
+  acquisitionState = 1;
+  wait = ReplyWait{};
+  wait.requestTime = now;
+  wait.lastGrowth = now;
+  if (linkLost) {
+    if (ReopenLink() != 0) return;  // the reading of this period fails at the next step
+    linkLost = false;
+  }
+  wait.requestSent = RequestMeasurements(1, static_cast<int16_t>(channels)) == 0;
+  if (!wait.requestSent) {
+    if (LineGone(linkError)) linkLost = true;
+    return;
+  }
+  wait.bound = ReplyTimeBound(static_cast<int16_t>(channels));
+}
+
+void WaitForReply() {
+  if (!wait.requestSent) {
+    TakeReading();
+    return;
+  }
+  const double now = ClockSeconds();
+  const int32_t count = LinkInputCount();
+  if (count != wait.lastCount) {
+    wait.lastCount = count;
+    wait.lastGrowth = now;
+  }
+  const bool whole = count >= expectedReplyBytes;
+  const bool stopped = count > 0 && Elapsed(wait.lastGrowth, now) >= REPLY_QUIET_SECONDS;
+  if (!whole && !stopped && Elapsed(wait.requestTime, now) < wait.bound) return;
+  TakeReading();
+}
+
+}  // namespace
+
+bool SampleDue(double& lastSample, double now, double rate) {
+  if (lastSample > now) lastSample -= SECONDS_PER_DAY;
+  if (lastSample + rate > now) return false;
+  if (lastSample + 2 * rate < now) {
+    lastSample = now;
+  } else {
+    lastSample += rate;
+  }
+  return true;
+}
+
+double ReplyTimeBound(int16_t channels) {
+  const CommConfig& c = commConfig;
+  if (c.interface == INTERFACE_GPIB) return 0;
+  const bool baudKnown = c.baudIndex >= 0 && c.baudIndex < static_cast<int16_t>(BAUD_RATES.size());
+  const double baud = baudKnown ? BAUD_RATES[static_cast<size_t>(c.baudIndex)] : BAUD_RATES[0];
+  // Start bit, data bits, parity bit, stop bits.
+  const double bits = 1 + std::clamp<int16_t>(c.dataBits, 7, 8) + (c.parity != 0 ? 1 : 0) +
+                      std::clamp<int16_t>(c.stopBits, 1, 2);
+  return ReplyBytes(channels) * bits / baud + REPLY_MARGIN_SECONDS;
+}
+
+void BeginAcquisition() {
+  const int16_t channels = generalSettings.computationPresent ? READING_CHANNELS : generalSettings.channelCount;
+  acquisitionChannels = std::clamp<int16_t>(channels, 0, READING_CHANNELS);
+  expectedReplyBytes = ReplyBytes(acquisitionChannels);
+  acquisitionActive = 1;
+  acquisitionState = 0;
+  lastSampleTime = ClockSeconds();
+  kindsKnown = false;
+  failedInARow = 0;
+  failureTold = false;
+  linkLost = false;
+}
+
+void DrainReply() {
+  while (acquisitionActive && acquisitionState == 1) {
+    AcquisitionStep();
+    if (acquisitionState == 1) ClockWait(REPLY_DRAIN_PAUSE);
+  }
+}
+
+void EndAcquisition() {
+  DrainReply();
+  if (dataFileOpen) CloseDataFile();
+  acquisitionActive = 0;
+}
+
+bool ReplyKindsKnown() { return kindsKnown; }
+
+const double* LatestReplyValues() { return replyValues.data(); }
+
+int16_t FailedReadingsInARow() { return failedInARow; }
+
+}  // namespace acquire
+
+void AcquisitionStep() {
+  if (!acquisitionActive) return;
+  if (acquisitionState == 0) {
+    acquire::WaitForSampleTime();
+  } else {
+    acquire::WaitForReply();
+  }
+}

@@ -1,0 +1,175 @@
+#include "acquire/data_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "acquire/acquisition.h"
+#include "acquire/acquisition_buffers.h"
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "settings/model.h"
+
+int16_t dataFileOpen = 0;
+int16_t dataFileHandle = -1;
+int16_t samplesInFile = 0;
+char dataDirectory[DATA_DIRECTORY_SIZE] = {};
+
+namespace acquire {
+namespace {
+
+constexpr const char* CHOOSER_TITLE = "Data Acquisition File Location";
+// A path the chooser gives: the directory and the 12-character name.
+constexpr size_t PATH_SIZE = DATA_DIRECTORY_SIZE + DATA_FILE_NAME_LENGTH + 1;
+
+std::array<bool, READING_CHANNELS> fileChannels{};
+std::string filePath;  // the open file, for the sync at its close
+
+// The channels a header started now names.
+std::array<bool, READING_CHANNELS> HeaderChannels() {
+  std::array<bool, READING_CHANNELS> set{};
+  const int channels = acquisitionChannels < 0 ? 0 : std::min<int>(acquisitionChannels, READING_CHANNELS);
+  if (ReplyKindsKnown() && channelKinds) {
+    for (int i = 0; i < channels; ++i) set[static_cast<size_t>(i)] = (*channelKinds)[static_cast<size_t>(i)] != 'S';
+    return set;
+  }
+  const ChannelRanges* ranges = recorderSettings.channelRanges;
+  const ComputationChannels* computation = recorderSettings.computationChannels;
+  for (int n = 1; n <= channels; ++n) {
+    bool recorded = false;
+    if (n <= MEASURING_CHANNELS) {
+      recorded = ranges && ranges->inputType[n] != INPUT_SKIP;
+    } else {
+      recorded = computation && computation->computationOn[n - MEASURING_CHANNELS] != 0;
+    }
+    set[static_cast<size_t>(n - 1)] = recorded;
+  }
+  return set;
+}
+
+// Appends the text of one formatted piece to a line.
+template <typename... A>
+void Append(std::string& line, std::string_view format, A&&... args) {
+  char piece[300];
+  FormatToString(piece, format, std::forward<A>(args)...);
+  line += piece;
+}
+
+// Hands a whole line to the file in one engine call.
+int16_t WriteLine(const std::string& line) {
+  return FormatToFile(dataFileHandle, "%s", line.c_str()) < 0 ? FORMAT_IO_ERROR : 0;
+}
+
+// Makes the file's contents and its directory entry durable.
+void SyncToDisk(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  std::string directory = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+  fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// The chooser, until the operator keeps the name or cancels.  True with
+// dataDirectory set to the chosen directory.
+bool ChooseLocation(const char* name) {
+  for (;;) {
+    char path[PATH_SIZE] = {};
+    int16_t chosen = PopupChooseFile("", name, CHOOSER_TITLE, 0, 1, 1, path);
+    if (chosen == CHOOSE_CANCELLED) return false;
+    const size_t length = std::strlen(path);
+    if (length < static_cast<size_t>(DATA_FILE_NAME_LENGTH) ||
+        CompareStrings(std::span<const char>(path + length - DATA_FILE_NAME_LENGTH, DATA_FILE_NAME_LENGTH + 1), 0,
+                       std::span<const char>(name, DATA_FILE_NAME_LENGTH + 1), 0, false) != 0) {
+      PopupMessage("You cannot change the file name");
+      continue;
+    }
+    const size_t directoryLength = length - DATA_FILE_NAME_LENGTH;
+    if (directoryLength >= sizeof dataDirectory) {
+      PopupMessage("Error in opening data acquisition file");
+      continue;
+    }
+    if (chosen == CHOOSE_EXISTING_FILE) {
+      char question[64];
+      FormatToString(question, "Do you want to replace %s?", name);
+      if (!PopupConfirm(question)) continue;
+    }
+    std::memcpy(dataDirectory, path, directoryLength);
+    dataDirectory[directoryLength] = '\0';
+    return true;
+  }
+}
+
+}  // namespace
+
+void DataFileName(std::span<char> name) {
+  const char* date = ClockDateText();
+  const char* time = ClockTimeText();
+  // Month and day of "MM-DD-YYYY", hours and minutes of "HH:MM:SS".
+  FormatToString(name, "%2c%2c%2c%2c.PRN", std::span<const char>(date, 2), std::span<const char>(date + 3, 2),
+                 std::span<const char>(time, 2), std::span<const char>(time + 3, 2));
+}
+
+const std::array<bool, READING_CHANNELS>& DataFileChannels() { return fileChannels; }
+
+int16_t WriteReadingLine(std::span<const double> values, std::span<const int16_t> kinds) {
+  std::string line;
+  Append(line, "%c%s%c,", 34, ClockDateText(), 34);
+  Append(line, "%c%s%c,", 34, ClockTimeText(), 34);
+  for (size_t i = 0; i < fileChannels.size(); ++i) {
+    if (!fileChannels[i]) continue;
+    const bool present = i < values.size() && !(i < kinds.size() && kinds[i] == 'S');
+    Append(line, "%f,", present ? values[i] : static_cast<double>(FAILED_READING_VALUE));
+  }
+  line += '\n';
+  return WriteLine(line);
+}
+
+void CloseDataFile() {
+  if (dataFileHandle >= 0) FileClose(dataFileHandle);
+  if (!filePath.empty()) SyncToDisk(filePath);
+  dataFileHandle = -1;
+  filePath.clear();
+  dataFileOpen = 0;
+}
+
+}  // namespace acquire
+
+int16_t StartDataFile(int16_t askLocation) {
+  using namespace acquire;
+  char name[DATA_FILE_NAME_LENGTH + 1] = {};
+  DataFileName(name);
+  if (askLocation == 1 && !ChooseLocation(name)) return 0;
+
+  std::string path = std::string(dataDirectory) + name;
+  int16_t handle = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+  if (handle < 0) {
+    PopupMessage("Error in opening data acquisition file");
+    return 0;
+  }
+  dataFileHandle = handle;
+  filePath = path;
+  fileChannels = HeaderChannels();
+
+  std::string header;
+  Append(header, "%cDate%c,", 34, 34);
+  Append(header, "%cTime%c,", 34, 34);
+  for (size_t i = 0; i < fileChannels.size(); ++i) {
+    if (fileChannels[i]) Append(header, "%d,", static_cast<int16_t>(i + 1));
+  }
+  header += '\n';
+  if (WriteLine(header) != 0) {
+    PopupMessage("Error in writing to data acquisition file");
+    CloseDataFile();
+    return 0;
+  }
+  samplesInFile = 0;
+  return 1;
+}

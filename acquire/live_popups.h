@@ -1,0 +1,40 @@
+// The live popups: a message, a two-line message, a text entry and a
+// question whose wait loops keep acquisition running (one AcquisitionStep
+// per poll), so readings go on being taken and written while the operator
+// reads or answers.
+//
+// Contract
+// - Each opens its panel from VUVOR.UIR, shows it as a popup with its texts,
+//   polls it (wait 0) and runs AcquisitionStep once per turn until the
+//   event it waits for, then takes the popup down and closes the panel.
+//   Outside an acquisition run AcquisitionStep does nothing, so any panel
+//   may use them.
+// - When the panel cannot be loaded the toolkit's own blocking message box
+//   (or question) stands in for it, so the text still reaches the operator;
+//   PopupInputLive says "Error in reading VUVOR.UIR" and gives the empty
+//   text.
+// - PopupMessageLive: panel 19, the text in control 0, until control 1.
+//   PopupTwoLinesLive: panel 18, texts in controls 0 and 2, until control 1.
+//   PopupInputLive: panel 16, prompt in control 0, until an event of the
+//   entry field (control 1), whose text it then gives in out (cut to fit,
+//   always NUL-terminated).
+//   PopupConfirmLive: panel 17, question in control 0; 1 when the first
+//   event is control 1 (Yes), else 0.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+void PopupMessageLive(const char* text);
+void PopupTwoLinesLive(const char* first, const char* second);
+void PopupInputLive(const char* prompt, std::span<char> out);
+int16_t PopupConfirmLive(const char* question);
+
+namespace acquire {
+
+inline constexpr int16_t MESSAGE_LIVE_PANEL = 19;
+inline constexpr int16_t TWO_LINES_LIVE_PANEL = 18;
+inline constexpr int16_t INPUT_LIVE_PANEL = 16;
+inline constexpr int16_t CONFIRM_LIVE_PANEL = 17;
+
+}  // namespace acquire
