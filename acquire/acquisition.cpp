@@ -39,6 +39,7 @@ std::array<double, READING_CHANNELS> replyValues{};
 ChannelKinds replyKinds{};
 std::array<ReadingMarksRow, READING_MARK_ROWS> replyMarks{};
 bool kindsKnown = false;
+uint32_t readingsThisRun = 0;
 int16_t failedInARow = 0;
 bool failureTold = false;
 bool linkLost = false;
@@ -119,6 +120,7 @@ void TakeReading() {
   const size_t channels = Channels();
   acquisitionState = 0;
   newReading = 1;
+  ++readingsThisRun;
   RotateHistory();
   const bool good = ReadReply(channels);
 
@@ -217,6 +219,7 @@ void BeginAcquisition() {
   acquisitionState = 0;
   lastSampleTime = ClockSeconds();
   kindsKnown = false;
+  readingsThisRun = 0;
   failedInARow = 0;
   failureTold = false;
   linkLost = false;
@@ -236,6 +239,8 @@ void EndAcquisition() {
 }
 
 bool ReplyKindsKnown() { return kindsKnown; }
+
+uint32_t ReadingsThisRun() { return readingsThisRun; }
 
 const double* LatestReplyValues() { return replyValues.data(); }
 

@@ -93,6 +93,9 @@ bool ReplyKindsKnown();
 // had none.
 const double* LatestReplyValues();
 
+// Readings taken (good or failed) since the run began.
+uint32_t ReadingsThisRun();
+
 // Consecutive failed readings so far.
 int16_t FailedReadingsInARow();
 

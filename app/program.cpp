@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "acquire/acquisition.h"
 #include "acquire/acquisition_buffers.h"
+#include "acquire/channel_display.h"
 #include "app/comm_panel.h"
 #include "app/config.h"
 #include "app/toolkit/toolkit.h"
@@ -80,7 +82,7 @@ void Acquisition() {
   if (!SettingsDownloaded()) return;
   if (RecorderConnect() != 0) return;
   PanelHide(mainPanel);
-  // The acquisition runs here once the acquisition module provides it.
+  AcquisitionRun();
   PanelShow(mainPanel);
   LinkClose();
 }
@@ -96,7 +98,7 @@ void Settings() {
 // shown.  A link that cannot be opened has been reported by RecorderConnect.
 void ChannelDisplay() {
   if (RecorderConnect() != 0) return;
-  // The channel display runs here once the acquisition module provides it.
+  ChannelDisplayMenu();
   LinkClose();
 }
 

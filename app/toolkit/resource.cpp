@@ -255,6 +255,14 @@ class Parser {
         long n = 0;
         if (!Number(t, ++i, "the number of traces", 1, 8, n)) return false;
         c.traces = static_cast<int16_t>(n);
+      } else if (w == "points" && c.kind == ControlKind::Chart) {
+        // The newest N points span the chart's width: the x axis runs 0 .. N - 1.
+        long n = 0;
+        if (!Number(t, ++i, "the number of points across the chart", 2, static_cast<long>(CHART_HISTORY), n)) {
+          return false;
+        }
+        c.xMin = 0;
+        c.xMax = static_cast<double>(n - 1);
       } else if (w == "value") {
         if (++i >= t.size()) return Fail("expected the initial value after 'value'");
         value = &t[i];

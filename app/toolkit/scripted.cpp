@@ -51,6 +51,16 @@ class ScriptedBackend : public Backend {
 
   // ------------------------------------------------------------ the run
 
+  // Before the routine runs: clock lines at the head of the script set the
+  // clock, so what the routine does before its first wait already sees it.
+  void TakeLeadingClock() {
+    while (const ScriptLine* line = Peek()) {
+      if (line->verb != "clock") return;
+      Ambient(*line);
+      Next();
+    }
+  }
+
   // After the routine returned: the remaining lines may only be checks.
   void Finish(int status) {
     while (const ScriptLine* line = Peek()) {
@@ -501,8 +511,10 @@ class ScriptedBackend : public Backend {
 
 }  // namespace
 
-ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& routine,
-                              const ScriptOptions& options) {
+namespace {
+
+ScriptOutcome Run(std::istream& script, const std::function<int()>& routine, const ScriptOptions& options,
+                  bool leadingClock) {
   ScriptedBackend backend(script, options);
   ScriptOutcome outcome;
   ToolkitReset();
@@ -515,6 +527,7 @@ ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& 
     }
   } uninstall;
   try {
+    if (leadingClock) backend.TakeLeadingClock();
     outcome.status = routine();
     backend.Finish(outcome.status);
   } catch (const ScriptStop&) {
@@ -525,9 +538,16 @@ ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& 
   return outcome;
 }
 
+}  // namespace
+
+ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& routine,
+                              const ScriptOptions& options) {
+  return Run(script, routine, options, false);
+}
+
 ScriptOutcome RunScript(std::string_view script, const std::function<int()>& routine, const ScriptOptions& options) {
   std::istringstream in{std::string(script)};
-  return RunScriptStream(in, routine, options);
+  return Run(in, routine, options, true);
 }
 
 }  // namespace toolkit

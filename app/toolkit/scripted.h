@@ -39,11 +39,15 @@ struct ScriptOutcome {
   std::string error;       // "script line N: ..." of the first fault; empty when none
 };
 
+// clock lines at the head of the script are taken before the routine starts,
+// so a routine that reads the clock before its first wait sees the script's
+// time.
 ScriptOutcome RunScript(std::string_view script, const std::function<int()>& routine,
                         const ScriptOptions& options = {});
 
 // As RunScript, reading the script lazily from a stream (qm-script reads its
-// standard input), so a driver may write the script while the program runs.
+// standard input), so a driver may write the script while the program runs;
+// nothing is read before the program first waits for the operator.
 ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& routine,
                               const ScriptOptions& options = {});
 

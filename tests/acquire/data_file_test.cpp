@@ -90,14 +90,16 @@ TEST_F(DataFile, TheOperatorMayChangeTheDirectoryButNotTheName) {
       "choose sub/12211035.PRN\n"
       "confirm no\n"  // an existing file: No asks for the location again
       "choose sub/12211035.PRN\n"
-      "confirm yes\n"
-      "clock 12-21-1993 10:37:00\n",
+      "confirm yes\n",
       [&] {
         EXPECT_EQ(StartDataFile(1), 1);
         EXPECT_EQ(qmtest::ReadFile(dir.File("sub/12211035.PRN")), "\"Date\",\"Time\",1,2,3,4,5,6,7,8,9,10,11,12,13,"
                                                                   "14,15,16,17,18,19,20,\r\n");
+        double values[60] = {};
+        acquire::WriteReadingLine(values, {});
         acquire::CloseDataFile();
-        // The next file of the recording goes to the same directory unasked.
+        // The next file of the recording goes to the same directory unasked
+        // (a file of the same name is replaced, as at every roll-over).
         EXPECT_EQ(StartDataFile(0), 1);
         acquire::CloseDataFile();
         return 0;
@@ -105,7 +107,8 @@ TEST_F(DataFile, TheOperatorMayChangeTheDirectoryButNotTheName) {
   EXPECT_NE(transcript.find("confirm \"Do you want to replace 12211035.PRN?\" -> no"), std::string::npos)
       << transcript;
   EXPECT_EQ(std::string(dataDirectory), dir.File("sub") + "/");
-  EXPECT_TRUE(std::filesystem::exists(dir.File("sub/12211037.PRN")));
+  EXPECT_EQ(qmtest::ReadFile(dir.File("sub/12211035.PRN")).find("10:35"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("12211035.PRN")));
 }
 
 TEST_F(DataFile, CancelledOrUnopenableFilesStartNothing) {

@@ -200,7 +200,9 @@ TEST_F(ScriptTest, PollingLoopsRunThroughWaits) {
   EXPECT_NEAR(start, 28800, 0.06);
   EXPECT_NEAR(atEvent - 28800, 2, 1 / 18.2065);
   EXPECT_EQ(polls, 36);  // 2 s in ticks of 1/18.2065 s, the last one cut short
-  EXPECT_NE(run.transcript.find("> clock 08:00:00\n> wait 2\n> event 1.6\n"), std::string::npos) << run.transcript;
+  // The clock line at the head is taken before the routine starts.
+  EXPECT_NE(run.transcript.find("> clock 08:00:00\nopen 1\nshow 1\n> wait 2\n> event 1.6\n"), std::string::npos)
+      << run.transcript;
 }
 
 TEST_F(ScriptTest, BlockingWaitsLetTheWholeTimePass) {

@@ -1,0 +1,205 @@
+#include "acquire/graph_screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "acquire/acquisition.h"
+#include "acquire/acquisition_buffers.h"
+#include "acquire/acquisition_setup.h"
+#include "acquire/chart_scales.h"
+#include "acquire/data_file.h"
+#include "acquire/live_popups.h"
+#include "acquire/panels.h"
+#include "app/toolkit/form.h"
+#include "fmt/format_engine.h"
+#include "link/comm_config.h"
+
+namespace acquire {
+namespace {
+
+constexpr double NO_POINT = std::numeric_limits<double>::quiet_NaN();
+
+// True when the latest reply of this run skips the channel.
+bool Skipped(int channel) {
+  return GraphableChannel(channel) && ReplyKindsKnown() && channelKinds &&
+         (*channelKinds)[static_cast<size_t>(channel - 1)] == 'S';
+}
+
+bool HeldBySlot(const GraphSlots& slots, int channel) {
+  return channel != 0 && std::find(slots.begin(), slots.end(), channel) != slots.end();
+}
+
+// What the screen draws: the configured slots without the unusable and the
+// skipped ones, and the scaling channel when one of those holds it.
+struct Shown {
+  GraphSlots slots{};
+  int16_t scaling = 0;
+};
+
+Shown ShownSlots() {
+  Shown shown;
+  GraphSlots configured{};
+  for (size_t s = 0; s < GRAPH_SLOTS; ++s) {
+    const int16_t n = commConfig.graphedChannels[s];
+    configured[s] = GraphableChannel(n) ? n : 0;
+    shown.slots[s] = Skipped(n) ? 0 : configured[s];
+  }
+  if (!HeldBySlot(configured, commConfig.scalingChannel)) commConfig.scalingChannel = 0;
+  shown.scaling = HeldBySlot(shown.slots, commConfig.scalingChannel) ? commConfig.scalingChannel : 0;
+  return shown;
+}
+
+void ChannelText(int16_t panel, int16_t control, int16_t channel) {
+  char text[8] = "--";
+  if (channel != 0) FormatToString(text, "%d[w2p0]", channel);
+  ControlSet(panel, control, text);
+}
+
+void ShowSlots(int16_t panel, const Shown& shown) {
+  for (size_t s = 0; s < GRAPH_SLOTS; ++s) ChannelText(panel, static_cast<int16_t>(graphscreen::FIRST_SLOT + s), shown.slots[s]);
+  ComputeScaleLabels(shown.scaling);
+  for (int k = 0; k < SCALE_LABELS; ++k) ControlSet(panel, static_cast<int16_t>(graphscreen::FIRST_LABEL + k), scaleLabels[k]);
+  ChannelText(panel, graphscreen::SCALING_CHANNEL, shown.scaling);
+}
+
+void SetRange(int16_t panel) {
+  GraphSetRange(panel, graphscreen::CHART, -1, 0, 1, 0, 0, commConfig.chartFullScale);
+}
+
+struct Scales {
+  double factor[GRAPH_SLOTS], offset[GRAPH_SLOTS], base[GRAPH_SLOTS];
+};
+
+// One point of the chart: the eight heights of a history row (no point for
+// an empty slot, or for a row that holds no reading of this run).
+void Plot(int16_t panel, const Shown& shown, const Scales& scales, size_t row) {
+  double heights[GRAPH_SLOTS];
+  const float* values = row < ReadingsThisRun() ? readingHistory[row] : nullptr;
+  for (size_t s = 0; s < GRAPH_SLOTS; ++s) {
+    const int n = shown.slots[s];
+    heights[s] = values && n != 0 ? (values[n - 1] - scales.offset[s]) * scales.factor[s] + scales.base[s] : NO_POINT;
+  }
+  ChartPlot(panel, graphscreen::CHART, heights, GRAPH_SLOTS, 0, 0, CHART_DOUBLE);
+}
+
+void ShowTimes(int16_t panel) {
+  if (ReadingsThisRun() == 0) return;
+  char newest[16], oldest[16];
+  ChartTimeTexts(newest, oldest);
+  ControlSet(panel, graphscreen::NEWEST_TIME, newest);
+  ControlSet(panel, graphscreen::OLDEST_TIME, oldest);
+}
+
+void Redraw(int16_t panel, const Shown& shown) {
+  Scales scales;
+  ComputeTraceScales(shown.slots, scales.factor, scales.offset, scales.base);
+  for (size_t row = READING_HISTORY_ROWS; row-- > 0;) Plot(panel, shown, scales, row);
+  newReading = 0;
+  ShowTimes(panel);
+}
+
+}  // namespace
+}  // namespace acquire
+
+int16_t GraphScreen() {
+  using namespace acquire;
+  using namespace acquire::graphscreen;
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
+  if (!panel) return -1;
+  const int16_t handle = panel.Handle();
+  SetRange(handle);
+  Shown shown = ShownSlots();
+  ShowSlots(handle, shown);
+  panel.Show();
+  int16_t leaveShown = -1;
+  bool redraw = true;
+  for (;;) {
+    const int16_t leave = dataFileOpen ? 0 : 1;
+    if (leave != leaveShown) {
+      ControlEnable(handle, LEAVE, leave);
+      leaveShown = leave;
+    }
+    int16_t eventPanel = -1, control = -1;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
+    AcquisitionStep();
+    if (control == -1 && PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
+    if (eventPanel != handle) control = -1;
+    switch (control) {
+      case GRAPH_SETUP:
+        GraphSetup();
+        SetRange(handle);
+        shown = ShownSlots();
+        ShowSlots(handle, shown);
+        redraw = true;
+        break;
+      case ACQUISITION_SETUP:
+        AcquisitionSetup();
+        SetRange(handle);
+        redraw = true;
+        break;
+      case TABLE:
+        return 1;
+      case LEAVE:
+        return 0;
+      default:
+        break;
+    }
+    if (redraw) {
+      Redraw(handle, shown);
+      redraw = false;
+    } else if (newReading) {
+      Scales scales;
+      ComputeTraceScales(shown.slots, scales.factor, scales.offset, scales.base);
+      Plot(handle, shown, scales, 0);
+      newReading = 0;
+      ShowTimes(handle);
+    }
+  }
+}
+
+void GraphSetup() {
+  using namespace acquire;
+  using namespace acquire::graphsetup;
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR, PopupMessageLive);
+  if (!panel) return;
+  auto& slots = commConfig.graphedChannels;
+  const toolkit::Binding bindings[] = {
+      toolkit::Bind(FIRST_SLOT + 0, slots[0]), toolkit::Bind(FIRST_SLOT + 1, slots[1]),
+      toolkit::Bind(FIRST_SLOT + 2, slots[2]), toolkit::Bind(FIRST_SLOT + 3, slots[3]),
+      toolkit::Bind(FIRST_SLOT + 4, slots[4]), toolkit::Bind(FIRST_SLOT + 5, slots[5]),
+      toolkit::Bind(FIRST_SLOT + 6, slots[6]), toolkit::Bind(FIRST_SLOT + 7, slots[7]),
+      toolkit::Bind(SCALING_CHANNEL, commConfig.scalingChannel),
+  };
+  const toolkit::Form form{panel.Handle(), bindings, PopupMessageLive};
+  const toolkit::Form twoLines{panel.Handle(), bindings,
+                               [](const char* text) { PopupTwoLinesLive(text, "or 0 for no channel"); }};
+  toolkit::Fill(form);
+  panel.Popup();
+  for (;;) {
+    int16_t control = -1;
+    if (PopupWaitEvent(0, &control) < -1) return;
+    AcquisitionStep();
+    if (control >= FIRST_SLOT && control < FIRST_SLOT + GRAPH_SLOTS) {
+      int16_t channel = 0;
+      ControlGet(panel.Handle(), control, &channel);
+      if (channel < 0 || channel > 60) {
+        toolkit::Refuse(twoLines, control, "Channel number must be between 1-60");
+      } else if (Skipped(channel)) {
+        toolkit::Refuse(form, control, "Skipped channels cannot be graphed");
+      } else {
+        slots[static_cast<size_t>(control - FIRST_SLOT)] = channel;
+      }
+    } else if (control == SCALING_CHANNEL) {
+      int16_t channel = 0;
+      ControlGet(panel.Handle(), control, &channel);
+      if (channel == 0 || HeldBySlot(slots, channel)) {
+        commConfig.scalingChannel = channel;
+      } else {
+        toolkit::Refuse(form, control, "You can only scale for graphed channels");
+      }
+    } else if (control == CLOSE) {
+      return;
+    }
+  }
+}

@@ -1,0 +1,88 @@
+#include "acquire/readings_table.h"
+
+#include <algorithm>
+
+#include "acquire/acquisition.h"
+#include "acquire/acquisition_buffers.h"
+#include "acquire/acquisition_setup.h"
+#include "acquire/data_file.h"
+#include "acquire/panels.h"
+#include "app/toolkit/form.h"
+#include "fmt/format_engine.h"
+#include "settings/model.h"
+
+namespace acquire {
+namespace {
+
+using namespace readingstable;
+
+// Fills every channel from the newest reading; channels not acquired in
+// this run stay empty.
+void ShowReading(int16_t panel) {
+  const int channels = std::clamp<int>(acquisitionChannels, 0, READING_CHANNELS);
+  const float* row = readingHistory[0];
+  for (int i = 0; i < channels; ++i) {
+    const auto control = static_cast<int16_t>(i);
+    if (ReplyKindsKnown() && channelKinds && (*channelKinds)[static_cast<size_t>(i)] == 'S') {
+      ControlSet(panel, static_cast<int16_t>(FIRST_MARKS + i), "Skip");
+      continue;
+    }
+    char value[16];
+    ReadingText(i + 1, row ? row[i] : FAILED_READING_VALUE, value);
+    ControlSet(panel, control, value);
+    ReadingMark m[READING_MARK_ROWS];
+    for (size_t r = 0; r < READING_MARK_ROWS; ++r) {
+      m[r] = readingMarks[r] ? (*readingMarks[r])[static_cast<size_t>(i)] : ReadingMark{' ', ' '};
+    }
+    char marks[16] = {};
+    FormatToString(marks, "%2c%2c%2c%2c%2c%2c%c", m[0], m[1], m[2], m[3], m[4], m[5], 0);
+    ControlSet(panel, static_cast<int16_t>(FIRST_MARKS + i), marks);
+  }
+}
+
+}  // namespace
+
+void ReadingText(int channel, float value, std::span<char> text) {
+  const int16_t decimals = std::clamp<int16_t>(ChannelDisplayDecimals(channel), 0, 6);
+  FormatToString(text, "%f[w9p*]", decimals, static_cast<double>(value));
+}
+
+}  // namespace acquire
+
+int16_t ReadingsTable() {
+  using namespace acquire;
+  using namespace acquire::readingstable;
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
+  if (!panel) return -1;
+  const int16_t handle = panel.Handle();
+  panel.Show();
+  int16_t leaveShown = -1;  // 1 enabled, 0 dimmed, -1 not yet set
+  uint32_t drawn = 0;       // the run's reading last shown
+  for (;;) {
+    const int16_t leave = dataFileOpen ? 0 : 1;
+    if (leave != leaveShown) {
+      ControlEnable(handle, LEAVE, leave);
+      leaveShown = leave;
+    }
+    if (ReadingsThisRun() != drawn) {
+      drawn = ReadingsThisRun();
+      ShowReading(handle);
+    }
+    int16_t eventPanel = -1, control = -1;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
+    AcquisitionStep();
+    if (eventPanel != handle) control = -1;
+    switch (control) {
+      case CHART:
+        return 2;
+      case SETUP:
+        AcquisitionSetup();
+        break;
+      case LEAVE:
+        return 0;
+      default:
+        AcquisitionStep();
+        break;
+    }
+  }
+}
