@@ -37,18 +37,19 @@ case $case in
     ;;
   link-to-recorder)
     # With the emulator on COM2 (the default port) the channel display
-    # choice opens the link, asks the recorder's status and closes it again.
+    # choice opens the link, asks the recorder's status, shows its menu
+    # (left with its Return button, 2) and closes the link again.
     "$sim" --baud 0 --log sim.log 2>sim.err &
     simpid=$!
     for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
     [ -L COM2 ] || { cat sim.err; fail "recorder-sim made no COM2"; }
-    printf 'event 4\nevent 0\nexpect open 35\nevent 12\nevent 7\n' | "$qm" >out.txt 2>err.txt
+    printf 'event 4\nexpect popup 11\nevent 2\nevent 0\nexpect open 35\nevent 12\nevent 7\n' | "$qm" >out.txt 2>err.txt
     status=$?
     [ $status -eq 0 ] || fail "status $status, expected 0"
     grep -q '^message' out.txt && fail "a message was shown"
     grep -qx 'STATUS' sim.log || { cat sim.log; fail "the recorder was not asked for its status"; }
     # The link was closed: the port can be opened again at once.
-    printf 'event 4\nevent 7\n' | "$qm" >out.txt 2>err.txt
+    printf 'event 4\nevent 2\nevent 7\n' | "$qm" >out.txt 2>err.txt
     status=$?
     [ $status -eq 0 ] || fail "second run: status $status, expected 0"
     grep -q '^message' out.txt && fail "the second run showed a message"
