@@ -50,6 +50,12 @@ const char HOST_USAGE[] =
     "                      (after its ';'); may be given several times\n"
     "  --card-error        answer card requests with a line '#E'\n"
     "  --hangup-after N    hang up the line after sending N lines\n"
+    "  --no-list-end       settings listings go round without ever sending EN\n"
+    "                      (10000 lines, then nothing)\n"
+    "\n"
+    "  --dump FILE         write the recorder's state (its settings listing,\n"
+    "                      displays, last triggers, card settings) to FILE\n"
+    "                      when recorder-sim ends\n"
     "\n"
     "  --help              this text\n";
 
@@ -127,6 +133,10 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
       o.config.faults.rejectPrefixes.push_back(v);
     } else if (a == "--card-error") {
       o.config.faults.cardError = true;
+    } else if (a == "--no-list-end") {
+      o.config.faults.noListEnd = true;
+    } else if (a == "--dump") {
+      if (!value(o.dumpFile)) return fail("--dump takes a file name");
     } else if (a == "--hangup-after") {
       if (!number(0, 100000000, n)) return fail("--hangup-after takes a number");
       o.config.faults.hangupAfter = static_cast<int>(n);

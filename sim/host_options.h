@@ -27,6 +27,7 @@ struct HostOptions {
   std::string logFile;
   std::string settingsFile;
   std::string cardFile;
+  std::string dumpFile;          // the recorder's state is written here at the end
   bool holdValues = false;       // measured values keep their value at start
   RecorderConfig config;
 

@@ -307,8 +307,13 @@ bool Recorder::ExecuteRequest(const std::string& command) {
   bool computationList = first == 31 && last == 60 && config_.computation;
   bool mainList = first == 1 && last >= 1 && last <= config_.channels;
   if (!computationList && !mainList) return false;
-  for (const std::string& line : Listing(static_cast<int>(first), static_cast<int>(last)))
-    Emit(line);
+  const std::vector<std::string> lines = Listing(static_cast<int>(first), static_cast<int>(last));
+  if (config_.faults.noListEnd) {
+    // A recorder gone wrong: the listing goes round and round.
+    for (int n = 0; n < NO_END_LISTING_LINES && !lines.empty(); ++n) Emit(lines[static_cast<size_t>(n) % lines.size()]);
+    return true;
+  }
+  for (const std::string& line : lines) Emit(line);
   Emit("EN");
   return true;
 }

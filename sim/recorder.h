@@ -57,7 +57,11 @@ struct Faults {
   std::vector<std::string> rejectPrefixes;  // refuse commands starting with one of these
   bool cardError = false;            // answer card requests with a '#' line
   int hangupAfter = -1;              // hang up after this many lines (-1: never)
+  bool noListEnd = false;            // settings listings repeat their lines and never send "EN"
 };
+
+// The lines a listing without end sends in all before it falls silent.
+inline constexpr int NO_END_LISTING_LINES = 10000;
 
 struct RecorderConfig {
   int channels = 30;                 // measuring channels: 10, 20 or 30

@@ -25,5 +25,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recorder-sim: %s\n", error.c_str());
     return 2;
   }
-  return sim::ServeOnPty(options, recorder);
+  const int status = sim::ServeOnPty(options, recorder);
+  if (!options.dumpFile.empty()) {
+    std::FILE* dump = std::fopen(options.dumpFile.c_str(), "w");
+    if (dump == nullptr) {
+      std::fprintf(stderr, "recorder-sim: cannot write %s\n", options.dumpFile.c_str());
+      return 2;
+    }
+    for (const std::string& line : recorder.State()) std::fprintf(dump, "%s\n", line.c_str());
+    if (std::fclose(dump) != 0) return 2;
+  }
+  return status;
 }

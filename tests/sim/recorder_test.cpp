@@ -497,6 +497,16 @@ TEST(RecorderFaults, ShapeWhatIsSent) {
     rec.Send(";LD1,20\r\n");
     EXPECT_EQ(rec.Status(), "ER0\r\n");
   }
+  {
+    RecorderConfig c = Config(10);
+    c.faults.noListEnd = true;
+    Rec rec(c);
+    const std::vector<std::string> once = rec.r.Listing(1, 10);
+    const std::vector<std::string> lines = rec.List(1, 10);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(sim::NO_END_LISTING_LINES));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "EN"), 0);
+    EXPECT_EQ(lines[once.size()], once[0]);  // round again
+  }
   for (int n : {0, 2}) {
     RecorderConfig c = Config();
     c.faults.hangupAfter = n;

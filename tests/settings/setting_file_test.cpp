@@ -1,0 +1,139 @@
+// Setting files read into the model for editing, and sent to the recorder
+// emulator line by line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "road_fixture.h"
+#include "settings/setting_file.h"
+
+namespace qmtest {
+namespace {
+
+class EditFileTest : public SettingsRoadTest {
+ protected:
+  toolkit::ScriptOutcome Edit(const std::string& script) {
+    return Run(script, [] { return static_cast<int>(EditSettingFile()); });
+  }
+};
+
+TEST_F(EditFileTest, ReadsUpToEnAndMarksEveryItemChanged) {
+  dir_.Write("S.RNG",
+             "SC25\r\n"
+             "\r\n"  // a blank line is no end of the file
+             "SR05,VOLT,2V,-20000,20000\r\n" +
+                 std::string(250, 'H') +  // too long for any setting: not taken apart
+                 "\r\nSH1,50% DONE\r\n"
+                 "EN\r\n"
+                 "SR06,SKIP\r\n");
+  recorderSettings.channelRanges->inputType[6] = INPUT_TC;
+  generalSettings.channelCount = 30;
+  auto run = Edit("choose S.RNG\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  const ChannelRanges& c = *recorderSettings.channelRanges;
+  EXPECT_EQ(generalSettings.chartSpeed, 25);
+  EXPECT_EQ(c.inputType[5], INPUT_VOLT);
+  EXPECT_EQ(c.spanRight[5], 2.0);
+  EXPECT_EQ(c.changed[5], 1);
+  EXPECT_STREQ(recorderSettings.headerTexts->headers[0], "50% DONE");
+  EXPECT_EQ(recorderSettings.headerTexts->changed[0], 1);
+  // Nothing after EN is read; the count is the file's highest channel.
+  EXPECT_EQ(c.inputType[6], INPUT_TC);
+  EXPECT_EQ(c.changed[6], 0);
+  EXPECT_EQ(generalSettings.channelCount, 5);
+}
+
+TEST_F(EditFileTest, AFileWithoutEnIsEditedWithOneMessage) {
+  dir_.Write("S.RNG", "SC25\r\nSR03,SKIP");
+  auto run = Edit("choose S.RNG\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading file\""});
+  EXPECT_EQ(recorderSettings.channelRanges->changed[3], 1);
+}
+
+TEST_F(EditFileTest, ANewNameIsRefusedAndCancelEnds) {
+  auto run = Edit("choose NEW.RNG\nchoose cancel\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"You must select an exising file\""});
+}
+
+class SendFileTest : public SettingsRoadTest {
+ protected:
+  toolkit::ScriptOutcome Send(const std::string& script) {
+    return Run(script, [] {
+      if (RecorderConnect() != 0) return 1;
+      SendSettingFile();
+      LinkClose();
+      return 0;
+    });
+  }
+};
+
+TEST_F(SendFileTest, PartialLinesGoOnlyWithThePartialOption) {
+  dir_.Write("S.RNG", "SC25\r\nSP01,OFF\r\n\r\nSR02,SKIP\r\nSP02,OFF\r\nEN\r\nSC99\r\n");
+  for (int16_t option : {0, 1}) {
+    SCOPED_TRACE(option);
+    StartRecorder({"--channels", "10"});
+    commConfig.partialOption = option;
+    auto run = Send("choose S.RNG\nevent 0\n");
+    const Lines sent = option == 1 ? Lines{"SC25", "SP01,OFF", "SR02,SKIP", "SP02,OFF"} : Lines{"SC25", "SR02,SKIP"};
+    EXPECT_EQ(Commands(), sent);
+    // One status for the connect and one per line sent: none for a line left out.
+    EXPECT_EQ(Count(sim_.LogLines(), "STATUS"), sent.size() + 1);
+    EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
+    // The indicator ends at 100, and the panel waits for its close button.
+    EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n> event 23.0\npopdown 23\nclose 23\n"),
+              std::string::npos)
+        << run.transcript;
+    sim_.Stop();
+  }
+}
+
+TEST_F(SendFileTest, RefusedAndUnsendableLinesAreListedByName) {
+  StartRecorder({"--channels", "10", "--reject", "SR03"});
+  // A line with an ESC would act on the recorder (ESC T triggers it); it is
+  // never sent.  A '%' in a line is just a character.
+  dir_.Write("S.RNG", "SR03,SKIP\r\nX%s%n\r\nST05,A\x1bT\r\nSC30\r\nEN\r\n");
+  auto run = Send("choose S.RNG\nevent 0\n");
+  EXPECT_EQ(Commands(), (Lines{"SR03,SKIP", "X%s%n", "SC30"}));
+  EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"),
+            (Lines{"list 23.1 insert 0 \"Range Channel 03\"", "list 23.1 insert 0 \"Unknown Error in X%s%n\"",
+                   "list 23.1 insert 0 \"Tag 05\""}));
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+}
+
+TEST_F(SendFileTest, ALinkFailureKeepsThePanelUpUntilTheOperatorClosesIt) {
+  // The connect status and the statuses of two lines, then silence.
+  StartRecorder({"--channels", "10", "--answer-lines", "3", "--reject", "SC30"});
+  dir_.Write("S.RNG", "SC30\r\nSC20\r\nSC21\r\nSC22\r\nEN\r\n");
+  auto run = Send("choose S.RNG\nevent 0\n");
+  EXPECT_EQ(Commands(), (Lines{"SC30", "SC20", "SC21"}));
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communication with recorder\""});
+  EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"Chart Speed\""});
+  EXPECT_EQ(Shown(run.transcript, "popdown"), Lines{"popdown 23"});
+  EXPECT_EQ(run.transcript.find("set 23.2 = 100"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("undim 23.0\n> event 23.0\npopdown 23\nclose 23\n"), std::string::npos)
+      << run.transcript;
+}
+
+TEST_F(SendFileTest, AFileWithoutEnIsSentToItsEnd) {
+  StartRecorder({"--channels", "10"});
+  dir_.Write("S.RNG", "SC25\r\nSC26");
+  auto run = Send("choose S.RNG\nevent 0\n");
+  EXPECT_EQ(Commands(), (Lines{"SC25", "SC26"}));
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading file\""});
+  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n"), std::string::npos) << run.transcript;
+}
+
+TEST_F(SendFileTest, CancelClosesTheProgressPanel) {
+  StartRecorder({"--channels", "10"});
+  auto run = Send("choose NEW.RNG\nchoose cancel\n");
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"You must select an exising file\""});
+  EXPECT_TRUE(Shown(run.transcript, "popup").empty());
+  EXPECT_NE(run.transcript.find("close 23"), std::string::npos);
+  EXPECT_TRUE(Commands().empty());
+}
+
+}  // namespace
+}  // namespace qmtest
