@@ -8,6 +8,7 @@
 #include "acquire/channel_display.h"
 #include "app/comm_panel.h"
 #include "app/config.h"
+#include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_link.h"
@@ -60,15 +61,13 @@ bool SettingsDownloaded() {
 // Event 2: the memory menu, after the settings are read.  The transfer wait
 // panel stays up around the download step, also when nothing is downloaded.
 void Memory() {
-  const int16_t wait = PanelOpen(RESOURCE_FILE, TRANSFER_PANEL);
-  if (wait < 0) {
-    PopupMessage("Error in reading VUVOR.UIR\n");
-    return;
+  bool ready = false;
+  {
+    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_PANEL, RESOURCE_READ_ERROR_LINE.c_str());
+    if (!wait) return;
+    wait.Popup();
+    ready = SettingsDownloaded();
   }
-  PopupBegin(wait);
-  const bool ready = SettingsDownloaded();
-  PopupEnd(0);
-  PanelClose(wait);
   if (!ready) return;
   if (RecorderConnect() != 0) return;
   PanelHide(mainPanel);

@@ -103,9 +103,9 @@ bool KeepMainLine(const char* line) { return line[0] != '\0' && In(line[1], "ABC
 // ---------------------------------------------------------------- download
 
 int16_t Download() {
-  ScopedPanel wait(TRANSFER_WAIT_PANEL);
-  if (!wait.Ok()) return 1;
-  wait.BeginPopup();
+  toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_WAIT_PANEL, RESOURCE_READ_ERROR);
+  if (!wait) return 1;
+  wait.Popup();
   if (RecorderConnect() != 0) return 1;
 
   // Every failure past this point: one message, the link closed, then the
@@ -216,9 +216,9 @@ void SaveRecorderSettings() {
     if (chosen == ChosenFile::Cancelled) return;
     if (chosen == ChosenFile::Declined) continue;
 
-    ScopedPanel wait(TRANSFER_WAIT_PANEL);
-    if (!wait.Ok()) return;
-    wait.BeginPopup();
+    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_WAIT_PANEL, RESOURCE_READ_ERROR);
+    if (!wait) return;
+    wait.Popup();
     // The link first: a recorder that does not answer leaves the file as it
     // was.
     if (RecorderConnect() != 0) return;

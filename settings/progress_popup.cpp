@@ -5,36 +5,12 @@
 
 namespace settings {
 
-ScopedPanel::ScopedPanel(int16_t number) {
-  handle_ = PanelOpen(RESOURCE_FILE, number);
-  if (handle_ < 0) {
-    handle_ = -1;
-    PopupMessage("Error in reading VUVOR.UIR");
-  }
-}
-
-ScopedPanel::~ScopedPanel() {
-  if (handle_ < 0) return;
-  EndPopup();
-  PanelClose(handle_);
-}
-
-void ScopedPanel::BeginPopup() {
-  if (handle_ < 0 || popup_) return;
-  PopupBegin(handle_);
-  popup_ = true;
-}
-
-void ScopedPanel::EndPopup() {
-  if (!popup_) return;
-  PopupEnd(0);
-  popup_ = false;
-}
+ProgressPopup::ProgressPopup() : panel_(toolkit::OpenOrSay(RESOURCE_FILE, PROGRESS_PANEL, RESOURCE_READ_ERROR)) {}
 
 void ProgressPopup::Begin() {
   progressPanel = panel_.Handle();
   ControlEnable(progressPanel, PROGRESS_CLOSE, 0);
-  panel_.BeginPopup();
+  panel_.Popup();
 }
 
 void ProgressPopup::SetPercent(double percent) {
@@ -49,7 +25,7 @@ void ProgressPopup::WaitForClose() {
   do {
     if (PopupWaitEvent(1, &control) < -1) break;  // no popup to wait on
   } while (control != PROGRESS_CLOSE);
-  panel_.EndPopup();
+  panel_.Close();  // off the popup stack and closed
 }
 
 }  // namespace settings

@@ -1,6 +1,7 @@
 // The settings menu and the transfer panel.
 #include "settings/settings_menu.h"
 
+#include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
 #include "fmt/file_layer.h"
@@ -95,9 +96,9 @@ double ProgressTotalOfChangedItems() {
 
 void SettingsMenu() {
   using namespace settings;
-  ScopedPanel menu(menupanel::PANEL);
-  if (!menu.Ok()) return;
-  PanelShow(menu.Handle());
+  toolkit::ScopedPanel menu = toolkit::OpenOrSay(RESOURCE_FILE, menupanel::PANEL, RESOURCE_READ_ERROR);
+  if (!menu) return;
+  menu.Show();
   GeneralSettings& g = generalSettings;
   for (;;) {
     switch (NextEvent(menu.Handle())) {
@@ -150,9 +151,9 @@ void SettingsMenu() {
 
 void TransferPanel() {
   using namespace settings;
-  ScopedPanel panel(transferpanel::PANEL);
-  if (!panel.Ok()) return;
-  PanelShow(panel.Handle());
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, transferpanel::PANEL, RESOURCE_READ_ERROR);
+  if (!panel) return;
+  panel.Show();
   for (;;) {
     switch (NextEvent(panel.Handle())) {
       case transferpanel::SAVE_FILE:

@@ -59,7 +59,7 @@ TEST_F(TransferTest, AfterADownloadOnlyTheEditedChannelGoesOut) {
   EXPECT_EQ(CommandsAfter(Commands(), "LF01,10"), expected);
   EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
   // Two of the 1 + 1 counted items: the indicator is clamped, then 100.
-  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n> event 23.0\npopdown 23\nclose 23\nclose 34\n"),
+  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n> event 23.0\npopdown 23\nclose 23\nhide 34\nclose 34\n"),
             std::string::npos)
       << run.transcript;
 }
@@ -116,7 +116,7 @@ TEST_F(TransferTest, ASendThatFailsPartWayLeavesTheOperatorInThePanel) {
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communication with recorder\""});
   EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"CHART'\""});
   EXPECT_EQ(Shown(run.transcript, "popdown"), Lines{"popdown 23"});
-  EXPECT_NE(run.transcript.find("undim 23.0\n> event 23.0\npopdown 23\nclose 23\n> event 34.3\nclose 34\n"),
+  EXPECT_NE(run.transcript.find("undim 23.0\n> event 23.0\npopdown 23\nclose 23\n> event 34.3\nhide 34\nclose 34\n"),
             std::string::npos)
       << run.transcript;
 }
@@ -161,7 +161,7 @@ TEST_F(MenuTest, EditingTheRecordersSettingsDownloadsAndClearsSettingsReadAfter)
   EXPECT_EQ(recorderSettings.messageTexts->changed[0], 0);
   EXPECT_EQ(onlyChangedMode, 1);
   EXPECT_EQ(settingsRead, 0);
-  EXPECT_NE(run.transcript.find("hide 24\nopen 34\nshow 34\n> event 34.3\nclose 34\nshow 24\n"), std::string::npos)
+  EXPECT_NE(run.transcript.find("hide 24\nopen 34\nshow 34\n> event 34.3\nhide 34\nclose 34\nshow 24\n"), std::string::npos)
       << run.transcript;
 }
 

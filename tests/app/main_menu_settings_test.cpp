@@ -1,0 +1,95 @@
+// The main panel's memory, acquisition and settings choices against the
+// recorder emulator: the download before the memory menu and the
+// acquisition, and settingsRead between them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/program.h"
+#include "app/toolkit/scripted.h"
+#include "settings/model.h"
+#include "tests/support/recorder_sim_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class MainMenuSettingsTest : public ::testing::Test {
+ protected:
+  void StartRecorder(std::vector<std::string> options = {}) {
+    options.insert(options.end(), {"--channels", "10", "--baud", "0", "--log", "log.txt"});
+    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+  }
+  toolkit::ScriptOutcome Run(const std::string& script) {
+    auto run = toolkit::RunScript(script, ProgramMain);
+    EXPECT_EQ(run.error, "") << run.transcript;
+    EXPECT_EQ(run.status, 0);
+    return run;
+  }
+  size_t Logged(const std::string& line) const {
+    const Lines log = sim_.LogLines();
+    return static_cast<size_t>(std::count(log.begin(), log.end(), line));
+  }
+  static size_t Shown(const std::string& transcript, const std::string& line) {
+    size_t n = 0;
+    for (size_t at = transcript.find(line + "\n"); at != std::string::npos; at = transcript.find(line + "\n", at + 1))
+      if (at == 0 || transcript[at - 1] == '\n') ++n;
+    return n;
+  }
+
+  qmtest::WorkDir dir_{"qm-main-settings"};
+  qmtest::RecorderSimProcess sim_;
+};
+
+TEST_F(MainMenuSettingsTest, AcquisitionDownloadsOnceThenOpensTheLinkForItself) {
+  StartRecorder();
+  auto run = Run("event 3\nevent 3\nevent 7\n");
+  EXPECT_EQ(Logged("LF01,10"), 1u);  // the second choice works from the model
+  EXPECT_EQ(settingsRead, 1);
+  EXPECT_EQ(Shown(run.transcript, "hide 0"), 2u);
+  // Per choice the link is opened again after the download: its status
+  // request comes after the listing.
+  const Lines log = sim_.LogLines();
+  const auto listed = std::find(log.begin(), log.end(), "LF01,10");
+  EXPECT_EQ(std::count(listed, log.end(), "STATUS"), 2);
+}
+
+TEST_F(MainMenuSettingsTest, AFailedDownloadIsTriedAgainNextTime) {
+  StartRecorder({"--mute"});
+  auto run = Run("event 3\nevent 3\nevent 7\n");
+  EXPECT_EQ(Shown(run.transcript, "message \"Error in communicating with recorder\""), 2u);
+  EXPECT_EQ(Shown(run.transcript, "hide 0"), 0u);
+  EXPECT_EQ(settingsRead, 0);
+}
+
+TEST_F(MainMenuSettingsTest, MemoryShowsTheWaitPanelAroundItsDownloadStepEveryTime) {
+  StartRecorder();
+  auto run = Run("event 2\nevent 2\nevent 7\n");
+  EXPECT_EQ(Logged("LF01,10"), 1u);
+  // Its own around the step each time, and the download's own the first time.
+  EXPECT_EQ(Shown(run.transcript, "popup 10"), 3u);
+  EXPECT_EQ(Shown(run.transcript, "close 10"), 3u);
+}
+
+TEST_F(MainMenuSettingsTest, MemoryWithoutTheWaitPanelSaysSo) {
+  StartRecorder();
+  dir_.Write("VUVOR.UIR", R"(panel 0 "Main" size 40x12
+  button 2 "Memory" at 0,2
+  button 7 "Exit" at 0,7
+end
+)");
+  auto run = Run("event 2\nevent 7\n");
+  EXPECT_EQ(Shown(run.transcript, "message \"Error in reading VUVOR.UIR\\n\""), 1u) << run.transcript;
+  EXPECT_EQ(Logged("LF01,10"), 0u);
+}
+
+TEST_F(MainMenuSettingsTest, SettingsRunsTheMenuWithTheMainPanelHidden) {
+  StartRecorder();
+  auto run = Run("event 5\nevent 4\nevent 7\n");
+  EXPECT_NE(run.transcript.find("hide 0\nopen 24\nshow 24\n> event 24.4\nhide 24\nclose 24\nshow 0\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
+}  // namespace
