@@ -44,7 +44,8 @@ class MainMenuSettingsTest : public ::testing::Test {
 
 TEST_F(MainMenuSettingsTest, AcquisitionDownloadsOnceThenOpensTheLinkForItself) {
   StartRecorder();
-  auto run = Run("event 3\nevent 3\nevent 7\n");
+  // 122 leaves the readings table.
+  auto run = Run("event 3\nevent 122\nevent 3\nevent 122\nevent 7\n");
   EXPECT_EQ(Logged("LF01,10"), 1u);  // the second choice works from the model
   EXPECT_EQ(settingsRead, 1);
   EXPECT_EQ(Shown(run.transcript, "hide 0"), 2u);
