@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/program_reset.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
@@ -57,6 +58,7 @@ bool Leave(const toolkit::Form& form) {
 }  // namespace
 
 int16_t CommunicationPanel() {
+  RegisterProgramReset();
   toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
   if (!panel) return -1;
   const toolkit::Form form{panel.Handle(), BINDINGS};

@@ -7,6 +7,7 @@
 #include "acquire/acquisition_buffers.h"
 #include "acquire/channel_display.h"
 #include "app/comm_panel.h"
+#include "app/program_reset.h"
 #include "app/config.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
@@ -127,6 +128,7 @@ const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
 
 int ProgramMain() {
   using namespace program;
+  RegisterProgramReset();
   settingsRead = 0;
 
   if (ToolkitOpen() != 0) {

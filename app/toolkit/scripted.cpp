@@ -3,6 +3,7 @@
 // the script's clock (script_clock); and the runner around a routine.
 #include "app/toolkit/scripted.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -509,9 +510,10 @@ class ScriptedBackend : public Backend {
   std::optional<double> idleSince_;
 };
 
-}  // namespace
-
-namespace {
+std::vector<ScriptFaultReset>& FaultResets() {
+  static std::vector<ScriptFaultReset> resets;
+  return resets;
+}
 
 ScriptOutcome Run(std::istream& script, const std::function<int()>& routine, const ScriptOptions& options,
                   bool leadingClock) {
@@ -533,12 +535,25 @@ ScriptOutcome Run(std::istream& script, const std::function<int()>& routine, con
   } catch (const ScriptStop&) {
     outcome.status = SCRIPT_FAILED;
     outcome.error = backend.error;
+    // A reset that waits for the operator has no script left to ask: it is
+    // ended as the routine was.
+    for (ScriptFaultReset reset : FaultResets()) {
+      try {
+        reset();
+      } catch (const ScriptStop&) {
+      }
+    }
   }
   outcome.transcript = std::move(backend.TranscriptOf().text);
   return outcome;
 }
 
 }  // namespace
+
+void AddScriptFaultReset(ScriptFaultReset reset) {
+  auto& resets = FaultResets();
+  if (reset && std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
+}
 
 ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& routine,
                               const ScriptOptions& options) {

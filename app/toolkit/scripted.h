@@ -14,6 +14,10 @@
 //   the operator) ends the run at once with status SCRIPT_FAILED.  The run is
 //   ended by unwinding from the toolkit call back to RunScript, so the routine
 //   must not catch every exception (catch (...)); its RAII clean-up runs.
+// - After a script fault the routines registered with AddScriptFaultReset
+//   run, in the order registered, then the toolkit's model is reset, so what
+//   the routine left open (files, the link, program state) does not reach
+//   the next run in the same process.
 // - The script language and the transcript lines are described in README.md.
 // - One run at a time (the toolkit has one installed backend).
 #pragma once
@@ -38,6 +42,11 @@ struct ScriptOutcome {
   std::string transcript;  // every line, each ended by '\n'
   std::string error;       // "script line N: ..." of the first fault; empty when none
 };
+
+// A module's reset after a script fault.  Registering the same routine
+// again changes nothing.  The toolkit knows nothing of what they reset.
+using ScriptFaultReset = void (*)();
+void AddScriptFaultReset(ScriptFaultReset reset);
 
 // clock lines at the head of the script are taken before the routine starts,
 // so a routine that reads the clock before its first wait sees the script's

@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "acquire/acquisition_buffers.h"
+#include "app/program_reset.h"
+#include "app/toolkit/backend.h"
 #include "app/toolkit/resource.h"
 #include "app/toolkit/scripted.h"
+#include "app/toolkit/toolkit.h"
+#include "fmt/file_layer.h"
+#include "link/comm_config.h"
+#include "link/recorder_link.h"
 #include "settings/model.h"
+#include "tests/support/recorder_sim_process.h"
 #include "tests/support/temp_dir.h"
 
 using toolkit::RunScript;
@@ -148,6 +156,49 @@ TEST_F(ProgramTest, StartClearsBuffersAndSettingsRead) {
   }
   EXPECT_NE(recorderSettings.computationChannels, nullptr);
   EXPECT_NE(recorderSettings.userTables, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// How many file handles can be had now (they are given back at once).
+int FreeFileHandles() {
+  std::vector<int16_t> opened;
+  for (int16_t h; (h = FileOpen("free.txt", FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY)) >= 0;) {
+    opened.push_back(h);
+  }
+  for (int16_t h : opened) FileClose(h);
+  return static_cast<int>(opened.size());
+}
+
+TEST(ScriptFaultReset, AFaultedRunLeavesNoFileOrLinkToTheNextOne) {
+  qmtest::WorkDir dir("qm-reset");
+  ASSERT_TRUE(dir.Ok());
+  // The recorder emulator on COM1, so the link really holds a port.
+  qmtest::RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--port", "1"})) << sim.Error();
+  const int free = FreeFileHandles();
+  ASSERT_GT(free, 0);
+
+  // The routine takes every file handle and the link, then waits for the
+  // operator; the script ends first, which is a fault.
+  bool held = false;
+  auto run = RunScript("", [&] {
+    RegisterProgramReset();
+    PanelShow(PanelOpen(RESOURCE_FILE, MAIN_PANEL));
+    while (FileOpen("held.txt", FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY) >= 0) {
+    }
+    LinkOpen(INTERFACE_RS232, 1, 9600, 8, 0, 1, 0, SERIAL_PORT_ADDRESSES[0], SERIAL_PORT_IRQS[0]);
+    held = recorderLink.handle >= 0 && FreeFileHandles() == 0;
+    PanelWaitEvent(1, nullptr, nullptr);
+    return 0;
+  });
+  EXPECT_EQ(run.status, toolkit::SCRIPT_FAILED);
+  EXPECT_TRUE(held) << "the routine held the link and every file";
+  EXPECT_EQ(recorderLink.handle, -1) << "the link was closed";
+  EXPECT_EQ(FreeFileHandles(), free);
+  EXPECT_TRUE(toolkit::GetModel().panels.empty());
 }
 
 }  // namespace

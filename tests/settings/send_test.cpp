@@ -16,29 +16,10 @@
 #include "model_fixture.h"
 #include "settings/encoder.h"
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// A toolkit backend without a screen: it keeps the messages it was asked to
-// show and never has an operator event.
-class QuietBackend : public toolkit::Backend {
- public:
-  int16_t Open() override { return 0; }
-  void Close() override {}
-  toolkit::Event WaitEvent(int16_t, bool) override { return {}; }
-  void Message(const std::string& text) override { messages.push_back(text); }
-  bool Confirm(const std::string&) override { return false; }
-  int16_t ChooseFile(const std::string&, const std::string&, const std::string&, bool, bool,
-                     std::string&) override {
-    return CHOOSE_CANCELLED;
-  }
-  double Seconds() override { return toolkit::RealSeconds(); }
-  void Sleep(double seconds) override { toolkit::RealSleep(seconds); }
-  void Today(int& y, int& m, int& d) override { toolkit::RealToday(y, m, d); }
-
-  std::vector<std::string> messages;
-};
 
 class SendToRecorder : public SettingsModelTest {
  protected:
@@ -48,7 +29,6 @@ class SendToRecorder : public SettingsModelTest {
     // The resource file sits beside the test programs; the link file is made
     // in the test's own directory, the current one while the test runs.
     resources_ = (std::filesystem::canonical("/proc/self/exe").parent_path() / "VUVOR.UIR").string();
-    toolkit::ToolkitInstallBackend(&backend_);
     ASSERT_EQ(ToolkitOpen(), 0);
 
     commConfig = CommConfigDefaults();
@@ -74,7 +54,6 @@ class SendToRecorder : public SettingsModelTest {
     LinkClose();
     ToolkitClose();
     toolkit::ToolkitReset();
-    toolkit::ToolkitInstallBackend(nullptr);
     sim_.Stop();
   }
 
@@ -96,7 +75,7 @@ class SendToRecorder : public SettingsModelTest {
 
   qmtest::WorkDir dir_{"qm-settings-send"};
   qmtest::RecorderSimProcess sim_;
-  QuietBackend backend_;
+  qmtest::SilentBackend backend_;
   std::string resources_;
 };
 
