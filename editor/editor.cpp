@@ -1,5 +1,86 @@
-// The settings editor's entry.  A stand-in without panels: the model is
-// handed on unchanged.
+// The editor's frame: its start state, menu bar 0 and the loop that runs one
+// editing panel after the other.
 #include "editor/editor.h"
 
-void EditorRun() {}
+#include <cstring>
+
+#include "app/toolkit/toolkit.h"
+#include "editor/range_panel.h"
+
+int16_t channelSelected[ALL_CHANNELS + 1] = {};
+char channelListText[CHANNEL_LIST_TEXT_SIZE] = {};
+char computationChannelListText[CHANNEL_LIST_TEXT_SIZE] = {};
+int16_t currentChannel = 1;
+int16_t currentComputationChannel = MEASURING_CHANNELS + 1;
+
+namespace editor {
+
+namespace {
+
+struct MenuEntry {
+  int16_t item;
+  EditorPanelRoutine run;
+};
+
+// The panel each menu item opens.  The panels of the computation channels,
+// the overviews and the recorder-wide settings plug in here as they are
+// built; until then their items open the range panel.
+const MenuEntry MENU_ENTRIES[] = {
+    {MENU_RANGES, RangePanelRun},
+    {MENU_CHANNEL_OVERVIEW, RangePanelRun},      // channel overview, panel 38
+    {MENU_COMPUTATION_CHANNELS, RangePanelRun},  // computation panel, panel 25
+    {MENU_COMPUTATION_OVERVIEW, RangePanelRun},  // computation overview, panel 37
+    {MENU_HEADERS, RangePanelRun},               // header panel, panel 32
+    {MENU_MESSAGES, RangePanelRun},              // title and message panel, panel 33
+    {MENU_CHART_SPEED, RangePanelRun},           // chart speed panel, panel 29
+    {MENU_INTERVALS, RangePanelRun},             // interval panel, panel 31
+    {MENU_SYSTEM, RangePanelRun},                // system panel, panel 30
+};
+
+// Every editor run starts from the same state, whatever the last one left.
+void StartState() {
+  for (int ch = 2; ch <= ALL_CHANNELS; ++ch) channelSelected[ch] = 0;
+  channelSelected[1] = 1;
+  channelSelected[MEASURING_CHANNELS + 1] = 1;
+  std::strcpy(channelListText, "01");
+  std::strcpy(computationChannelListText, "31");
+  currentChannel = 1;
+  currentComputationChannel = MEASURING_CHANNELS + 1;
+}
+
+}  // namespace
+
+EditorPanelRoutine PanelRoutineOf(int16_t menuItem) {
+  for (const MenuEntry& entry : MENU_ENTRIES)
+    if (entry.item == menuItem) return entry.run;
+  return RangePanelRun;
+}
+
+}  // namespace editor
+
+void EditorMenuEnable(int16_t menuBar, int16_t on) {
+  using namespace editor;
+  const int16_t enabled = on ? 1 : 0;
+  ControlEnable(menuBar, MENU_CHANNELS, enabled);
+  ControlEnable(menuBar, MENU_COMPUTATION, enabled && generalSettings.computationPresent ? 1 : 0);
+  ControlEnable(menuBar, MENU_RECORDER, enabled);
+  ControlEnable(menuBar, MENU_USER_TABLES, enabled && generalSettings.userTablesPresent ? 1 : 0);
+  ControlEnable(menuBar, MENU_LEAVE, enabled);
+}
+
+void EditorRun() {
+  using namespace editor;
+  StartState();
+  const int16_t menuBar = MenuBarOpen(RESOURCE_FILE, MENU_BAR);
+  if (menuBar < 0) {
+    PopupMessage(RESOURCE_READ_ERROR);
+    return;
+  }
+  // The computation menu serves only settings that hold computation
+  // channels.  The user-table menu keeps its state from the resource file
+  // until the first popup.
+  ControlEnable(menuBar, MENU_COMPUTATION, generalSettings.computationPresent ? 1 : 0);
+  int16_t next = MENU_RANGES;
+  while (next != MENU_LEAVE) next = PanelRoutineOf(next)(menuBar);
+  MenuBarClose();
+}

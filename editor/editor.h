@@ -1,13 +1,87 @@
-// The settings editor: the panels on which the operator changes the
-// settings model between reading it (from the recorder or a setting file)
-// and sending or saving it.
+// The settings editor: the panels on which the operator changes the settings
+// model between reading it (from the recorder or a setting file) and sending
+// or saving it, under menu bar 0 of VUVOR.UIR.
 //
 // Contract
-// - EditorRun runs the editor under its menu bar until the operator leaves
-//   it; every accepted value is written into the model at once.  No
-//   arguments, no result.  The settings menu hides its own panel around it.
-// - For now EditorRun is a stand-in without panels that returns at once, so
-//   the settings menu goes straight on to its transfer panel.
+// - EditorRun sets the editor state below to its start values, opens menu
+//   bar 0 (dimming the computation menu unless the settings hold computation
+//   channels) and runs one editing panel after the other, starting with the
+//   range panel, until the operator chooses "leave" (1024).  No arguments,
+//   no result.  The settings menu hides its own panel around it.  When the
+//   menu bar cannot be loaded it says "Error in reading VUVOR.UIR" and
+//   returns with the model unchanged.
+// - Every editing panel is run by one routine of the EditorPanelRoutine
+//   shape: it gets the menu bar's handle (MENU_BAR_PANEL), opens and shows
+//   its panel, handles its events, closes it and returns the menu-item
+//   number the operator chose, which names the next panel.  A routine whose
+//   panel cannot be opened says "Error in reading VUVOR.UIR" and returns
+//   MENU_LEAVE, which ends the editor.  A number no panel answers to (the
+//   user-table menu, 768, has none) opens the range panel, so the editor is
+//   always on a panel that takes input.
+// - Every accepted value goes into the model at once and sets the item's
+//   changed flag; there is no cancel.
+// - EditorMenuEnable dims (on 0) or restores (on 1) the menu bar around a
+//   popup: the channel, recorder and leave menus follow on; the computation
+//   menu also needs computationPresent, the user-table menu
+//   userTablesPresent.  While a popup is open the whole bar is dimmed, so a
+//   popup always ends through its own close button.
+// - The editor state (channelSelected ... currentComputationChannel) is
+//   program-wide, owned here, and read and changed by the channel lists of
+//   the range and computation panels.
+// - Runs on the toolkit's one thread; not re-entrant.
 #pragma once
 
+#include <cstdint>
+
+#include "settings/model.h"
+
+// ---------------------------------------------------------------- editor state
+
+inline constexpr int CHANNEL_LIST_TEXT_SIZE = 16;  // 15 characters: five numbers and their separators
+
+// Channels that take over the shown channel's settings when a channel list
+// is applied: 1..30 for the range panel, 31..60 for the computation panel.
+extern int16_t channelSelected[ALL_CHANNELS + 1];
+// The last accepted channel lists of the range and the computation panel.
+extern char channelListText[CHANNEL_LIST_TEXT_SIZE];
+extern char computationChannelListText[CHANNEL_LIST_TEXT_SIZE];
+// The measuring channel (1..30) the range panel and its alarm popup show, and
+// the computation channel (31..60) the computation panel and its popup show.
+extern int16_t currentChannel;
+extern int16_t currentComputationChannel;
+
+// ---------------------------------------------------------------- menu bar 0
+
+namespace editor {
+
+inline constexpr int16_t MENU_BAR = 0;  // its number in VUVOR.UIR
+
+// Menu titles (menu number times 256) and the items the editor knows (a
+// title's number plus the item's position).
+inline constexpr int16_t MENU_CHANNELS = 0;
+inline constexpr int16_t MENU_RANGES = 1;
+inline constexpr int16_t MENU_CHANNEL_OVERVIEW = 2;
+inline constexpr int16_t MENU_COMPUTATION = 256;
+inline constexpr int16_t MENU_COMPUTATION_CHANNELS = 257;
+inline constexpr int16_t MENU_COMPUTATION_OVERVIEW = 258;
+inline constexpr int16_t MENU_RECORDER = 512;
+inline constexpr int16_t MENU_HEADERS = 513;
+inline constexpr int16_t MENU_MESSAGES = 514;
+inline constexpr int16_t MENU_CHART_SPEED = 515;
+inline constexpr int16_t MENU_INTERVALS = 516;
+inline constexpr int16_t MENU_SYSTEM = 517;
+inline constexpr int16_t MENU_USER_TABLES = 768;
+inline constexpr int16_t MENU_LEAVE = 1024;
+
+// Runs one editing panel: gets the menu bar's handle, returns the menu-item
+// number the operator chose (MENU_LEAVE when its panel cannot be opened).
+using EditorPanelRoutine = int16_t (*)(int16_t menuBar);
+
+// The routine that answers a menu-item number: the range panel for every
+// number no panel answers to.
+EditorPanelRoutine PanelRoutineOf(int16_t menuItem);
+
+}  // namespace editor
+
 void EditorRun();
+void EditorMenuEnable(int16_t menuBar, int16_t on);
