@@ -139,7 +139,7 @@ TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
   std::strcpy(recorderSettings.messageTexts->title, "OLD");
   recorderSettings.messageTexts->titleSupplied = 1;
   generalSettings.computationPresent = 1;
-  auto run = Run(std::string("event 3\nchoose F.RNG\n") + GetParam() + "event 2\nevent 0\nevent 4\n", Menu);
+  auto run = Run(std::string("event 3\nchoose F.RNG\nmenu 1024\n") + GetParam() + "event 2\nevent 0\nevent 4\n", Menu);
   EXPECT_EQ(Commands(), (Lines{"SC25",      "SE120,10min", "SSTREND,PRINT,AUTO", "SH2,NEW HEADER", INTERVAL,
                                "SR03,VOLT,2V,-10000,10000", "SA03,1,OFF", "SA03,2,OFF", "SA03,3,OFF", "SA03,4,OFF",
                                "SA03,5,OFF", "SA03,6,OFF", "WC03,OFF", "SV03,OFF", "SB03,OFF", "SF03,OFF,OFF",
@@ -155,13 +155,14 @@ TEST_F(MenuTest, EditingTheRecordersSettingsDownloadsAndClearsSettingsReadAfter)
   StartRecorder({"--channels", "10"});
   generalSettings.userTablesPresent = 1;
   recorderSettings.messageTexts->changed[0] = 1;
-  auto run = Run("event 2\nevent 3\nevent 4\n", Menu);
+  auto run = Run("event 2\nmenu 1024\nevent 3\nevent 4\n", Menu);
   EXPECT_EQ(Count(Commands(), "LF01,10"), 1u);
   EXPECT_EQ(generalSettings.userTablesPresent, 1);  // the recorder's UL lines set it again
   EXPECT_EQ(recorderSettings.messageTexts->changed[0], 0);
   EXPECT_EQ(onlyChangedMode, 1);
   EXPECT_EQ(settingsRead, 0);
-  EXPECT_NE(run.transcript.find("hide 24\nopen 34\nshow 34\n> event 34.3\nhide 34\nclose 34\nshow 24\n"), std::string::npos)
+  EXPECT_NE(run.transcript.find("hide 24\nmenubar 0\n"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("menubar close\nopen 34\nshow 34\n> event 34.3\nhide 34\nclose 34\nshow 24\n"), std::string::npos)
       << run.transcript;
 }
 
