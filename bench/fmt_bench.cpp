@@ -2,10 +2,11 @@
 // settings command lines and data-file reading lines against snprintf,
 // measurement replies and settings lines against sscanf, and real rendering
 // against snprintf("%.*f").  After the runs it prints, per pair, the ratio of
-// the C library's time to the engine's (1.0 or more: the engine is as fast or
-// faster).
+// the C library's time to the engine's (the goal is 2.0 or more: the engine
+// at least twice as fast), from the medians of ten repetitions timed in random
+// order.  Pinned to one core:
 //
-//   build/default/bin/bench_fmt --benchmark_repetitions=5 --benchmark_report_aggregates_only
+//   taskset -c 3 build/default/bin/bench_fmt
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -230,12 +231,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Pairs are timed in random order, ten repetitions of each, so that a
+  // change of the machine's speed during the run falls on both sides of a
+  // pair alike; the ratio is taken between the medians of one run.  Options
+  // given on the command line come after these and win.
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=10";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\nC library time / engine time (goal >= 1.0):\n");
+  std::printf("\nC library time / engine time, medians (goal >= 2.0):\n");
   const char* pairs[] = {"RangeLine", "AlarmLine", "ReadingLine", "MeasurementReply", "SettingsLine", "Real",
                          "RealPrecision"};
   for (const char* pair : pairs) {

@@ -1,129 +1,25 @@
-// Format engine: the pre-pass over the format, argument checking, binding,
-// and the formatting and scanning runs that share the number conversions.
+// Format engine: the pre-pass over the format, the cache of parsed formats,
+// argument checking, binding, and the item-by-item formatting and scanning
+// runs.
 //
-// One call parses its format once into a table of items (kept between calls so
-// that no call allocates once the table has grown to the longest format seen),
-// checks the tagged argument list against what the items ask for, then runs
-// the items in order against the head.
+// One call finds its format parsed (or parses it once into a table of items),
+// then runs the format's compiled program when it has one and the call fits
+// it (format_program.cpp), or else checks the tagged argument list against
+// what the items ask for and runs the items in order against the head.
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fmt/format_engine.h"
 #include "fmt/format_engine_internal.h"
+#include "fmt/format_program.h"
+#include "fmt/numbers.h"
 
 namespace qmfmt {
 namespace {
 
-constexpr uint8_t KIND_INTEGER = 1;
-constexpr uint8_t KIND_REAL = 2;
-constexpr uint8_t KIND_STRING = 3;
-constexpr uint8_t KIND_LITERAL = 4;
-
-constexpr uint32_t MAX_NUMBER = 65536;
-constexpr uint32_t MAX_FIELD = 255;       // longest rendered number
-constexpr int MAX_PRECISION = 200;
-constexpr uint32_t MAX_EXPONENT_DIGITS = 10;
-constexpr std::size_t MAX_NUMBER_TEXT = 254;  // characters of one parsed number
-constexpr uint8_t NO_ORDER = 255;
-
-// 128-bit arithmetic for exact rounding of reals (a compiler extension of
-// GCC and Clang).
-__extension__ typedef unsigned __int128 Wide;
-
-struct Terminators {
-  uint64_t bits[4] = {0, 0, 0, 0};
-  void Clear() { bits[0] = bits[1] = bits[2] = bits[3] = 0; }
-  void Add(unsigned c) { bits[(c >> 6) & 3] |= uint64_t{1} << (c & 63); }
-  bool Has(uint8_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
-  bool OnlyNul() const { return bits[0] == 1 && bits[1] == 0 && bits[2] == 0 && bits[3] == 0; }
-};
-
-// Copies n bytes; short copies (the common case: a few characters of a
-// number or a literal) are done inline with overlapping word moves.
-inline void CopyBytes(void* to, const void* from, std::size_t n) {
-  auto* d = static_cast<uint8_t*>(to);
-  const auto* s = static_cast<const uint8_t*>(from);
-  if (n >= 8 && n <= 16) {
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + n - 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t a, b;
-    std::memcpy(&a, s, 4);
-    std::memcpy(&b, s + n - 4, 4);
-    std::memcpy(d, &a, 4);
-    std::memcpy(d + n - 4, &b, 4);
-  } else if (n < 4) {
-    if (n > 0) d[0] = s[0];
-    if (n > 1) d[1] = s[1];
-    if (n > 2) d[2] = s[2];
-  } else {
-    std::memcpy(d, s, n);
-  }
-}
-
-bool IsWhite(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
-
 bool IsEscape(char c) { return c == '%' || c == '<' || c == '>' || c == '[' || c == ']'; }
-
-// The parsed form of one item, with the state of its data while it runs.
-struct FormatItem {
-  uint8_t kind = KIND_STRING;
-  bool countGiven = false;
-  bool discard = false;             // modifier d: a scan target that stores nothing
-  int8_t countArg = -1;             // argument index of a '*', or -1
-  int8_t widthArg = -1;
-  int8_t indexArg = -1;
-  int8_t radixArg = -1;
-  int8_t precisionArg = -1;
-  int8_t exponentArg = -1;
-  int8_t argNumber = -1;            // argument that holds the data, -1 for none
-  uint32_t offset = 0;              // where the item starts in the format
-  uint32_t elementSize = 65535;
-  uint32_t index = 0;
-  uint32_t width = NO_WIDTH;
-  uint32_t count = 1;
-  // data
-  const uint8_t* cdata = nullptr;
-  uint8_t* data = nullptr;
-  uint64_t totalBytes = 0;
-  uint64_t position = 0;
-  uint64_t limit = 0;
-  bool nulRoom = false;             // one byte kept back at the limit for the NUL
-  bool discardTerminator = false;   // x
-  bool countInBytes = false;        // z
-  // integer
-  uint32_t radix = 10;
-  bool isSigned = true;
-  uint8_t padChar = ' ';
-  bool orderGiven = false;
-  uint8_t byteOrder[4] = {NO_ORDER, NO_ORDER, NO_ORDER, NO_ORDER};
-  // real
-  int32_t precision = -1;
-  bool roundToNearest = false;
-  bool exponentForm = false;
-  uint32_t exponentDigits = 3;
-  // string and literal
-  uint8_t lineMode = 0;             // 1 for %l, 2 for %l[c]
-  bool append = false;
-  bool terminatorsGiven = false;
-  bool keepLeadingSpace = false;
-  bool hasStars = false;            // some field comes from a '*' value: settled at binding
-  bool bindError = false;           // settling the written values failed: reported at binding
-  bool simple = false;              // formatting: fits the direct path into a text buffer
-  uint32_t literalStart = 0;
-  uint32_t literalLength = 0;
-  Terminators terminators;
-
-  bool HasWidth() const { return width != NO_WIDTH; }
-  bool IsString() const { return kind == KIND_STRING; }
-};
 
 // A fresh item; copied rather than value-initialised, which compiles to a
 // handful of vector moves instead of a string store.
@@ -170,18 +66,14 @@ void ApplyLetter(FormatItem& it, char letter) {
   }
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- engine globals
 
 int16_t engineStatus = ENGINE_OK;
 int32_t errorIndex = -1;
 uint32_t byteCount = 0;
-
-// The one file buffer and the pending byte of file scans.
-uint8_t fileBuffer[FILE_BUFFER_SIZE];
-int fileCount = 0;
-int filePosition = FILE_BUFFER_SIZE;
-int pendingByte = -1;
-
+bool fastPaths = true;
 
 // ---------------------------------------------------------------- binding rules
 
@@ -196,6 +88,15 @@ bool Settle(FormatItem& it, bool source) {
   if (it.exponentDigits > MAX_EXPONENT_DIGITS) it.exponentDigits = MAX_EXPONENT_DIGITS;
   return true;
 }
+
+namespace {
+
+// The one file buffer and the pending byte of file scans.
+uint8_t fileBuffer[FILE_BUFFER_SIZE];
+int fileCount = 0;
+int filePosition = FILE_BUFFER_SIZE;
+int pendingByte = -1;
+
 
 // Terminators of a string item that was given no 't'.
 void DefaultTerminators(FormatItem& it, bool source, bool scanning, uint8_t headLineMode) {
@@ -215,11 +116,6 @@ void DefaultTerminators(FormatItem& it, bool source, bool scanning, uint8_t head
 }
 
 // ---------------------------------------------------------------- pre-pass
-
-struct Descriptor {
-  int16_t item;   // index into the item table
-  bool star;      // a '*' value rather than the item's data
-};
 
 struct PrePass {
   std::vector<FormatItem>* items = nullptr;
@@ -533,20 +429,6 @@ struct PrePass {
 
 // ---------------------------------------------------------------- parsed formats
 
-// The pre-pass result of one format.  The program uses a fixed set of
-// formats over and over, so the results are kept in a small cache keyed by
-// the format's text: a call with a format seen before skips the parse.
-struct ParsedFormat {
-  bool valid = false;
-  bool scanning = false;
-  bool simple = false;  // every item fits the direct formatting path
-  std::string text;
-  std::vector<FormatItem> items;
-  int args = 0;
-  std::size_t length = 0;
-  Descriptor desc[MAX_FORMAT_ARGUMENTS];
-};
-
 constexpr std::size_t CACHE_SIZE = 128;
 constexpr std::size_t CACHE_LONGEST_FORMAT = 512;
 ParsedFormat formatCache[CACHE_SIZE];
@@ -572,35 +454,15 @@ std::size_t FormatHash(std::string_view text, bool scanning) {
   return static_cast<std::size_t>(h >> 57) % CACHE_SIZE;
 }
 
-// Whether a formatting format can take the direct path: a plain text head
-// and body items that are literals, scalar numbers by value or plain texts.
-// '*' values are allowed for a width and a precision only.
-bool IsSimple(std::vector<FormatItem>& items) {
-  const FormatItem& head = items[0];
-  if (!head.IsString() || head.HasWidth() || head.hasStars || head.append || head.index != 0 || head.bindError) {
-    return false;
-  }
-  bool all = true;
-  for (std::size_t k = 1; k < items.size(); ++k) {
-    FormatItem& it = items[k];
-    if (it.kind == KIND_LITERAL) {
-      it.simple = true;
-      continue;
-    }
-    bool ok = !it.bindError && it.countArg < 0 && it.indexArg < 0 && it.radixArg < 0 && it.exponentArg < 0 &&
-              it.index == 0;
-    if (it.kind == KIND_INTEGER) ok = ok && !it.countGiven && !it.orderGiven;
-    if (it.kind == KIND_REAL) ok = ok && !it.countGiven;
-    if (it.IsString()) ok = ok && it.terminators.OnlyNul();
-    it.simple = ok;
-    all = all && ok;
-  }
-  return all;
-}
-
 // Parses a format or finds it parsed; nullptr and the error offset on a
 // format error.
 const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& error) {
+  // A format nearly never holds a NUL: the view as given is looked up first,
+  // and a kept text (which holds none) that equals it is the same format.
+  if (format.size() <= CACHE_LONGEST_FORMAT) {
+    const ParsedFormat& entry = formatCache[FormatHash(format, scanning)];
+    if (entry.valid && entry.scanning == scanning && entry.text == format) return &entry;
+  }
   if (const void* nul = format.empty() ? nullptr : std::memchr(format.data(), 0, format.size())) {
     format = format.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - format.data()));
   }
@@ -616,10 +478,10 @@ const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& err
   }
   entry.text.assign(format.data(), format.size());
   entry.scanning = scanning;
-  entry.simple = !scanning && IsSimple(entry.items);
   entry.args = pp.args;
   entry.length = format.size();
   std::memcpy(entry.desc, pp.desc, sizeof(Descriptor) * static_cast<std::size_t>(pp.args));
+  CompileProgram(entry);
   entry.valid = true;
   return &entry;
 }
@@ -637,17 +499,6 @@ struct Slot {
   int64_t value;
   alignas(8) uint8_t bytes[8];
 };
-
-bool ElementFits(const FormatItem& it, ElemType elem) {
-  if (elem == ElemType::Byte) return true;
-  if (it.kind == KIND_INTEGER) {
-    return (elem == ElemType::Int16 && it.elementSize == 2) || (elem == ElemType::Int32 && it.elementSize == 4);
-  }
-  if (it.kind == KIND_REAL) {
-    return (elem == ElemType::Double && it.elementSize == 8) || (elem == ElemType::Float && it.elementSize == 4);
-  }
-  return false;
-}
 
 void StoreLittle(uint8_t* out, uint64_t v, int bytes) {
   for (int k = 0; k < bytes; ++k) out[k] = static_cast<uint8_t>(v >> (8 * k));
@@ -715,7 +566,7 @@ bool CollectArguments(const ParsedFormat& pf, const Arg* args, std::size_t count
     const bool writes = pf.scanning ? !head : head;
     if (writes && !a.writable) return fail(it.offset);
     s.cdata = static_cast<const uint8_t*>(a.cp);
-    s.data = static_cast<uint8_t*>(a.p);
+    s.data = static_cast<uint8_t*>(a.p());
     s.limit = a.capacity;
   }
   return true;
@@ -999,176 +850,19 @@ struct Run {
     return WriteBytes(dst, out, dst.elementSize);
   }
 
-  // ---- rendering
-  static std::size_t RenderInteger(const FormatItem& it, uint32_t value, char* out) {
-    char digits[40];
-    std::size_t n = 0;
-    if (it.radix == 256) {
-      digits[n++] = static_cast<char>(value & 255);
-    } else {
-      bool negative = false;
-      uint32_t u = value;
-      if (it.radix == 10 && it.isSigned && static_cast<int32_t>(value) < 0) {
-        negative = true;
-        u = 0u - value;
-      }
-      // Digits are produced from the end of a scratch area, then moved once.
-      char rev[40];
-      char* end = rev + sizeof rev;
-      char* p = end;
-      if (it.radix == 10) {
-        do {
-          *--p = static_cast<char>('0' + u % 10);
-          u /= 10;
-        } while (u != 0);
-      } else {
-        const uint32_t shift = it.radix == 16 ? 4 : 3;
-        const uint32_t mask = it.radix - 1;
-        do {
-          uint32_t d = u & mask;
-          *--p = static_cast<char>(d < 10 ? '0' + d : 'a' + (d - 10));
-          u >>= shift;
-        } while (u != 0);
-      }
-      if (negative) *--p = '-';
-      n = static_cast<std::size_t>(end - p);
-      CopyBytes(digits, p, n);
-    }
-    if (!it.HasWidth()) {
-      CopyBytes(out, digits, n);
-      return n;
-    }
-    const std::size_t w = std::min<uint32_t>(it.width, MAX_FIELD);
-    if (n <= w) {
-      for (std::size_t k = 0; k < w - n; ++k) out[k] = static_cast<char>(it.padChar);
-      CopyBytes(out + (w - n), digits, n);
-      return w;
-    }
-    if (w == 0) return 0;
-    out[0] = '*';
-    std::memcpy(out + 1, digits + (n - (w - 1)), w - 1);
-    return w;
-  }
-
-  static std::size_t RenderReal(const FormatItem& it, double x, char* out) {
-    char text[512];
-    std::size_t n = 0;
-    const bool hasWidth = it.HasWidth();
-    const bool hasPrecision = it.precision >= 0;
-    const int p = hasPrecision ? std::min(it.precision, MAX_PRECISION) : 6;
-    if (x == 0) x = 0.0;  // no minus sign on a negative zero
-    if (!std::isfinite(x)) {
-      const char* s = std::isnan(x) ? "nan" : (x < 0 ? "-inf" : "inf");
-      n = std::strlen(s);
-      std::memcpy(text, s, n);
-    } else {
-      const double ax = std::fabs(x);
-      const bool exponential = it.exponentForm || ax > 1e40 ||
-                               (!hasWidth && !hasPrecision && x != 0 && (ax > 1e20 || ax < 1e-4));
-      if (!exponential) {
-        n = FixedExact(x, p, text);
-        if (n == 0) {
-          auto r = std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, p);
-          n = static_cast<std::size_t>(r.ptr - text);
-        }
-        if (!hasPrecision) n = TrimZeros(text, n);
-      } else {
-        char sci[300];
-        auto r = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, p);
-        std::size_t m = static_cast<std::size_t>(r.ptr - sci);
-        const char* e = static_cast<const char*>(std::memchr(sci, 'e', m));
-        std::size_t mantissa = e == nullptr ? m : static_cast<std::size_t>(e - sci);
-        std::memcpy(text, sci, mantissa);
-        n = mantissa;
-        if (!hasPrecision) n = TrimZeros(text, n);
-        if (e != nullptr) {
-          text[n++] = 'e';
-          const char* q = e + 1;
-          const char* end = sci + m;
-          char sign = '+';
-          if (q < end && (*q == '+' || *q == '-')) sign = *q++;
-          while (q + 1 < end && *q == '0') ++q;  // drop the library's own leading zeros
-          const std::size_t digits = static_cast<std::size_t>(end - q);
-          text[n++] = sign;
-          const std::size_t want = std::max<std::size_t>(digits, it.exponentDigits);
-          for (std::size_t k = digits; k < want; ++k) text[n++] = '0';
-          std::memcpy(text + n, q, digits);
-          n += digits;
-        }
-      }
-    }
-    n = std::min<std::size_t>(n, MAX_FIELD);
-    if (!hasWidth) {
-      std::memcpy(out, text, n);
-      return n;
-    }
-    const std::size_t w = std::min<uint32_t>(it.width, MAX_FIELD);
-    if (n <= w) {
-      std::memset(out, ' ', w - n);
-      std::memcpy(out + (w - n), text, n);
-      return w;
-    }
-    if (w == 0) return 0;
-    std::memcpy(out, text, w);
-    out[w - 1] = '*';
-    return w;
-  }
-
-  // Fixed text of x rounded to p fraction digits, computed exactly from the
-  // binary value (ties to even, as the C library does) for |x| < 2^53 and
-  // p <= 9, where x * 10^p fits 128 bits.  0 when it does not apply.
-  static std::size_t FixedExact(double x, int p, char* text) {
-    if (p > 9 || !(std::fabs(x) < 9007199254740992.0)) return 0;
-    static constexpr uint64_t POW10[] = {1,       10,       100,       1000,      10000,
-                                         100000,  1000000,  10000000,  100000000, 1000000000};
-    uint64_t bits;
-    std::memcpy(&bits, &x, 8);
-    const bool negative = (bits >> 63) != 0;
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    Wide q = 0;
-    if (biased != 0) {  // a subnormal value rounds to 0 at any p <= 9
-      const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-      const int shift = 1075 - biased;  // x = m / 2^shift, shift >= 0 below 2^53
-      const Wide n = static_cast<Wide>(m) * POW10[p];
-      if (shift == 0) {
-        q = n;
-      } else if (shift < 128) {
-        q = n >> shift;
-        const Wide rest = n & ((static_cast<Wide>(1) << shift) - 1);
-        const Wide half = static_cast<Wide>(1) << (shift - 1);
-        if (rest > half || (rest == half && (q & 1) != 0)) ++q;
-      }
-    }
-    const uint64_t whole = static_cast<uint64_t>(q / POW10[p]);
-    uint64_t fraction = static_cast<uint64_t>(q % POW10[p]);
-    std::size_t n = 0;
-    if (negative) text[n++] = '-';
-    n += static_cast<std::size_t>(std::to_chars(text + n, text + n + 24, whole).ptr - (text + n));
-    if (p > 0) {
-      text[n++] = '.';
-      for (int k = p - 1; k >= 0; --k) {
-        text[n + static_cast<std::size_t>(k)] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
-      }
-      n += static_cast<std::size_t>(p);
-    }
-    return n;
-  }
-
-  // Removes trailing zeros of a fraction, keeping one digit after the point.
-  static std::size_t TrimZeros(const char* text, std::size_t n) {
-    const char* dot = static_cast<const char*>(std::memchr(text, '.', n));
-    if (dot == nullptr) return n;
-    std::size_t keep = static_cast<std::size_t>(dot - text) + 2;
-    while (n > keep && text[n - 1] == '0') --n;
-    return n;
-  }
-
   // ---- parsing
+  // The item's bytes as a source for the number parsers.
+  struct ItemSource {
+    Run& run;
+    FormatItem& it;
+    bool Get(uint8_t& b) { return run.GetByte(it, b); }
+    void Unget(uint8_t b) { run.UngetByte(it, b); }
+    bool SkipWhite() { return run.SkipWhite(it); }
+  };
+
   // A string source into an integer item; dst gives radix, width, order, x.
   bool ParseInteger(FormatItem& src, FormatItem& dst) {
     uint8_t b = 0;
-    const uint64_t width = dst.HasWidth() ? dst.width : UINT64_MAX;
     if (dst.radix == 256) {
       if (!GetByte(src, b)) return false;
       const uint8_t c = b;
@@ -1179,144 +873,23 @@ struct Run {
       }
       return WriteInteger(dst, c);
     }
-    if (!SkipWhite(src)) return false;
-    uint64_t taken = 0;
-    bool negative = false;
+    ItemSource source{*this, src};
     uint32_t value = 0;
-    std::size_t digits = 0;
-    bool other = false;
-    while (taken < width) {
-      if (!GetByte(src, b)) break;
-      if (taken == 0 && (b == '+' || b == '-')) {
-        negative = b == '-';
-        ++taken;
-        continue;
-      }
-      uint32_t d;
-      if (b >= '0' && b <= '9') d = b - '0';
-      else if (b >= 'a' && b <= 'f') d = b - 'a' + 10;
-      else if (b >= 'A' && b <= 'F') d = b - 'A' + 10;
-      else d = 99;
-      if (d >= dst.radix) {
-        other = true;
-        break;
-      }
-      if (digits < MAX_NUMBER_TEXT) value = value * dst.radix + d;
-      ++digits;
-      ++taken;
+    if (!ParseIntegerText(source, dst.radix, dst.HasWidth() ? dst.width : UINT64_MAX, dst.discardTerminator, value)) {
+      return false;
     }
-    if (other && !dst.discardTerminator) UngetByte(src, b);
-    if (digits == 0) return false;
-    if (negative) value = 0u - value;
     return WriteInteger(dst, value);
   }
 
   // A string source into a real item.
   bool ParseReal(FormatItem& src, FormatItem& dst) {
-    if (!SkipWhite(src)) return false;
-    char text[MAX_NUMBER_TEXT + 2];
-    std::size_t length = 0;
-    bool tooLong = false;
-    const uint64_t width = dst.HasWidth() ? dst.width : UINT64_MAX;
-    uint64_t taken = 0;
-    uint8_t b = 0;
-    bool have = false;  // b holds a byte taken but not yet used
-    auto next = [&]() -> bool {
-      if (taken >= width) return have = false;
-      if (!GetByte(src, b)) return have = false;
-      ++taken;
-      return have = true;
-    };
-    auto keep = [&](char c) {
-      if (length < MAX_NUMBER_TEXT) text[length++] = c;
-      else tooLong = true;
-    };
-    // Alongside the text, the digits as an integer and a power of ten, for
-    // the exact conversion of short numbers below.
-    uint64_t mantissa = 0;
-    int significant = 0;
-    int scale = 0;  // power of ten of the last mantissa digit
-    bool negative = false;
-    auto digit = [&](bool fraction) {
-      keep(static_cast<char>(b));
-      if (significant == 0 && b == '0') {
-        if (fraction) --scale;
-        return;
-      }
-      if (significant < 19) {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(b - '0');
-        if (fraction) --scale;
-      } else if (!fraction) {
-        ++scale;
-      }
-      ++significant;
-    };
-    std::size_t digits = 0;
-    next();
-    if (have && (b == '+' || b == '-')) {
-      negative = b == '-';
-      if (negative) keep('-');
-      next();
-    }
-    while (have && b >= '0' && b <= '9') {
-      digit(false);
-      ++digits;
-      next();
-    }
-    if (have && b == '.') {
-      keep('.');
-      next();
-      while (have && b >= '0' && b <= '9') {
-        digit(true);
-        ++digits;
-        next();
-      }
-    }
-    if (digits == 0) {
-      if (have) UngetByte(src, b);
+    ItemSource source{*this, src};
+    double value = 0;
+    if (!ParseRealText(source, dst.HasWidth() ? dst.width : UINT64_MAX, dst.discardTerminator, dst.elementSize == 4,
+                       value)) {
       return false;
     }
-    int exponent = 0;
-    bool exponentNegative = false;
-    if (have && (b == 'e' || b == 'E' || b == 'd' || b == 'D')) {
-      keep('e');
-      next();
-      if (have && (b == '+' || b == '-')) {
-        exponentNegative = b == '-';
-        keep(static_cast<char>(b));
-        next();
-      }
-      std::size_t exponentDigits = 0;
-      while (have && b >= '0' && b <= '9') {
-        keep(static_cast<char>(b));
-        if (exponent < 100000) exponent = exponent * 10 + (b - '0');
-        ++exponentDigits;
-        next();
-      }
-      if (exponentDigits == 0) tooLong = true;  // "1.5e" does not convert
-    }
-    if (have && !dst.discardTerminator) UngetByte(src, b);
-    if (tooLong) return false;
-    if (dst.elementSize == 4) {
-      float v = 0;
-      auto r = std::from_chars(text, text + length, v, std::chars_format::general);
-      if (r.ec != std::errc() || r.ptr != text + length) return false;
-      return WriteReal(dst, v);
-    }
-    // Up to 15 significant digits times a power of ten up to 10^22: both are
-    // exact doubles, so one multiplication or division rounds correctly.
-    const int power = scale + (exponentNegative ? -exponent : exponent);
-    if (significant <= 15 && power >= -22 && power <= 22) {
-      static constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-      double v = static_cast<double>(mantissa);
-      v = power >= 0 ? v * POW10[power] : v / POW10[-power];
-      return WriteReal(dst, negative ? -v : v);
-    }
-    double v = 0;
-    auto r = std::from_chars(text, text + length, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != text + length) return false;
-    return WriteReal(dst, v);
+    return WriteReal(dst, value);
   }
 
   // Character targets (%c, %6c[z] ...) from a text in memory take their
@@ -1358,8 +931,8 @@ struct Run {
         if (!ReadInteger(src, v)) return false;
         if (dst.kind == KIND_INTEGER) return WriteInteger(dst, v);
         if (dst.kind == KIND_REAL) return WriteReal(dst, static_cast<double>(static_cast<int32_t>(v)));
-        char text[MAX_FIELD + 1];
-        std::size_t n = RenderInteger(src, v, text);
+        char text[NUMBER_AREA];
+        std::size_t n = RenderInteger(IntegerFormOf(src), v, text);
         return PutText(dst, text, n);
       }
       case KIND_REAL: {
@@ -1367,8 +940,8 @@ struct Run {
         if (!ReadReal(src, x)) return false;
         if (dst.kind == KIND_REAL) return WriteReal(dst, x);
         if (dst.kind == KIND_INTEGER) return WriteInteger(dst, RealToInteger(x, src.roundToNearest));
-        char text[MAX_FIELD + 1];
-        std::size_t n = RenderReal(src, x, text);
+        char text[NUMBER_AREA];
+        std::size_t n = RenderReal(RealFormOf(src), x, text);
         return PutText(dst, text, n);
       }
       default:  // string
@@ -1376,16 +949,6 @@ struct Run {
         if (dst.kind == KIND_REAL) return ParseReal(src, dst);
         return scanning ? ScanString(src, dst) : CopyText(src, dst);
     }
-  }
-
-  static uint32_t RealToInteger(double x, bool round) {
-    if (std::isnan(x)) return 0;
-    if (round) x += x < 0 ? -0.5 : 0.5;
-    x = std::trunc(x);
-    // Out-of-range values saturate at the 64-bit range before the low 32 bits are taken.
-    if (x >= 9.2e18) return static_cast<uint32_t>(INT64_MAX);
-    if (x <= -9.2e18) return static_cast<uint32_t>(INT64_MIN);
-    return static_cast<uint32_t>(static_cast<int64_t>(x));
   }
 
   // Formatting: a string source copied into a string head.
@@ -1575,101 +1138,26 @@ int16_t Finish(int16_t result) {
   return result;
 }
 
-bool fastPaths = true;
-
-// The direct path of FormatToString for a simple format (see IsSimple): the
-// same results as the item-by-item run, without its per-byte machinery.
-int16_t FormatSimple(const ParsedFormat& pf, std::string_view format, const Slot* slots) {
-  const Slot& headSlot = slots[0];
-  uint8_t* out = headSlot.data;
-  // One byte stays for the NUL; a text head never takes more than 65535 bytes.
-  const std::size_t room = static_cast<std::size_t>(std::min<uint64_t>(headSlot.limit - 1, 65535));
-  std::size_t pos = 0;
-  int16_t result = 0;
-  int16_t status = ENGINE_OK;
-  char text[MAX_FIELD + 1];
-  auto put = [&](const void* from, std::size_t n) {
-    if (n > room - pos) {
-      CopyBytes(out + pos, from, room - pos);
-      pos = room;
-      status = ENGINE_STOP;
-      return false;
-    }
-    CopyBytes(out + pos, from, n);
-    pos += n;
-    return true;
-  };
-  for (std::size_t k = 1; k < pf.items.size() && status == ENGINE_OK; ++k) {
-    const FormatItem* it = &pf.items[k];
-    if (it->kind == KIND_LITERAL) {
-      put(format.data() + it->literalStart, it->literalLength);
-      continue;
-    }
-    FormatItem starred;
-    if (it->hasStars) {
-      starred = *it;
-      if (starred.widthArg >= 0) starred.width = static_cast<uint16_t>(slots[starred.widthArg].value);
-      if (starred.precisionArg >= 0) {
-        int16_t p = static_cast<int16_t>(slots[starred.precisionArg].value);
-        starred.precision = p < 0 ? -1 : p;
-      }
-      if (!Settle(starred, true)) {
-        out[pos] = 0;
-        errorIndex = static_cast<int32_t>(it->offset);
-        byteCount = static_cast<uint32_t>(pos);
-        return FORMAT_ERROR;
-      }
-      it = &starred;
-    }
-    const Slot& s = slots[it->argNumber];
-    std::size_t n = 0;
-    if (it->kind == KIND_INTEGER) {
-      // The value as passed, cut to the element's bytes (low byte first).
-      uint32_t u = static_cast<uint32_t>(s.value);
-      if (it->elementSize < 4) u &= (uint32_t{1} << (8 * it->elementSize)) - 1;
-      if (it->isSigned && it->radix == 10 && it->elementSize < 4) {
-        const uint32_t sign = uint32_t{1} << (8 * it->elementSize - 1);
-        if (u & sign) u |= ~((sign << 1) - 1);
-      }
-      n = Run::RenderInteger(*it, u, text);
-    } else if (it->kind == KIND_REAL) {
-      double x;
-      if (it->elementSize == 4) {
-        float f;
-        std::memcpy(&f, s.bytes, 4);
-        x = f;
-      } else {
-        std::memcpy(&x, s.bytes, 8);
-      }
-      n = Run::RenderReal(*it, x, text);
-    } else {
-      std::size_t avail = static_cast<std::size_t>(std::min<uint64_t>(s.limit, it->elementSize));
-      if (it->HasWidth()) avail = std::min<std::size_t>(avail, it->width);
-      const void* nul = avail == 0 ? nullptr : std::memchr(s.cdata, 0, avail);
-      const std::size_t length = nul == nullptr ? avail : static_cast<const uint8_t*>(nul) - s.cdata;
-      if (put(s.cdata, length)) ++result;
-      continue;
-    }
-    if (put(text, n)) ++result;
-  }
-  out[pos] = 0;
-  byteCount = static_cast<uint32_t>(pos);
-  engineStatus = status;
-  return result;
-}
-
 int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  Slot slots[MAX_FORMAT_ARGUMENTS];
   int32_t error = -1;
   engineStatus = ENGINE_OK;
   byteCount = 0;
   const ParsedFormat* pf = Prepare(format, false, error);
-  if (pf == nullptr || !CollectArguments(*pf, args, count, !inMemory, slots, error)) {
+  if (pf == nullptr) {
+    errorIndex = error;
+    return FORMAT_ERROR;
+  }
+  if (inMemory && pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
+    errorIndex = -1;
+    const int16_t r = RunFormatProgram(*pf, args);
+    if (r != NOT_DIRECT) return r;
+  }
+  Slot slots[MAX_FORMAT_ARGUMENTS];
+  if (!CollectArguments(*pf, args, count, !inMemory, slots, error)) {
     errorIndex = error;
     return FORMAT_ERROR;
   }
   errorIndex = -1;
-  if (inMemory && pf->simple && fastPaths && slots[0].limit > 0) return FormatSimple(*pf, format, slots);
   Run run;
   run.scanning = false;
   run.inMemory = inMemory;
@@ -1750,12 +1238,21 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
 }
 
 int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  Slot slots[MAX_FORMAT_ARGUMENTS];
   int32_t error = -1;
   engineStatus = ENGINE_OK;
   byteCount = 0;
   const ParsedFormat* pf = Prepare(format, true, error);
-  if (pf == nullptr || !CollectArguments(*pf, args, count, !inMemory, slots, error)) {
+  if (pf == nullptr) {
+    errorIndex = error;
+    return FORMAT_ERROR;
+  }
+  if (inMemory && pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
+    errorIndex = -1;
+    const int16_t r = RunScanProgram(*pf, args);
+    if (r != NOT_DIRECT) return r;
+  }
+  Slot slots[MAX_FORMAT_ARGUMENTS];
+  if (!CollectArguments(*pf, args, count, !inMemory, slots, error)) {
     errorIndex = error;
     return FORMAT_ERROR;
   }
@@ -1843,22 +1340,6 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
 }
 
 }  // namespace
-
-Arg TextArg(const char* text) {
-  return TextArg(text == nullptr ? std::string_view() : std::string_view(text));
-}
-
-Arg TextArg(std::string_view text) {
-  Arg a;
-  a.type = ArgType::Memory;
-  a.elem = ElemType::Byte;
-  a.textOnly = true;
-  // An empty text still needs an address the engine may look at.
-  static const char empty = '\0';
-  a.cp = text.data() == nullptr ? &empty : text.data();
-  a.capacity = text.size();
-  return a;
-}
 
 int16_t FormatRunString(std::string_view format, const Arg* args, std::size_t count) {
   return FormatRun(true, -1, format, args, count);

@@ -114,17 +114,36 @@ enum class ArgType : uint8_t {
 // The element type behind a memory argument, for the element-size check.
 enum class ElemType : uint8_t { Byte, Int8, Int16, Int32, Int64, Float, Double, Other };
 
+// One argument: 24 bytes, so that a call's list is built with a few stores.
+// Only the member of its type is read: i for an integer, d for a real, cp
+// (with capacity) for memory.
 struct Arg {
   ArgType type = ArgType::Integer;
   ElemType elem = ElemType::Other;
   bool writable = false;   // memory that may be written
   bool textOnly = false;   // read-only text (a string source), read up to a NUL
-  int64_t i = 0;
-  double d = 0.0;
-  const void* cp = nullptr;
-  void* p = nullptr;       // set when writable
+  union {
+    int64_t i = 0;
+    double d;
+    const void* cp;
+  };
   std::size_t capacity = 0;  // bytes
+  // The fields above in one byte (see Sealed), for a quick check of a list.
+  uint8_t tag = 0;
+
+  // The area when it may be written, else nullptr.
+  void* p() const { return writable ? const_cast<void*>(cp) : nullptr; }
 };
+
+// The tag of an argument: bits 0-1 its type, 2-4 its element type, 5 set when
+// writable, 6 set for memory without an address.  Every argument is made by
+// one of the functions below, which seal it last.
+inline constexpr Arg Sealed(Arg a) {
+  const bool missing = a.type == ArgType::Memory && a.cp == nullptr;
+  a.tag = static_cast<uint8_t>(static_cast<unsigned>(a.type) | (static_cast<unsigned>(a.elem) << 2) |
+                               (a.writable ? 32u : 0u) | (missing ? 64u : 0u));
+  return a;
+}
 
 template <class T>
 constexpr ElemType ElemTypeOf() {
@@ -158,15 +177,27 @@ Arg MemoryArg(T* data, std::size_t count) {
   a.elem = ElemTypeOf<T>();
   a.cp = data;
   a.capacity = count * sizeof(T);
-  if constexpr (!std::is_const_v<T>) {
-    a.p = data;
-    a.writable = true;
-  }
-  return a;
+  if constexpr (!std::is_const_v<T>) a.writable = true;
+  return Sealed(a);
 }
 
-Arg TextArg(const char* text);     // read up to the NUL; nullptr is empty text
-Arg TextArg(std::string_view text);
+// Read-only text, read up to its NUL or its size.
+inline Arg TextArg(std::string_view text) {
+  Arg a;
+  a.type = ArgType::Memory;
+  a.elem = ElemType::Byte;
+  a.textOnly = true;
+  // An empty text still needs an address the engine may look at.
+  static constexpr char empty = '\0';
+  a.cp = text.data() == nullptr ? &empty : text.data();
+  a.capacity = text.size();
+  return Sealed(a);
+}
+
+// Read up to the NUL; nullptr is empty text.
+inline Arg TextArg(const char* text) {
+  return TextArg(text == nullptr ? std::string_view() : std::string_view(text));
+}
 
 template <class T>
 struct Unsupported : std::false_type {};
@@ -183,12 +214,12 @@ Arg MakeArg(A&& value) {
     Arg a;
     a.type = ArgType::Integer;
     a.i = static_cast<int64_t>(value);
-    return a;
+    return Sealed(a);
   } else if constexpr (std::is_floating_point_v<T>) {
     Arg a;
     a.type = ArgType::Real;
     a.d = static_cast<double>(value);
-    return a;
+    return Sealed(a);
   } else if constexpr (std::is_array_v<T>) {
     using E = std::remove_reference_t<decltype(value[0])>;
     static_assert(isElement<E>, "unsupported array element type");
@@ -205,7 +236,13 @@ Arg MakeArg(A&& value) {
       return TextArg(static_cast<const char*>(value));
     } else {
       static_assert(isElement<E>, "unsupported pointer target type");
-      if (value == nullptr) return Arg{ArgType::Memory, ElemTypeOf<E>(), false, false, 0, 0.0, nullptr, nullptr, 0};
+      if (value == nullptr) {
+        Arg a;
+        a.type = ArgType::Memory;
+        a.elem = ElemTypeOf<E>();
+        a.cp = nullptr;
+        return Sealed(a);
+      }
       return MemoryArg<E>(value, 1);
     }
   } else if constexpr (std::is_same_v<T, std::string_view> || std::is_same_v<T, std::string>) {

@@ -1,0 +1,37 @@
+// The compiled programs of the format engine: formats that fit are turned
+// into steps once, when they are parsed, and calls with them run the steps
+// straight from the argument list instead of binding each item.
+//
+// Formatting programs serve a text buffer head (FormatToString with the
+// default or a plain "%s<" head); scanning programs serve a text line in
+// memory (ScanFromString with the default or a "%s[...]>" head).  Both give
+// the results, status, error index, byte count and bytes of the item-by-item
+// run; the fuzz targets hold them to it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fmt/format_engine_internal.h"
+
+namespace qmfmt {
+
+// Result of a run that leaves the call to the item-by-item run.
+inline constexpr int16_t NOT_DIRECT = INT16_MIN;
+
+// Compiles the program of a parsed format (sets pf.direct when it has one).
+void CompileProgram(ParsedFormat& pf);
+
+// Whether the argument list fits the format's rules (count, kinds, element
+// types, writable areas).  When it does not, the item-by-item argument check
+// reports the error.
+bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t count);
+
+// Runs a formatting program into the text buffer of args[0]; NOT_DIRECT when
+// the buffer leaves no room for the program (the caller runs the items).
+int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args);
+
+// Runs a scanning program over the text of args[0].
+int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args);
+
+}  // namespace qmfmt
