@@ -122,14 +122,14 @@ struct Arg {
   ElemType elem = ElemType::Other;
   bool writable = false;   // memory that may be written
   bool textOnly = false;   // read-only text (a string source), read up to a NUL
+  // The fields above in one byte (see Sealed), for a quick check of a list.
+  uint8_t tag = 0;
   union {
     int64_t i = 0;
     double d;
     const void* cp;
   };
   std::size_t capacity = 0;  // bytes
-  // The fields above in one byte (see Sealed), for a quick check of a list.
-  uint8_t tag = 0;
 
   // The area when it may be written, else nullptr.
   void* p() const { return writable ? const_cast<void*>(cp) : nullptr; }

@@ -177,10 +177,10 @@ struct Descriptor {
 };
 
 // What the argument in one place of the list may be, for the direct paths'
-// check of the list: one bit for each argument tag (Arg::tag) that fits.
+// check of the list: one bit for each argument tag (Arg::tag) that fits.  A
+// tag with bit 6 set (memory without an address) never fits.
 struct ArgRule {
-  uint64_t fits[2] = {0, 0};
-  bool Fits(uint8_t tag) const { return (fits[(tag >> 6) & 1] >> (tag & 63)) & 1; }
+  uint64_t fits = 0;
 };
 
 // One step of a formatting program into a text buffer.
@@ -202,6 +202,8 @@ struct FormatStep {
   int8_t precisionArg = -1;   // argument of a '*' precision, or -1
   uint32_t offset = 0;        // literal: start in the format; else where the item starts
   uint32_t length = 0;        // literal: characters
+  uint32_t prefixOffset = 0;  // literal text just before the item: start
+  uint32_t prefixLength = 0;  // and length (0: none)
   IntegerForm integer;
   RealForm real;
 };
@@ -231,9 +233,14 @@ struct ScanStep {
   uint32_t width = NO_WIDTH;
   uint32_t stringSize = 0;    // strings: element size (width + 1, or 65535)
   uint32_t index = 0;         // offset into the target's data, in bytes
+  uint64_t total = 0;         // bytes the target takes: count x element size
+  bool plainArea = false;     // stored from the start of its argument's area
   uint32_t offset = 0;        // literal: start in the format
   uint32_t length = 0;        // literal: characters
   bool literalPlain = false;  // literal: no white space in it
+  uint32_t prefixOffset = 0;  // literal text just before the item: start,
+  uint32_t prefixLength = 0;  // length (0: none)
+  bool prefixPlain = false;   // and no white space in it
   Terminators terminators;    // strings
   TerminatorSearch search;    // strings: how to find the terminators
 };

@@ -41,8 +41,8 @@ void CompileRules(ParsedFormat& pf) {
   for (int k = 0; k < pf.args; ++k) {
     ArgRule& r = pf.rules[k];
     r = ArgRule{};
-    for (unsigned tag = 0; tag < 128; ++tag) {
-      if (TagFits(pf, k, tag)) r.fits[tag >> 6] |= uint64_t{1} << (tag & 63);
+    for (unsigned tag = 0; tag < 64; ++tag) {
+      if (TagFits(pf, k, tag)) r.fits |= uint64_t{1} << tag;
     }
   }
 }
@@ -50,6 +50,29 @@ void CompileRules(ParsedFormat& pf) {
 // ---------------------------------------------------------------- compiling
 
 bool SettledOnce(const FormatItem& it) { return !it.hasStars && !it.bindError; }
+
+// Adds a directive's step; literal text just before it becomes its prefix,
+// run first, so a line takes one step per directive.
+void AddStep(std::vector<FormatStep>& steps, FormatStep s) {
+  if (!steps.empty() && steps.back().op == STEP_LITERAL) {
+    s.prefixOffset = steps.back().offset;
+    s.prefixLength = steps.back().length;
+    steps.back() = s;
+    return;
+  }
+  steps.push_back(s);
+}
+
+void AddStep(std::vector<ScanStep>& steps, ScanStep s) {
+  if (!steps.empty() && steps.back().op == SCAN_LITERAL) {
+    s.prefixOffset = steps.back().offset;
+    s.prefixLength = steps.back().length;
+    s.prefixPlain = steps.back().literalPlain;
+    steps.back() = s;
+    return;
+  }
+  steps.push_back(s);
+}
 
 // Formatting into a text buffer: a plain text head (an append head too) and
 // body items that are literals, scalar numbers by value or plain texts; a '*'
@@ -73,14 +96,23 @@ bool CompileFormatting(ParsedFormat& pf) {
         it.index != 0) {
       return false;
     }
+    const bool starred = it.widthArg >= 0 || it.precisionArg >= 0;
+    // The fields not given by a '*' are settled here once; a '*' width or
+    // precision is settled by the run.  A written field that does not settle
+    // leaves the format to the item-by-item run, which reports it.
+    FormatItem settled = it;
+    if (starred) {
+      if (it.widthArg >= 0) settled.width = 1;
+      if (it.precisionArg >= 0) settled.precision = 0;
+      if (!Settle(settled, true)) return false;
+    }
     s.arg = static_cast<uint8_t>(it.argNumber);
     s.offset = it.offset;
     s.widthArg = it.widthArg;
     s.precisionArg = it.precisionArg;
     s.elementSize = static_cast<uint8_t>(it.elementSize);
-    s.integer = IntegerFormOf(it);
-    s.real = RealFormOf(it);
-    const bool starred = it.widthArg >= 0 || it.precisionArg >= 0;
+    s.integer = IntegerFormOf(settled);
+    s.real = RealFormOf(settled);
     if (it.kind == KIND_INTEGER) {
       if (it.countGiven || it.orderGiven) return false;
       s.signExtend = it.isSigned && it.radix == 10 && it.elementSize < 4;
@@ -98,7 +130,7 @@ bool CompileFormatting(ParsedFormat& pf) {
       if (!it.terminators.OnlyNul()) return false;
       s.op = STEP_TEXT;
     }
-    steps.push_back(s);
+    AddStep(steps, s);
   }
   pf.formatSteps = std::move(steps);
   return true;
@@ -140,6 +172,8 @@ bool CompileScanning(ParsedFormat& pf) {
     s.index = (it.IsString() || it.countInBytes) ? it.index : it.index * it.elementSize;
     s.terminators = it.terminators;
     s.search = TerminatorSearch::Of(it.terminators);
+    s.total = it.IsString() ? it.elementSize : uint64_t{it.count} * it.elementSize;
+    s.plainArea = it.argNumber >= 0 && s.index == 0 && !it.append;
     if (it.kind == KIND_INTEGER) {
       if (it.radix == 256) {
         const bool plain = it.elementSize == 1 && !it.orderGiven && (!it.HasWidth() || it.width <= 1);
@@ -152,7 +186,7 @@ bool CompileScanning(ParsedFormat& pf) {
     } else {
       s.op = SCAN_STRING;
     }
-    steps.push_back(s);
+    AddStep(steps, s);
   }
   pf.scanSteps = std::move(steps);
   pf.headSearch = TerminatorSearch::Of(head.terminators);
@@ -183,9 +217,14 @@ void CompileProgram(ParsedFormat& pf) {
 
 bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t count) {
   if (count != static_cast<std::size_t>(pf.args)) return false;
-  bool fit = true;
-  for (std::size_t k = 0; k < count; ++k) fit &= pf.rules[k].Fits(args[k].tag);
-  return fit;
+  uint64_t fit = 1;
+  unsigned tags = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const unsigned tag = args[k].tag;
+    fit &= pf.rules[k].fits >> (tag & 63);
+    tags |= tag;
+  }
+  return (fit & 1) != 0 && (tags & 64) == 0;
 }
 
 int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args) {
@@ -233,6 +272,7 @@ int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args) {
       if (!put(format + s.offset, s.length)) break;
       continue;
     }
+    if (s.prefixLength != 0 && !put(format + s.prefixOffset, s.prefixLength)) break;
     const Arg& a = args[s.arg];
     bool done = false;
     switch (s.op) {
@@ -670,9 +710,23 @@ int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
   for (const ScanStep& s : pf.scanSteps) {
     if (line.status == ENGINE_END) line.status = ENGINE_OK;
     if (line.status != ENGINE_OK) break;
+    if (s.prefixLength != 0) {
+      MatchLiteral(line, format + s.prefixOffset, s.prefixLength, s.prefixPlain);
+      if (line.status != ENGINE_OK) break;
+    }
     if (s.op == SCAN_LITERAL) {
       MatchLiteral(line, format + s.offset, s.length, s.literalPlain);
       continue;
+    }
+    if (s.op == SCAN_CHARS && s.plainArea) {
+      // Characters into an area of their own that the line fills at once.
+      const Arg& a = args[s.arg];
+      if (s.count <= static_cast<uint64_t>(line.stop - line.cur) && s.count <= std::min(s.total, a.capacity)) {
+        CopyBytes(const_cast<void*>(a.cp), line.cur, s.count);
+        line.cur += s.count;
+        if (s.count > 0) ++result;
+        continue;
+      }
     }
     // Binding: the target's area, moved by its offset and past the text
     // already there (a), with a byte kept for a text's NUL.
@@ -682,7 +736,7 @@ int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
       const Arg& a = args[s.arg];
       uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(a.cp));
       uint64_t room = a.capacity;
-      const uint64_t total = s.op == SCAN_STRING ? s.stringSize : uint64_t{s.count} * s.elementSize;
+      const uint64_t total = s.total;
       if (s.index > 0) {
         const uint64_t step = std::min<uint64_t>(s.index, room);
         data += step;
