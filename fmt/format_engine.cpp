@@ -1138,20 +1138,21 @@ int16_t Finish(int16_t result) {
   return result;
 }
 
-int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  int32_t error = -1;
+// The start of every call: the engine state cleared and the format found
+// parsed; nullptr (the error index set) on a format error.
+const ParsedFormat* Begin(std::string_view format, bool scanning) {
   engineStatus = ENGINE_OK;
   byteCount = 0;
-  const ParsedFormat* pf = Prepare(format, false, error);
-  if (pf == nullptr) {
-    errorIndex = error;
-    return FORMAT_ERROR;
-  }
-  if (inMemory && pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
-    errorIndex = -1;
-    const int16_t r = RunFormatProgram(*pf, args);
-    if (r != NOT_DIRECT) return r;
-  }
+  int32_t error = -1;
+  const ParsedFormat* pf = Prepare(format, scanning, error);
+  if (pf == nullptr) errorIndex = error;
+  return pf;
+}
+
+// The item-by-item run of a formatting call whose format is parsed.
+int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
+                  const ParsedFormat* pf) {
+  int32_t error = -1;
   Slot slots[MAX_FORMAT_ARGUMENTS];
   if (!CollectArguments(*pf, args, count, !inMemory, slots, error)) {
     errorIndex = error;
@@ -1237,20 +1238,10 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
   return Finish(result);
 }
 
-int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
+// The item-by-item run of a scan call whose format is parsed.
+int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
+                const ParsedFormat* pf) {
   int32_t error = -1;
-  engineStatus = ENGINE_OK;
-  byteCount = 0;
-  const ParsedFormat* pf = Prepare(format, true, error);
-  if (pf == nullptr) {
-    errorIndex = error;
-    return FORMAT_ERROR;
-  }
-  if (inMemory && pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
-    errorIndex = -1;
-    const int16_t r = RunScanProgram(*pf, args);
-    if (r != NOT_DIRECT) return r;
-  }
   Slot slots[MAX_FORMAT_ARGUMENTS];
   if (!CollectArguments(*pf, args, count, !inMemory, slots, error)) {
     errorIndex = error;
@@ -1342,19 +1333,37 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
 }  // namespace
 
 int16_t FormatRunString(std::string_view format, const Arg* args, std::size_t count) {
-  return FormatRun(true, -1, format, args, count);
+  const ParsedFormat* pf = Begin(format, false);
+  if (pf == nullptr) return FORMAT_ERROR;
+  if (pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
+    errorIndex = -1;
+    const int16_t r = RunFormatProgram(*pf, args);
+    if (r != NOT_DIRECT) return r;
+  }
+  return FormatRun(true, -1, format, args, count, pf);
 }
 
 int16_t FormatRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  return FormatRun(false, handle, format, args, count);
+  const ParsedFormat* pf = Begin(format, false);
+  if (pf == nullptr) return FORMAT_ERROR;
+  return FormatRun(false, handle, format, args, count, pf);
 }
 
 int16_t ScanRunString(std::string_view format, const Arg* args, std::size_t count) {
-  return ScanRun(true, -1, format, args, count);
+  const ParsedFormat* pf = Begin(format, true);
+  if (pf == nullptr) return FORMAT_ERROR;
+  if (pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
+    errorIndex = -1;
+    const int16_t r = RunScanProgram(*pf, args);
+    if (r != NOT_DIRECT) return r;
+  }
+  return ScanRun(true, -1, format, args, count, pf);
 }
 
 int16_t ScanRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count) {
-  return ScanRun(false, handle, format, args, count);
+  const ParsedFormat* pf = Begin(format, true);
+  if (pf == nullptr) return FORMAT_ERROR;
+  return ScanRun(false, handle, format, args, count, pf);
 }
 
 void SetFastPaths(bool on) { fastPaths = on; }

@@ -215,18 +215,6 @@ void CompileProgram(ParsedFormat& pf) {
   if (pf.direct) CompileRules(pf);
 }
 
-bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t count) {
-  if (count != static_cast<std::size_t>(pf.args)) return false;
-  uint64_t fit = 1;
-  unsigned tags = 0;
-  for (std::size_t k = 0; k < count; ++k) {
-    const unsigned tag = args[k].tag;
-    fit &= pf.rules[k].fits >> (tag & 63);
-    tags |= tag;
-  }
-  return (fit & 1) != 0 && (tags & 64) == 0;
-}
-
 int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args) {
   uint8_t* out = static_cast<uint8_t*>(const_cast<void*>(args[0].cp));
   std::size_t capacity = args[0].capacity;

@@ -25,7 +25,17 @@ void CompileProgram(ParsedFormat& pf);
 // Whether the argument list fits the format's rules (count, kinds, element
 // types, writable areas).  When it does not, the item-by-item argument check
 // reports the error.
-bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t count);
+inline bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t count) {
+  if (count != static_cast<std::size_t>(pf.args)) return false;
+  uint64_t fit = 1;
+  unsigned tags = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const unsigned tag = args[k].tag;
+    fit &= pf.rules[k].fits >> (tag & 63);
+    tags |= tag;
+  }
+  return (fit & 1) != 0 && (tags & 64) == 0;
+}
 
 // Runs a formatting program into the text buffer of args[0]; NOT_DIRECT when
 // the buffer leaves no room for the program (the caller runs the items).

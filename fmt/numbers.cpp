@@ -85,9 +85,17 @@ std::size_t FixedExact(double x, int p, bool trim, char* text) {
   if (p > 0) {
     int digits = p;
     if (trim) {
-      while (digits > 1 && fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
+      if (fraction == 0) {
+        digits = 1;
+      } else {
+        while (digits > 2 && fraction % 100 == 0) {
+          fraction /= 100;
+          digits -= 2;
+        }
+        if (digits > 1 && fraction % 10 == 0) {
+          fraction /= 10;
+          --digits;
+        }
       }
     }
     *o++ = '.';
