@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/toolkit/scripted.h"
+#include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
 #include "link/comm_config.h"
 #include "settings/model.h"
@@ -43,7 +44,15 @@ inline void SetRange(int ch, int16_t code) {
 
 // The transcript holds this line.
 inline bool Shown(const std::string& transcript, const std::string& line) {
-  return transcript.find(line + "\n") != std::string::npos;
+  return ("\n" + transcript).find("\n" + line + "\n") != std::string::npos;
+}
+
+// Whether the last fill left the control enabled: its last dim or undim.
+inline bool LeftEnabled(const std::string& transcript, const std::string& control) {
+  const std::string t = "\n" + transcript;
+  const size_t dim = t.rfind("\ndim " + control + "\n");
+  const size_t undim = t.rfind("\nundim " + control + "\n");
+  return undim != std::string::npos && (dim == std::string::npos || undim > dim);
 }
 
 class EditorTest : public ::testing::Test {
@@ -53,6 +62,20 @@ class EditorTest : public ::testing::Test {
     commConfig = CommConfigDefaults();
     commConfig.temperatureUnit = 0;
     generalSettings.channelCount = 10;
+  }
+
+  // Runs body with panel `number` open (not shown) under a script that has
+  // nothing for the operator to do; gives the transcript.
+  std::string WithPanel(int16_t number, const std::function<void(int16_t)>& body) {
+    toolkit::ScriptOutcome run = toolkit::RunScript("", [&] {
+      const int16_t handle = PanelOpen(RESOURCE_FILE, number);
+      EXPECT_GE(handle, 0);
+      if (handle >= 0) body(handle);
+      PanelClose(handle);
+      return 0;
+    });
+    EXPECT_EQ(run.error, "") << run.transcript;
+    return run.transcript;
   }
 
   // Runs EditorRun under the script; a script fault fails the test.
