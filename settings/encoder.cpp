@@ -353,5 +353,8 @@ void ShowCommandError(const char* command, int16_t panel) {
   char item[64] = {};
   CommandErrorText(command, item);
   ListAppend(panel, PROGRESS_ERROR_LIST, 0, item);
+  // The newest refusal is selected, so the list shows it; the older ones
+  // are below it.
+  ControlSet(panel, PROGRESS_ERROR_LIST, 0);
   ListRefresh(panel, PROGRESS_ERROR_LIST);
 }

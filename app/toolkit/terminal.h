@@ -28,6 +28,9 @@ namespace terminal {
 constexpr int POLL_MILLISECONDS = 10;
 // Pause after a failed blocking read of the keyboard (a terminal that went away).
 constexpr int ERROR_PAUSE_MILLISECONDS = 50;
+// How often a progress indicator or a list that changes while the program
+// works without waiting is drawn.
+constexpr double BUSY_DRAW_SECONDS = 0.1;
 
 std::unique_ptr<toolkit::Backend> MakeTerminalBackend();
 

@@ -125,6 +125,7 @@ class TerminalBackend : public toolkit::Backend {
   void NotifyControlSet(const toolkit::Panel& panel, const toolkit::Control& control) override {
     ui_.ControlChanged(panel, control);
     dirty_ = true;
+    if (control.kind == toolkit::ControlKind::Progress) FlushWhileBusy();
   }
   void NotifyControlEnabled(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
   void NotifyFocus(const toolkit::Panel& panel, const toolkit::Control&) override {
@@ -136,7 +137,10 @@ class TerminalBackend : public toolkit::Backend {
     dirty_ = true;
   }
   void NotifyMenuItemEnabled(const toolkit::MenuItem&) override { dirty_ = true; }
-  void NotifyList(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
+  void NotifyList(const toolkit::Panel&, const toolkit::Control&) override {
+    dirty_ = true;
+    FlushWhileBusy();  // ListRefresh: the program wants the list seen now
+  }
   void NotifyListInsert(const toolkit::Panel&, const toolkit::Control&, int) override { dirty_ = true; }
   void NotifyChart(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
 
@@ -301,6 +305,16 @@ class TerminalBackend : public toolkit::Backend {
     w.shown = cells;
   }
 
+  // A progress indicator or a list that changes while the program works
+  // without waiting for the operator (a transfer) is drawn as it goes, at
+  // most every BUSY_DRAW_SECONDS so that drawing never slows the work.
+  void FlushWhileBusy() {
+    const double now = toolkit::RealSeconds();
+    if (now >= lastBusyDraw_ && now - lastBusyDraw_ < BUSY_DRAW_SECONDS) return;
+    lastBusyDraw_ = now;
+    Flush();
+  }
+
   void Destroy(Window& w) {
     if (w.panel) del_panel(w.panel);
     if (w.window) delwin(w.window);
@@ -458,6 +472,7 @@ class TerminalBackend : public toolkit::Backend {
   bool colours_ = false;
   bool dimByAttribute_ = false;
   bool dirty_ = true;
+  double lastBusyDraw_ = -1;
   std::map<int, Window> windows_;
 };
 

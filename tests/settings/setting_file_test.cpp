@@ -100,6 +100,8 @@ TEST_F(SendFileTest, RefusedAndUnsendableLinesAreListedByName) {
   EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"),
             (Lines{"list 23.1 insert 0 \"Range Channel 03\"", "list 23.1 insert 0 \"Unknown Error in X%s%n\"",
                    "list 23.1 insert 0 \"Tag 05\""}));
+  // Each newest refusal is selected, so the list shows it at its top.
+  EXPECT_NE(run.transcript.find("insert 0 \"Tag 05\"\nlist 23.1 select 0\n"), std::string::npos) << run.transcript;
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
 }
 
