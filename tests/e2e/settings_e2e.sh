@@ -64,11 +64,11 @@ case $case in
     stop_sim
     start_sim after.txt --computation --settings rich.RNG
     # Settings menu, edit the recorder's settings (download), the editor
-    # (nothing edited), then send from the transfer panel; in full mode
-    # after a save that is given up.
+    # (left at once through its menu bar, nothing edited), then send from the
+    # transfer panel; in full mode after a save that is given up.
     full=
     [ $case = round-trip-full ] && full='event 1\nchoose cancel\n'
-    run_qm "event 5\nevent 2\n${full}event 2\nevent 0\nevent 4\nevent 7\n"
+    run_qm "event 5\nevent 2\nmenu 1024\n${full}event 2\nevent 0\nevent 4\nevent 7\n"
     stop_sim
     grep -qx 'LF01,30' sim.log || fail "nothing was downloaded"
     grep -qx 'SSLOGGING,CHANGE,FIX' sim.log || fail "nothing was sent back"
