@@ -56,6 +56,11 @@ const char HOST_USAGE[] =
     "  --dump FILE         write the recorder's state (its settings listing,\n"
     "                      displays, last triggers, card settings) to FILE\n"
     "                      when recorder-sim ends\n"
+    "  --unplug-after N    pull the line out once after sending N lines (the\n"
+    "                      link file goes away and the program's end sees a\n"
+    "                      hang-up), and plug it in again after\n"
+    "  --unplug-for S      S seconds (default 5) on a new pty under the same\n"
+    "                      link file; the recorder keeps its state\n"
     "\n"
     "  --help              this text\n";
 
@@ -140,6 +145,12 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
     } else if (a == "--hangup-after") {
       if (!number(0, 100000000, n)) return fail("--hangup-after takes a number");
       o.config.faults.hangupAfter = static_cast<int>(n);
+    } else if (a == "--unplug-after") {
+      if (!number(0, 100000000, n)) return fail("--unplug-after takes a number");
+      o.config.faults.unplugAfter = static_cast<int>(n);
+    } else if (a == "--unplug-for") {
+      if (!number(0, 3600, n)) return fail("--unplug-for takes a number of seconds 0-3600");
+      o.config.faults.unplugSeconds = static_cast<double>(n);
     } else {
       return fail("unknown option " + a);
     }

@@ -97,6 +97,42 @@ class LinkFile {
   std::string name_, target_;
 };
 
+// A new pseudo-terminal: the master for the recorder, the slave held open
+// and set raw.  Holding the slave open keeps the pty up while the program
+// closes and reopens its end, and sets the line raw before anyone opens it.
+bool OpenPty(long baud, int& master, int& slave, std::string& slaveName) {
+  master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    std::fprintf(stderr, "recorder-sim: no pseudo-terminal: %s\n", std::strerror(errno));
+    return false;
+  }
+  slaveName = ptsname(master);
+  slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    std::fprintf(stderr, "recorder-sim: cannot open %s: %s\n", slaveName.c_str(), std::strerror(errno));
+    return false;
+  }
+  termios tio{};
+  tcgetattr(slave, &tio);
+  cfmakeraw(&tio);
+  cfsetispeed(&tio, SpeedOf(baud));
+  cfsetospeed(&tio, SpeedOf(baud));
+  tcsetattr(slave, TCSANOW, &tio);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+// Sleeps up to seconds, or until a signal asks recorder-sim to end.
+void PauseUnlessStopped(double seconds) {
+  const double until = SteadySeconds() + seconds;
+  while (!stopSignal) {
+    const double left = until - SteadySeconds();
+    if (left <= 0) return;
+    pollfd fd{wakePipe[0], POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(std::ceil(left * 1000)));
+  }
+}
+
 }  // namespace
 
 int ServeOnPty(const HostOptions& options, Recorder& recorder) {
@@ -128,26 +164,9 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
     }
   }
 
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::fprintf(stderr, "recorder-sim: no pseudo-terminal: %s\n", std::strerror(errno));
-    return 2;
-  }
-  std::string slaveName = ptsname(master);
-  // Holding the slave open keeps the pty up while the program closes and
-  // reopens its end, and sets the line raw before anyone opens it.
-  int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-  if (slave < 0) {
-    std::fprintf(stderr, "recorder-sim: cannot open %s: %s\n", slaveName.c_str(), std::strerror(errno));
-    return 2;
-  }
-  termios tio{};
-  tcgetattr(slave, &tio);
-  cfmakeraw(&tio);
-  cfsetispeed(&tio, SpeedOf(baud));
-  cfsetospeed(&tio, SpeedOf(baud));
-  tcsetattr(slave, TCSANOW, &tio);
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  int master = -1, slave = -1;
+  std::string slaveName;
+  if (!OpenPty(baud, master, slave, slaveName)) return 2;
 
   if (pipe(wakePipe) != 0) return 2;
   fcntl(wakePipe[0], F_SETFL, O_NONBLOCK);
@@ -190,6 +209,27 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
         }
       }
       waiting = queue.size() - queueStart;
+    }
+    if (recorder.UnplugDue()) {
+      // The line is pulled out: the pty goes (the program's end sees a
+      // hang-up), so does the link file and whatever was on its way; after
+      // the pause a new pty is plugged in under the same link file.
+      close(master);
+      close(slave);
+      link.Remove();
+      queue.clear();
+      queueStart = 0;
+      recorder.Unplugged();
+      std::fprintf(stderr, "recorder-sim: unplugged\n");
+      PauseUnlessStopped(recorder.Config().faults.unplugSeconds);
+      if (stopSignal) break;
+      if (!OpenPty(baud, master, slave, slaveName) || !link.Create(linkName, slaveName)) {
+        status = 2;
+        break;
+      }
+      pacer = Pacer(static_cast<double>(baud));
+      std::fprintf(stderr, "recorder-sim: plugged in again, %s -> %s\n", linkName.c_str(), slaveName.c_str());
+      continue;
     }
     // On GPIB the last lines wait in the adapter for the program's reads;
     // they get 2 s to be read before the line drops.

@@ -164,6 +164,17 @@ void Recorder::Emit(std::string_view line) {
   if (config_.faults.hangupAfter >= 0 && linesSent_ >= config_.faults.hangupAfter) hungUp_ = true;
 }
 
+bool Recorder::UnplugDue() const {
+  return config_.faults.unplugAfter >= 0 && !unplugDone_ && linesSent_ >= config_.faults.unplugAfter;
+}
+
+void Recorder::Unplugged() {
+  unplugDone_ = true;
+  output_.clear();
+  pending_.clear();
+  escape_ = false;
+}
+
 std::string Recorder::TakeOutput() {
   std::string out;
   out.swap(output_);

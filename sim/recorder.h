@@ -25,7 +25,9 @@
 //   clock give the same bytes.
 // - Faults (Faults below) shape what is sent: nothing at all, nothing after
 //   n lines, a garbled status reply, refusals by prefix, '#' card replies,
-//   and a hang-up after n lines (HungUp() tells the host to drop the line).
+//   a hang-up after n lines (HungUp() tells the host to drop the line), and
+//   an unplug after n lines (UnplugDue() tells the host to pull the line and
+//   plug it in again).
 // - Not thread-safe; one host drives one engine.
 #pragma once
 
@@ -58,6 +60,11 @@ struct Faults {
   bool cardError = false;            // answer card requests with a '#' line
   int hangupAfter = -1;              // hang up after this many lines (-1: never)
   bool noListEnd = false;            // settings listings repeat their lines and never send "EN"
+  // Unplug the line once after this many lines (-1: never), as a USB adapter
+  // pulled out part way through a reply, and plug it in again after
+  // unplugSeconds.  The host does the unplugging (UnplugDue, Unplugged).
+  int unplugAfter = -1;
+  double unplugSeconds = 5;
 };
 
 // The lines a listing without end sends in all before it falls silent.
@@ -96,6 +103,11 @@ class Recorder {
   std::string TakeOutput();
   std::vector<std::string> TakeLog();
   bool HungUp() const { return hungUp_; }
+  // The unplug fault's moment has come and the line is still plugged in.
+  bool UnplugDue() const;
+  // The host has unplugged the line: what was on its way in either direction
+  // is lost (a partial command, output not yet taken).  Happens once.
+  void Unplugged();
   bool Mute() const;                 // sends nothing now (mute or cut off)
 
   const RecorderConfig& Config() const { return config_; }
@@ -142,6 +154,7 @@ class Recorder {
   bool triggered_ = false;           // a trigger came after the TS selection
   int linesSent_ = 0;
   bool hungUp_ = false;
+  bool unplugDone_ = false;
   std::string output_;
   std::vector<std::string> log_;
   int upperDisplay_ = 0, lowerDisplay_ = 0;  // channels shown by UD1 and LD1
