@@ -52,12 +52,18 @@ double Elapsed(double then, double now) {
 
 size_t Channels() { return static_cast<size_t>(std::clamp<int16_t>(acquisitionChannels, 0, READING_CHANNELS)); }
 
-// A link error that means the line itself is gone (unplugged adapter,
-// hung-up line), not a recorder that is slow or says something odd.
-bool LineGone(int16_t error) {
-  return error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_HANGUP || error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_IO ||
-         error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_NOT_OPEN || error == LINK_ERR_SERIAL_BASE + SERIAL_ERR_NO_DEVICE ||
-         error == LINK_ERR_GPIB_BASE + GPIB_ERR_SYSTEM || error == LINK_ERR_GPIB_BASE + GPIB_ERR_HANDLE;
+// After a failed request or read: true when the line itself is gone (an
+// unplugged adapter, a hung-up line), not when the recorder is slow or says
+// something odd.  The measurement primitives keep only their negative code in
+// linkError, so the cause is taken from the service that failed.
+bool LineGone() {
+  if (recorderLink.handle == -1) return true;
+  if (recorderLink.transport == INTERFACE_GPIB) {
+    const int16_t e = GpibError();
+    return e == GPIB_ERR_SYSTEM || e == GPIB_ERR_HANDLE;
+  }
+  const int16_t e = SerialLastError();
+  return e == SERIAL_ERR_HANGUP || e == SERIAL_ERR_IO || e == SERIAL_ERR_NOT_OPEN || e == SERIAL_ERR_NO_DEVICE;
 }
 
 // Opens the link again with the configured settings, without a message.
@@ -88,7 +94,7 @@ bool ReadReply(size_t channels) {
   int16_t r = ReadMeasurements(values, marks(0), marks(1), marks(2), marks(3), marks(4), marks(5),
                                std::span<int16_t>(replyKinds.data(), channels));
   if (r != 0) {
-    if (LineGone(linkError)) linkLost = true;
+    if (LineGone()) linkLost = true;
     replyValues.fill(static_cast<double>(FAILED_READING_VALUE));
     return false;
   }
@@ -164,7 +170,7 @@ void WaitForSampleTime() {
   }
   wait.requestSent = RequestMeasurements(1, static_cast<int16_t>(channels)) == 0;
   if (!wait.requestSent) {
-    if (LineGone(linkError)) linkLost = true;
+    if (LineGone()) linkLost = true;
     return;
   }
   wait.bound = ReplyTimeBound(static_cast<int16_t>(channels));
