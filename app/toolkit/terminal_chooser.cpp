@@ -43,6 +43,12 @@ FileChooser::FileChooser(const std::string& defaultDirectory, const std::string&
   fs::path start = defaultDirectory.empty() ? fs::current_path(ec) : fs::absolute(defaultDirectory, ec);
   if (ec || !fs::is_directory(start, ec)) start = fs::current_path(ec);
   directory_ = start.lexically_normal();
+  // A pattern that is a plain file name (no wildcard, one pattern) is the
+  // name the program proposes: the name field starts with it.
+  if (pattern_.find_first_of("*?;") == std::string::npos) defaultName_ = DisplayText(pattern_);
+  name_ = defaultName_;
+  cursor_ = static_cast<int>(name_.size());
+  if (!defaultName_.empty()) part_ = Part::Name;  // Enter takes the proposed name
   Load();
 }
 
@@ -94,8 +100,8 @@ bool FileChooser::Enter(const fs::path& directory) {
   }
   if (next.has_filename() == false && next != next.root_path()) next = next.parent_path();
   directory_ = next;
-  name_.clear();
-  cursor_ = 0;
+  name_ = defaultName_;
+  cursor_ = static_cast<int>(name_.size());
   note_.clear();
   Load();
   return false;

@@ -14,6 +14,10 @@
 //   CHOOSE_CANCELLED (with an empty path) for Esc or Cancel.
 // - A name with '*' or '?' typed into the name field replaces the pattern of
 //   the listing; the extension to force stays the program's.
+// - A pattern that is a plain file name ("12211035.PRN") is the name the
+//   program proposes: the name field holds it (and has the focus, so Enter
+//   takes it) when the chooser opens, and holds it again after every change
+//   of directory.
 // - It reads directories only; it never creates, changes or removes a file.
 #pragma once
 
@@ -65,6 +69,7 @@ class FileChooser : public Dialog {
   std::vector<Entry> entries_;
   int selected_ = 0;
   std::u32string name_;
+  std::u32string defaultName_;  // the proposed name, or empty
   int cursor_ = 0;
   Part part_ = Part::List;
   std::string note_;

@@ -133,6 +133,20 @@ TEST_F(TerminalChooserTest, TheForcedExtensionIsTheProgramsWhateverTheListingSho
   EXPECT_EQ(chooser.Path(), (dir / "b.rng").string());
 }
 
+TEST_F(TerminalChooserTest, APlainNameAsPatternIsProposedInEveryDirectory) {
+  FileChooser chooser(dir.string(), "12211035.PRN", "Data Acquisition File Location", false, true);
+  ASSERT_TRUE(Send(chooser, {Key{KeyCode::Enter}}));
+  EXPECT_EQ(chooser.Result(), CHOOSE_NEW_NAME);
+  EXPECT_EQ(chooser.Path(), (dir / "12211035.PRN").string());
+  // Into SUB from the list: the name is proposed there again.
+  FileChooser again(dir.string(), "12211035.PRN", "Data Acquisition File Location", false, true);
+  Key down{KeyCode::Down};
+  EXPECT_FALSE(Send(again, {Key{KeyCode::Tab}, Key{KeyCode::Tab}, Key{KeyCode::Tab}, down, Key{KeyCode::Enter}}));
+  Key tab{KeyCode::Tab};
+  ASSERT_TRUE(Send(again, {tab, Key{KeyCode::Enter}}));
+  EXPECT_EQ(again.Path(), (dir / "SUB" / "12211035.PRN").string());
+}
+
 TEST_F(TerminalChooserTest, CancelGivesAnEmptyPathAndStayingKeepsTheDirectory) {
   FileChooser cancelled(dir.string(), "*.RNG", "", false, false);
   Type(cancelled, "X");
