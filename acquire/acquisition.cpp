@@ -8,6 +8,7 @@
 #include "acquire/acquisition_buffers.h"
 #include "acquire/data_file.h"
 #include "acquire/live_popups.h"
+#include "app/toolkit/scripted.h"
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 #include "link/gpib.h"
@@ -193,7 +194,17 @@ void WaitForReply() {
   TakeReading();
 }
 
+// After a script fault the run is over: no step goes on, the data file is
+// closed.
+void ResetAcquisition() {
+  if (dataFileOpen) CloseDataFile();
+  acquisitionActive = 0;
+  acquisitionState = 0;
+}
+
 }  // namespace
+
+void RegisterAcquisitionReset() { toolkit::AddScriptFaultReset(ResetAcquisition); }
 
 bool SampleDue(double& lastSample, double now, double rate) {
   if (lastSample > now) lastSample -= SECONDS_PER_DAY;
@@ -218,6 +229,7 @@ double ReplyTimeBound(int16_t channels) {
 }
 
 void BeginAcquisition() {
+  RegisterAcquisitionReset();
   const int16_t channels = generalSettings.computationPresent ? READING_CHANNELS : generalSettings.channelCount;
   acquisitionChannels = std::clamp<int16_t>(channels, 0, READING_CHANNELS);
   expectedReplyBytes = ReplyBytes(acquisitionChannels);

@@ -86,6 +86,7 @@ void StopPopup() {
 }  // namespace acquire
 
 void AcquisitionSetup() {
+  acquire::RegisterAcquisitionReset();
   if (dataFileOpen) {
     acquire::StopPopup();
   } else {
