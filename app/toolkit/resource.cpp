@@ -192,10 +192,11 @@ class Parser {
     auto cols = x == std::string::npos ? std::nullopt : ParseLong(sz.substr(0, x));
     auto rows = x == std::string::npos ? std::nullopt : ParseLong(sz.substr(x + 1));
     if (!cols || !rows) return Fail("expected the size as COLSxROWS, not '" + sz + "'");
-    if (*cols < 3 || *rows < 3 || *cols > SCREEN_COLUMNS || *rows > SCREEN_ROWS) {
+    if (*cols < 3 || *rows < 3 || *cols > PANEL_MAX_COLUMNS || *rows > PANEL_MAX_ROWS) {
       return Fail("panel " + std::to_string(number) + " of size " + sz + " does not fit " +
                   std::to_string(SCREEN_COLUMNS) + "x" + std::to_string(SCREEN_ROWS) +
-                  " (at least 3x3 with its border)");
+                  " with the key-hint line (at least 3x3, at most " + std::to_string(PANEL_MAX_COLUMNS) + "x" +
+                  std::to_string(PANEL_MAX_ROWS) + " with its border)");
     }
     if (TextCells(panel_.title) > *cols - 2) {
       return Fail("the title of panel " + std::to_string(number) + " is wider than the panel");
@@ -435,7 +436,7 @@ class Parser {
     }
     if (!NoMore(t, i)) return false;
     if (TextCells(item.label) > SCREEN_COLUMNS - 4) return Fail("the item's label is wider than the screen");
-    if (bar_.menus.back().items.size() >= static_cast<size_t>(SCREEN_ROWS - 3)) {
+    if (bar_.menus.back().items.size() >= static_cast<size_t>(MENU_MAX_ITEMS)) {
       return Fail("menu '" + bar_.menus.back().label + "' has more items than fit the screen");
     }
     bar_.menus.back().items.push_back(std::move(item));

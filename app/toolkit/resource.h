@@ -8,8 +8,11 @@
 // - FindResourceFile looks for a bare file name in the current directory, then
 //   in the directory of the running executable, then in the installed data
 //   directory (QM_DATA_DIR); a name with a '/' is taken as it stands.
-// - Every panel must fit an 80x25 screen and every control must fit inside
-//   its panel's border.
+// - Every panel must fit an 80x24 screen above its key-hint line (the
+//   bottom row), so at most PANEL_MAX_COLUMNS x PANEL_MAX_ROWS (80x23) with
+//   its border, and every control must fit inside its panel's border.  A
+//   menu of a bar holds at most MENU_MAX_ITEMS items, so its drop-down stays
+//   above the key-hint line too.
 // The format is described at the top of resources/VUVOR.UIR and in README.md.
 #pragma once
 
@@ -21,8 +24,15 @@
 
 namespace toolkit {
 
+// The smallest screen the program is made for, the bottom row of it the
+// key-hint line.
 constexpr int SCREEN_COLUMNS = 80;
-constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_ROWS = 24;
+constexpr int HINT_LINE_ROWS = 1;
+constexpr int PANEL_MAX_COLUMNS = SCREEN_COLUMNS;
+constexpr int PANEL_MAX_ROWS = SCREEN_ROWS - HINT_LINE_ROWS;
+// Below the bar's own line, with the drop-down's frame.
+constexpr int MENU_MAX_ITEMS = SCREEN_ROWS - HINT_LINE_ROWS - 1 - 2;
 
 struct Resource {
   std::vector<PanelTemplate> panels;

@@ -8,10 +8,11 @@
 //   hint line at the bottom shows the ones that apply.
 // - Open fails (TOOLKIT_NO_DISPLAY) when standard input or output is not a
 //   terminal, when the terminal is unknown or cannot position the cursor, or
-//   when it is smaller than 80 x 25; it then leaves the terminal untouched.
-//   Shrunk below 80 x 25 later, the screen shows a notice asking for a larger
-//   window until it is large enough again; nothing of the program's state is
-//   lost meanwhile.
+//   when it is smaller than 80 x 24 (then with a line on standard error that
+//   gives the size it needs and the size it found); it leaves the terminal
+//   untouched.  Shrunk below 80 x 24 later, the screen shows a notice asking
+//   for a larger window until it is large enough again; keys typed meanwhile
+//   wait, and nothing of the program's state is lost.
 // - Waits of 0 return at once when no key is pending, after blocking on the
 //   keyboard for at most POLL_MILLISECONDS, so polling loops do not spin.
 // - The clock is the PC's: seconds since local midnight, pauses with

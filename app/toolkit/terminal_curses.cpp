@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -71,7 +72,14 @@ class TerminalBackend : public toolkit::Backend {
       cols = tigetnum(const_cast<char*>("cols"));
     }
     del_curterm(cur_term);
-    if (!addressable || rows < MIN_ROWS || cols < MIN_COLS) return TOOLKIT_NO_DISPLAY;
+    if (!addressable) return TOOLKIT_NO_DISPLAY;
+    if (rows < MIN_ROWS || cols < MIN_COLS) {
+      // The program's own two lines follow on standard output; this one
+      // says what to change.
+      std::fprintf(stderr, "qm: the terminal is %d x %d; qm needs at least %d x %d (columns x rows)\n", cols,
+                   rows, MIN_COLS, MIN_ROWS);
+      return TOOLKIT_NO_DISPLAY;
+    }
 
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) return TOOLKIT_NO_DISPLAY;
@@ -153,18 +161,23 @@ class TerminalBackend : public toolkit::Backend {
       Flush();
       // A poll blocks a few milliseconds for the first key and then only
       // takes what is already waiting.
-      const int timeout = wait != 0 ? -1 : (first ? POLL_MILLISECONDS : 0);
-      first = false;
-      bool gotKey = false;
-      std::optional<Key> key = ReadKey(timeout, gotKey);
-      if (!gotKey) {
-        if (wait == 0) return toolkit::Event{};
-        // A blocking read only fails when the terminal is gone or a signal
-        // came; pause so that a dead terminal cannot spin the processor.
-        napms(ERROR_PAUSE_MILLISECONDS);
-        continue;
+      // Keys typed while the window was too small come first, once it is
+      // large enough again.
+      std::optional<Key> key = ui_.TakeHeld();
+      if (!key) {
+        const int timeout = wait != 0 ? -1 : (first ? POLL_MILLISECONDS : 0);
+        first = false;
+        bool gotKey = false;
+        key = ReadKey(timeout, gotKey);
+        if (!gotKey) {
+          if (wait == 0) return toolkit::Event{};
+          // A blocking read only fails when the terminal is gone or a signal
+          // came; pause so that a dead terminal cannot spin the processor.
+          napms(ERROR_PAUSE_MILLISECONDS);
+          continue;
+        }
+        if (!key) continue;  // resize and the like: redrawn on the next turn
       }
-      if (!key) continue;  // resize and the like: redrawn on the next turn
       ui_.HandleKey(*key, scopePopup);
       dirty_ = true;
       if (auto event = ui_.TakeEvent(scopePopup)) {
@@ -207,10 +220,13 @@ class TerminalBackend : public toolkit::Backend {
     dirty_ = true;
     for (;;) {
       Flush();
-      bool gotKey = false;
-      std::optional<Key> key = ReadKey(-1, gotKey);
-      if (!gotKey) napms(ERROR_PAUSE_MILLISECONDS);
-      if (!key) continue;
+      std::optional<Key> key = ui_.TakeHeld();
+      if (!key) {
+        bool gotKey = false;
+        key = ReadKey(-1, gotKey);
+        if (!gotKey) napms(ERROR_PAUSE_MILLISECONDS);
+        if (!key) continue;
+      }
       dirty_ = true;
       if (ui_.DialogKey(*key)) break;
     }

@@ -195,8 +195,8 @@ bool Ui::Hotkey(Panel& panel, char32_t letter) {
 
 void Ui::HandleKey(const Key& key, bool scopePopup) {
   scopePopup_ = scopePopup;
+  if (Hold(key)) return;
   note_.clear();
-  if (TooSmall()) return;
   if (key.code == KeyCode::Mouse) {
     Click(key, scopePopup);
     return;
@@ -274,10 +274,24 @@ void Ui::MenuBarChanged() {
   menu_.Close();  // a bar opened, closed or replaced starts closed
 }
 
+bool Ui::Hold(const Key& key) {
+  if (!TooSmall()) return false;
+  const bool click = key.code == KeyCode::Mouse || key.code == KeyCode::WheelUp || key.code == KeyCode::WheelDown;
+  if (!click) held_.push_back(key);
+  return true;
+}
+
+std::optional<Key> Ui::TakeHeld() {
+  if (TooSmall() || held_.empty()) return std::nullopt;
+  const Key key = held_.front();
+  held_.pop_front();
+  return key;
+}
+
 bool Ui::DialogKey(const Key& key) {
-  note_.clear();
   if (dialogs_.empty()) return true;
-  if (TooSmall()) return false;
+  if (Hold(key)) return false;
+  note_.clear();
   const Rect place = dialogPlaces_.size() >= dialogs_.size() ? dialogPlaces_[dialogs_.size() - 1] : Rect{};
   return dialogs_.back()->HandleKey(key, place);
 }

@@ -17,8 +17,11 @@
 // - Dialogs (message, confirm, file chooser) are modal: while one is open the
 //   backend feeds keys to the dialog instead of the Ui, and draws it on top.
 // - A screen smaller than MIN_ROWS x MIN_COLS shows only a notice asking for a
-//   larger window; keys are ignored until it is large enough again.  The model
-//   is never touched because of the size.
+//   larger window.  Keys given to it meanwhile (HandleKey, DialogKey) are
+//   held, in order, and TakeHeld hands them back once it is large enough
+//   again, for the backend to give them as if they came then; clicks are
+//   dropped (they were aimed at nothing).  The model is never touched because
+//   of the size.
 //
 // The pieces, one file each: terminal_keys (keys and their hints),
 // terminal_layout (places of panels and controls), terminal_focus (focus
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "resource.h"
 #include "terminal_cells.h"
 #include "terminal_chart.h"
 #include "terminal_dialogs.h"
@@ -45,8 +49,10 @@
 
 namespace terminal {
 
-constexpr int MIN_ROWS = 25;
-constexpr int MIN_COLS = 80;
+// The smallest screen: the one every panel of the resource file fits with
+// the key-hint line.
+constexpr int MIN_ROWS = toolkit::SCREEN_ROWS;
+constexpr int MIN_COLS = toolkit::SCREEN_COLUMNS;
 
 class Ui {
  public:
@@ -80,6 +86,9 @@ class Ui {
   // Feeds a key to the top dialog; true when it is finished.
   bool DialogKey(const Key& key);
 
+  // A key held while the screen was too small, once it is large enough.
+  std::optional<Key> TakeHeld();
+
   // A short note on the hint line until the next key (a refused value).
   const std::string& Note() const { return note_; }
   bool TakeBell() { bool b = bell_; bell_ = false; return b; }
@@ -105,6 +114,8 @@ class Ui {
   bool CommitField(toolkit::Panel& panel, toolkit::Control& control);
   void Send(const toolkit::Panel& panel, const toolkit::Control& control);
   void TakeMenuOutcome();
+  // Holds a key while the screen is too small; true when it did.
+  bool Hold(const Key& key);
   // A key or value was refused: the bottom line says why, with a bell.
   void Refused(const std::string& why);
 
@@ -120,6 +131,7 @@ class Ui {
   FieldEdit edit_;
   MenuBarView menu_;
   std::deque<toolkit::Event> events_;
+  std::deque<Key> held_;
   std::vector<Dialog*> dialogs_;
   std::vector<Rect> dialogPlaces_;
   std::string note_;

@@ -211,11 +211,16 @@ TEST(QmOnTerminal, AShrunkWindowShowsANoticeAndComesBackAsItWas) {
   tmux.Resize(70, 20);
   ASSERT_TRUE(tmux.WaitFor("enlarge the window")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find(MAIN_TITLE), std::string::npos);
-  tmux.Keys({"Enter"});  // ignored while the window is too small
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
   EXPECT_EQ(tmux.Screen(), before);
+  // Keys typed while the window is too small wait for it to grow.
+  tmux.Resize(79, 24);
+  ASSERT_TRUE(tmux.WaitFor("enlarge the window")) << tmux.Screen();
   tmux.Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Enter"});  // Memory + 5 = Exit
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(tmux.Screen().find("enlarge the window"), std::string::npos) << "still waiting";
+  tmux.Resize(80, 24);
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
 
@@ -235,7 +240,10 @@ TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
   struct Case {
     int cols, rows;
     std::string environment;
-  } cases[] = {{79, 25, ""}, {80, 24, ""}, {80, 25, "TERM=dumb"}};
+    const char* sizeLine;  // on standard error, for a terminal too small
+  } cases[] = {{79, 24, "", "qm: the terminal is 79 x 24; qm needs at least 80 x 24 (columns x rows)"},
+               {80, 23, "", "qm: the terminal is 80 x 23; qm needs at least 80 x 24 (columns x rows)"},
+               {80, 25, "TERM=dumb", nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " " + c.environment);
     Tmux tmux;
@@ -245,6 +253,10 @@ TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
     EXPECT_NE(shown.find("Error with video display.  Are you using a VGA, EGA or\nHercules display adapter??"),
               std::string::npos)
         << shown;
+    EXPECT_EQ(shown.find("qm: the terminal is") != std::string::npos, c.sizeLine != nullptr) << shown;
+    if (c.sizeLine) {
+      EXPECT_NE(shown.find(c.sizeLine), std::string::npos) << shown;
+    }
   }
 }
 

@@ -25,8 +25,8 @@ panel 3 "Setup" size 40x10
   list 6 "Files" at 0,4 width 20 height 3
   button 7 "OK \"now\"" at 25,7
 end
-panel 4 "Chart" size 80x25
-  chart 0 "" at 0,0 width 78 height 23 traces 8
+panel 4 "Chart" size 80x23
+  chart 0 "" at 0,0 width 78 height 21 traces 8
 end
 menubar 0
   menu 0 "File"
@@ -80,8 +80,8 @@ struct Fault {
 TEST(ResourceLoader, ReportsTheFirstFaultWithItsLine) {
   const Fault faults[] = {
       {"panel 1 \"A\" size 20x5\n  text 1 \"x\" at 0,0\nend\n", 2, "does not fit inside panel 1"},
-      {"panel 1 \"A\" size 81x10\nend\n", 1, "does not fit 80x25"},
-      {"panel 1 \"A\" size 40x26\nend\n", 1, "does not fit 80x25"},
+      {"panel 1 \"A\" size 81x10\nend\n", 1, "does not fit 80x24 with the key-hint line"},
+      {"panel 1 \"A\" size 40x24\nend\n", 1, "does not fit 80x24 with the key-hint line"},
       {"panel 1 \"A\" size 40x10\n  button 1 \"x\" at 0,0\n  button 1 \"y\" at 0,1\nend\n", 3, "appears twice"},
       {"panel 1 \"A\" size 40x10\nend\npanel 1 \"B\" size 40x10\nend\n", 3, "declared twice"},
       {"panel 1 \"A\" size 40x10\n  ring 2 \"r\" at 0,0\n  button 3 \"b\" at 0,2\nend\n", 2, "ring 2 has no items"},

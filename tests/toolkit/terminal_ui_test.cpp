@@ -361,19 +361,30 @@ TEST_F(TerminalUiTest, PopupTakesKeysAndClicksAloneAndStaleEventsAreDropped) {
   EXPECT_EQ(ui.Screen().Text().find("About"), std::string::npos);
 }
 
-TEST_F(TerminalUiTest, TooSmallShowsNoticeIgnoresKeysAndComesBackUnchanged) {
+TEST_F(TerminalUiTest, TooSmallShowsNoticeHoldsKeysAndComesBackUnchanged) {
   P().focus = 1;
   Type(U"abc");
   const std::string before = ui.Screen().Text();
-  ui.Resize(20, 60);
+  ui.Resize(23, 80);
   const std::string small = ui.Screen().Text();
-  EXPECT_NE(small.find("enlarge the window"), std::string::npos);
+  EXPECT_NE(small.find("enlarge the window to at least 80 x 24"), std::string::npos) << small;
   EXPECT_EQ(small.find("Form"), std::string::npos);
-  Keys({K(KeyCode::Enter), K(KeyCode::Tab)});
+  Key click{KeyCode::Mouse};
+  Keys({Ch(U'd'), click, K(KeyCode::Enter), K(KeyCode::Tab)});
   EXPECT_TRUE(Events().empty());
+  EXPECT_FALSE(ui.TakeHeld()) << "held while the window is small";
   ui.Resize(25, 80);
   EXPECT_EQ(ui.Screen().Text(), before);
   EXPECT_EQ(ui.EditText(), "abc");
+  // The keys come back in order, the click does not.
+  std::vector<KeyCode> held;
+  while (auto key = ui.TakeHeld()) {
+    held.push_back(key->code);
+    ui.HandleKey(*key, false);
+  }
+  EXPECT_EQ(held, (std::vector<KeyCode>{KeyCode::Char, KeyCode::Enter, KeyCode::Tab}));
+  EXPECT_EQ(C(1).text, "abcd");
+  EXPECT_EQ(Events(), (EventList{{0, 1}}));
 }
 
 TEST_F(TerminalUiTest, TextFromOutsideIsShownWithControlsReplaced) {
