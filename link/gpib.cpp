@@ -29,7 +29,6 @@ namespace qmlink {
 namespace {
 
 constexpr size_t MAX_REPLY = 65536;  // a device reply longer than this is cut
-constexpr int32_t ADAPTER_BAUD = 115200;
 
 struct Device {
   bool open = false;
@@ -136,7 +135,7 @@ int16_t GpibOpenDevice(const char* /*deviceName*/, const char* /*tag*/) {
     return -1;
   }
   if (!qmlink::adapter.IsOpen()) {
-    if (qmlink::adapter.Open(qmlink::AdapterPath(), qmlink::ADAPTER_BAUD, 0, 8, 1) != SERIAL_OK) {
+    if (qmlink::adapter.Open(qmlink::AdapterPath(), GPIB_ADAPTER_BAUD, 0, 8, 1) != SERIAL_OK) {
       qmlink::Fail(GPIB_ERR_SYSTEM);
       return -1;
     }

@@ -50,6 +50,9 @@ constexpr int16_t GPIB_ERR_ADAPTER = 8;   // the adapter answered something that
 // before a device call sets its own: 10 s.
 constexpr int16_t GPIB_TIMEOUT_DEFAULT = 13;
 
+// The rate of the adapter's serial line.
+constexpr int32_t GPIB_ADAPTER_BAUD = 115200;
+
 // The highest primary address on the bus.
 constexpr int16_t GPIB_MAX_PRIMARY_ADDRESS = 30;
 

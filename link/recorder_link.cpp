@@ -31,6 +31,7 @@ void Release() {
 
 void UseTransport(const Transport* transport) {
   Release();
+  if (active == substitute) active = &SERIAL_TRANSPORT;
   substitute = transport;
 }
 

@@ -50,6 +50,11 @@ int MillisecondsLeft(double deadline) {
   return ms > 2147483647.0 ? 2147483647 : static_cast<int>(ms);
 }
 
+bool FramingSupported(int16_t parity, int16_t dataBits, int16_t stopBits) {
+  return parity >= SERIAL_PARITY_NONE && parity <= SERIAL_PARITY_EVEN && dataBits >= 5 && dataBits <= 8 &&
+         stopBits >= 1 && stopBits <= 2;
+}
+
 bool SpeedFor(int32_t baud, speed_t* speed) {
   struct Entry {
     int32_t baud;
@@ -92,10 +97,7 @@ int16_t Line::Open(const std::string& path, int32_t baud, int16_t parity, int16_
   if (fd_ >= 0) return SERIAL_ERR_ALREADY_OPEN;
   speed_t speed{};
   if (!SpeedFor(baud, &speed)) return SERIAL_ERR_BAUD;
-  if (parity < SERIAL_PARITY_NONE || parity > SERIAL_PARITY_EVEN || dataBits < 5 || dataBits > 8 ||
-      stopBits < 1 || stopBits > 2) {
-    return SERIAL_ERR_FRAMING;
-  }
+  if (!FramingSupported(parity, dataBits, stopBits)) return SERIAL_ERR_FRAMING;
 
   int fd;
   do {
@@ -316,15 +318,24 @@ qmlink::Line* OpenPort(int16_t port) {
 
 }  // namespace
 
+int16_t SerialSettingsError(int16_t port, int32_t baud, int16_t parity, int16_t dataBits,
+                            int16_t stopBits, int32_t inputQueueSize, int32_t outputQueueSize) {
+  if (port < 1 || port > SERIAL_MAX_PORT) return SERIAL_ERR_PORT;
+  if (std::find(std::begin(SERIAL_BAUD_RATES), std::end(SERIAL_BAUD_RATES), baud) ==
+      std::end(SERIAL_BAUD_RATES)) {
+    return SERIAL_ERR_BAUD;
+  }
+  if (inputQueueSize <= 0 || outputQueueSize <= 0) return SERIAL_ERR_QUEUE;
+  if (!qmlink::FramingSupported(parity, dataBits, stopBits)) return SERIAL_ERR_FRAMING;
+  return SERIAL_OK;
+}
+
 int16_t SerialOpen(int16_t port, int32_t baud, int16_t parity, int16_t dataBits, int16_t stopBits,
                    int32_t inputQueueSize, int32_t outputQueueSize, int16_t /*uartBase*/,
                    int16_t /*interruptLine*/) {
-  if (port < 1 || port > SERIAL_MAX_PORT) return lastError = SERIAL_ERR_PORT;
-  if (std::find(std::begin(SERIAL_BAUD_RATES), std::end(SERIAL_BAUD_RATES), baud) ==
-      std::end(SERIAL_BAUD_RATES)) {
-    return lastError = SERIAL_ERR_BAUD;
-  }
-  if (inputQueueSize <= 0 || outputQueueSize <= 0) return lastError = SERIAL_ERR_QUEUE;
+  lastError =
+      SerialSettingsError(port, baud, parity, dataBits, stopBits, inputQueueSize, outputQueueSize);
+  if (lastError != SERIAL_OK) return lastError;
   lastError = ports[port - 1].Open(qmlink::PortPath(port), baud, parity, dataBits, stopBits);
   return lastError;
 }

@@ -63,6 +63,11 @@ constexpr int16_t SERIAL_PARITY_NONE = 0;
 constexpr int16_t SERIAL_PARITY_ODD = 1;
 constexpr int16_t SERIAL_PARITY_EVEN = 2;
 
+// The error SerialOpen gives for these settings before it looks for the
+// device: SERIAL_ERR_PORT, SERIAL_ERR_BAUD, SERIAL_ERR_QUEUE or
+// SERIAL_ERR_FRAMING, checked in that order; SERIAL_OK when they will do.
+int16_t SerialSettingsError(int16_t port, int32_t baud, int16_t parity, int16_t dataBits,
+                            int16_t stopBits, int32_t inputQueueSize, int32_t outputQueueSize);
 int16_t SerialOpen(int16_t port, int32_t baud, int16_t parity, int16_t dataBits, int16_t stopBits,
                    int32_t inputQueueSize, int32_t outputQueueSize, int16_t uartBase,
                    int16_t interruptLine);

@@ -55,6 +55,10 @@ struct Transport {
   void (*release)();
 };
 
+// The queue sizes a serial port is opened with.
+constexpr int32_t LINK_INPUT_QUEUE_SIZE = 10240;
+constexpr int32_t LINK_OUTPUT_QUEUE_SIZE = 1024;
+
 extern const Transport SERIAL_TRANSPORT;
 extern const Transport GPIB_TRANSPORT;
 

@@ -6,13 +6,10 @@
 namespace qmlink {
 namespace {
 
-constexpr int32_t INPUT_QUEUE_SIZE = 10240;
-constexpr int32_t OUTPUT_QUEUE_SIZE = 1024;
-
 int16_t SerialLinkError() { return static_cast<int16_t>(LINK_ERR_SERIAL_BASE + SerialLastError()); }
 
 int16_t Open(const LinkParameters& p) {
-  SerialOpen(p.port, p.baud, p.parity, p.dataBits, p.stopBits, INPUT_QUEUE_SIZE, OUTPUT_QUEUE_SIZE,
+  SerialOpen(p.port, p.baud, p.parity, p.dataBits, p.stopBits, LINK_INPUT_QUEUE_SIZE, LINK_OUTPUT_QUEUE_SIZE,
              p.uartBase, p.interruptLine);
   if (SerialLastError() != 0) {
     linkError = SerialLinkError();

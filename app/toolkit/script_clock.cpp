@@ -12,6 +12,12 @@
 
 namespace toolkit {
 
+namespace {
+bool virtualPollPause = true;
+}  // namespace
+
+void SetVirtualPollPause(bool pause) { virtualPollPause = pause; }
+
 long DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
   long era = (y >= 0 ? y : y - 399) / 400;
@@ -120,7 +126,7 @@ void ScriptClock::Advance(double seconds) {
 void ScriptClock::PollStep(double atMost) {
   if (virtual_) {
     virtualNow_ += std::min(atMost, CLOCK_TICK);
-    RealSleep(VIRTUAL_TICK_PAUSE);
+    if (virtualPollPause) RealSleep(VIRTUAL_TICK_PAUSE);
   } else {
     RealSleep(std::min(atMost, REAL_POLL_PAUSE));
   }

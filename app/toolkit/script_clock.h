@@ -10,7 +10,8 @@
 //   pass at once.  A poll (PollStep) moves the clock on by at most a tick and
 //   also lets VIRTUAL_TICK_PAUSE of real time pass, so replies on a real line
 //   can arrive while virtual time runs: that pause is the one place where
-//   virtual time costs real time.
+//   virtual time costs real time, and SetVirtualPollPause(false) takes it
+//   away while no real line is in use.
 // - Now is a continuous time for measuring waits: the virtual seconds, or
 //   the real monotonic clock; it never jumps back while a wait runs.
 #pragma once
@@ -25,6 +26,12 @@ constexpr double REAL_POLL_PAUSE = 0.005;
 // A poll that moves the virtual clock on by a tick also lets this much real
 // time pass.
 constexpr double VIRTUAL_TICK_PAUSE = 0.001;
+
+// Whether a virtual poll lets VIRTUAL_TICK_PAUSE of real time pass (at the
+// start it does).  A test whose recorder runs in the process on this clock
+// (link/transport_emulator.h) turns it off: no real line waits for that
+// time, so its polls then cost no real time.
+void SetVirtualPollPause(bool pause);
 
 class ScriptClock {
  public:

@@ -1,10 +1,14 @@
-// The link and the command primitives against recorder-sim, over RS-232 and
-// over GPIB: what reached the recorder is read from the emulator's log.
+// The link and the command primitives against the recorder emulator, over
+// RS-232 and over GPIB, with the emulator as recorder-sim on a pty and as the
+// engine in this process (on a virtual clock): the same cases give the same
+// results on each.  What reached the recorder is read from the emulator's
+// log.
 #include <unistd.h>
 
 #include <algorithm>
 #include <ostream>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +18,10 @@
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "link/serial_port.h"
+#include "link/transport_emulator.h"
 #include "tests/link/readings.h"
 #include "tests/link/test_backend.h"
+#include "tests/support/in_process_recorder.h"
 #include "tests/support/recorder_sim_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,6 +37,7 @@ bool Held(const std::string& path) {
 struct Transport {
   const char* name;
   bool gpib;
+  bool inProcess;  // the engine in this process instead of recorder-sim
 };
 
 void PrintTo(const Transport& t, std::ostream* os) { *os << t.name; }
@@ -38,12 +45,19 @@ void PrintTo(const Transport& t, std::ostream* os) { *os << t.name; }
 class SimLinkTest : public ::testing::TestWithParam<Transport> {
  protected:
   bool Gpib() const { return GetParam().gpib; }
+  bool InProcess() const { return GetParam().inProcess; }
 
   // Starts the emulator with options and points the configuration at it.
   void Start(std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--log", "sim.log"});
     if (Gpib()) options.push_back("--gpib");
-    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+    if (InProcess()) {
+      backend_.virtualClock = true;
+      recorder_ = std::make_unique<qmtest::InProcessRecorder>(options);
+      ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
+    } else {
+      options.insert(options.end(), {"--log", "sim.log"});
+      ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+    }
     commConfig = CommConfigDefaults();
     commConfig.interface = Gpib() ? INTERFACE_GPIB : INTERFACE_RS232;
   }
@@ -59,11 +73,16 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
     }
   }
 
+  std::vector<std::string> LogLines() { return InProcess() ? recorder_->Log() : sim_.LogLines(); }
+
+  // Whether the link holds the recorder's line.
+  bool LinkHeld() { return InProcess() ? qmlink::EmulatorLinkOpen() : Held(sim_.LinkPath()); }
+
   // The log lines after those returned before, up to and with the next
   // line equal to lastLine (waiting up to 10 s for it).
   std::vector<std::string> NewLog(const std::string& lastLine) {
     for (int wait = 0; wait < 5000; ++wait) {
-      std::vector<std::string> all = sim_.LogLines();
+      std::vector<std::string> all = LogLines();
       for (size_t i = seen_; i < all.size(); ++i) {
         if (all[i] != lastLine) continue;
         std::vector<std::string> part(all.begin() + static_cast<long>(seen_),
@@ -73,27 +92,31 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
       }
       usleep(2000);
     }
-    ADD_FAILURE() << "no " << lastLine << " in the log:\n" << sim_.ReadLog();
+    std::string log;
+    for (const std::string& line : LogLines()) log += line + "\n";
+    ADD_FAILURE() << "no " << lastLine << " in the log:\n" << log;
     return {};
   }
 
   void TearDown() override {
     LinkClose();
     sim_.Stop();
+    recorder_.reset();
   }
 
   qmtest::WorkDir dir_;
   LinkTestBackend backend_;
   qmtest::RecorderSimProcess sim_;
+  std::unique_ptr<qmtest::InProcessRecorder> recorder_;
   size_t seen_ = 0;
 };
 
 TEST_P(SimLinkTest, ConnectProbesStatusAndClosesCleanly) {
   Connect();
   EXPECT_EQ(recorderLink.transport, Gpib() ? 1 : 0);
-  EXPECT_TRUE(Held(sim_.LinkPath()));
+  EXPECT_TRUE(LinkHeld());
   LinkClose();
-  EXPECT_FALSE(Held(sim_.LinkPath()));
+  EXPECT_FALSE(LinkHeld());
   EXPECT_TRUE(backend_.messages.empty());
 }
 
@@ -102,10 +125,10 @@ TEST_P(SimLinkTest, SilentRecorderLeavesNothingOpen) {
   EXPECT_EQ(RecorderConnect(), 1);
   EXPECT_EQ(backend_.messages, std::vector<std::string>{"Error in communicating with recorder"});
   EXPECT_EQ(recorderLink.handle, -1);
-  EXPECT_FALSE(Held(sim_.LinkPath()));
+  EXPECT_FALSE(LinkHeld());
   EXPECT_EQ(LinkOpen(commConfig.interface, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), Gpib() ? -2 : -3);
   EXPECT_EQ(linkError / 100, Gpib() ? 7 : 3);
-  EXPECT_FALSE(Held(sim_.LinkPath()));
+  EXPECT_FALSE(LinkHeld());
 }
 
 TEST_P(SimLinkTest, DisplayCommandsAndTheirRefusal) {
@@ -232,7 +255,9 @@ TEST_P(SimLinkTest, CardSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, SimLinkTest,
-                         ::testing::Values(Transport{"Rs232", false}, Transport{"Gpib", true}),
+                         ::testing::Values(Transport{"Rs232", false, false}, Transport{"Gpib", true, false},
+                                           Transport{"InProcessRs232", false, true},
+                                           Transport{"InProcessGpib", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimLinkRs232, GarbledStatusCountsAsZero) {

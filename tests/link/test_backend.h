@@ -1,5 +1,7 @@
-// A toolkit backend for the link tests: the real clock, and the messages the
-// operator would have been shown, kept for the test to check.
+// A toolkit backend for the link tests: the real clock (or, with
+// virtualClock set, one that moves only by the pauses asked for, at once),
+// and the messages the operator would have been shown, kept for the test to
+// check.
 #pragma once
 
 #include <chrono>
@@ -25,11 +27,16 @@ class LinkTestBackend : public toolkit::Backend {
   }
   double Seconds() override {
     using namespace std::chrono;
+    if (virtualClock) return virtualSeconds;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
   }
   void Sleep(double seconds) override {
     sleeps.push_back(seconds);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (virtualClock) {
+      virtualSeconds += seconds;
+    } else {
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
   }
   void Today(int& year, int& month, int& day) override {
     year = 2026;
@@ -37,6 +44,8 @@ class LinkTestBackend : public toolkit::Backend {
     day = 1;
   }
 
+  bool virtualClock = false;
+  double virtualSeconds = 8 * 3600.0;
   std::vector<std::string> messages;
   std::vector<double> sleeps;  // every pause asked for, in seconds
 };
