@@ -51,43 +51,67 @@ class ContinuousClock {
   double waited_ = 0;     // the end of the emulator's last pause
 };
 
-// The bytes the recorder sent on its way to the program, each with the
-// moment it has arrived.
+// The bytes the recorder sent on their way to the program.  They go in
+// bursts; byte i of a burst that goes on the line at t arrives at
+// t + (i + 1) / bytesPerSecond.
 class Wire {
  public:
   void Reset(double bytesPerSecond) {
     bytesPerSecond_ = bytesPerSecond;
-    bytes_.clear();
-    due_.clear();
+    bursts_.clear();
+    waiting_ = 0;
     free_ = 0;
   }
   // Bytes that go on the line no earlier than earliest, after those already
   // on it.
   void Send(std::string_view bytes, double earliest) {
-    double t = std::max(earliest, free_);
-    for (char c : bytes) {
-      if (bytesPerSecond_ > 0) t += 1 / bytesPerSecond_;
-      bytes_.push_back(c);
-      due_.push_back(t);
-    }
-    free_ = t;
+    if (bytes.empty()) return;
+    Burst b{std::string(bytes), 0, std::max(earliest, free_)};
+    free_ = b.start + Seconds(bytes.size());
+    waiting_ += bytes.size();
+    bursts_.push_back(std::move(b));
   }
-  size_t Waiting() const { return bytes_.size(); }
+  size_t Waiting() const { return waiting_; }
+  // How many of the waiting bytes have arrived by now.
   size_t Arrived(double now) const {
-    return static_cast<size_t>(std::upper_bound(due_.begin(), due_.end(), now) - due_.begin());
+    size_t n = 0;
+    for (const Burst& b : bursts_) {
+      size_t sent = bytesPerSecond_ > 0 ? Count(now - b.start) : b.bytes.size();
+      if (sent < b.bytes.size()) return n + (sent > b.taken ? sent - b.taken : 0);
+      n += b.bytes.size() - b.taken;
+    }
+    return n;
   }
-  double NextDue() const { return due_.front(); }
+  // When the next waiting byte arrives.
+  double NextDue() const {
+    const Burst& b = bursts_.front();
+    return b.start + Seconds(b.taken + 1);
+  }
   char Take() {
-    char c = bytes_.front();
-    bytes_.pop_front();
-    due_.pop_front();
+    Burst& b = bursts_.front();
+    char c = b.bytes[b.taken++];
+    --waiting_;
+    if (b.taken == b.bytes.size()) bursts_.pop_front();
     return c;
   }
 
  private:
+  struct Burst {
+    std::string bytes;
+    size_t taken = 0;
+    double start = 0;
+  };
+  double Seconds(size_t bytes) const { return bytesPerSecond_ > 0 ? static_cast<double>(bytes) / bytesPerSecond_ : 0; }
+  // Bytes on the line for this long (a hair of rounding allowed, so a byte
+  // is there at the moment NextDue gives).
+  size_t Count(double seconds) const {
+    if (seconds <= 0) return 0;
+    return static_cast<size_t>(seconds * bytesPerSecond_ + 1e-6);
+  }
+
   double bytesPerSecond_ = 0;
-  std::deque<char> bytes_;
-  std::deque<double> due_;
+  std::deque<Burst> bursts_;
+  size_t waiting_ = 0;
   double free_ = 0;
 };
 

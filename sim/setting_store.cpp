@@ -192,6 +192,7 @@ bool SettingStore::ChannelExists(int ch) const {
 
 void SettingStore::Put(const std::string& key, std::string_view line) {
   lines_[key] = std::string(line);
+  decoded_.fill(std::nullopt);
 }
 
 const std::string* SettingStore::Get(const std::string& key) const {
@@ -463,6 +464,13 @@ std::vector<std::string> SettingStore::Listing(int first, int last) const {
 }
 
 ChannelInfo SettingStore::Channel(int ch) const {
+  if (ch < 0 || ch >= static_cast<int>(decoded_.size())) return Decode(ch);
+  std::optional<ChannelInfo>& known = decoded_[static_cast<size_t>(ch)];
+  if (!known) known = Decode(ch);
+  return *known;
+}
+
+ChannelInfo SettingStore::Decode(int ch) const {
   ChannelInfo info;
   if (!ChannelExists(ch)) return info;
   std::string c = Two(ch);
@@ -575,6 +583,7 @@ ChannelInfo SettingStore::Channel(int ch) const {
 
 void SettingStore::LoadDefaults() {
   lines_.clear();
+  decoded_.fill(std::nullopt);
   auto put = [&](const std::string& l) { Accept(l); };
   put("SC20");
   put("SE120,10min");

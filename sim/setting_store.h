@@ -17,6 +17,7 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,7 @@ class SettingStore {
   bool AcceptRange(int ch, const std::vector<std::string>& f);
   bool AcceptAlarm(const std::vector<std::string>& f);
   void ChannelLines(int ch, std::vector<std::string>& out) const;
+  ChannelInfo Decode(int channel) const;
   void Put(const std::string& key, std::string_view line);
   const std::string* Get(const std::string& key) const;
 
@@ -75,6 +77,9 @@ class SettingStore {
   bool computation_;
   int unit_;
   std::map<std::string, std::string> lines_;
+  // Channel() of each channel 0..60 as decoded from the lines now stored
+  // (measurement replies ask for it all the time); forgotten on every change.
+  mutable std::array<std::optional<ChannelInfo>, 61> decoded_;
 };
 
 // Whether the recorder has relay number n of a kind: 'I' (internal) 1-12,

@@ -20,8 +20,8 @@
 #include "link/recorder_link.h"
 #include "link/serial_port.h"
 #include "tests/link/readings.h"
-#include "tests/link/test_backend.h"
 #include "tests/support/in_process_recorder.h"
+#include "tests/support/silent_backend.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class EmulatorLink : public ::testing::Test {
   void SetUp() override { backend_.virtualClock = true; }
   void TearDown() override { LinkClose(); }
   double Elapsed() const { return backend_.virtualSeconds - 8 * 3600.0; }
-  LinkTestBackend backend_;
+  qmtest::SilentBackend backend_;
 };
 
 TEST_F(EmulatorLink, BytesArriveAtTheLinesRateAndTheInputCountFollowsThem) {

@@ -15,7 +15,7 @@
 #include "link/serial_port.h"
 #include "tests/link/pty_peer.h"
 #include "tests/link/readings.h"
-#include "tests/link/test_backend.h"
+#include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -41,7 +41,7 @@ class CommandsTest : public ::testing::Test {
   }
 
   qmtest::WorkDir dir_;
-  LinkTestBackend backend_;
+  qmtest::SilentBackend backend_;
   PtyPeer peer_{"COM2"};
   size_t sent_ = 0;
 };

@@ -15,7 +15,7 @@
 #include "link/gpib.h"
 #include "link/serial_port.h"
 #include "tests/link/pty_peer.h"
-#include "tests/link/test_backend.h"
+#include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -35,7 +35,7 @@ class LinkTest : public ::testing::Test {
  protected:
   void TearDown() override { LinkClose(); }
   qmtest::WorkDir dir_;
-  LinkTestBackend backend_;
+  qmtest::SilentBackend backend_;
 };
 
 TEST_F(LinkTest, PortOutsideRangeIsRefusedBeforeAnythingOpens) {

@@ -20,9 +20,9 @@
 #include "link/serial_port.h"
 #include "link/transport_emulator.h"
 #include "tests/link/readings.h"
-#include "tests/link/test_backend.h"
 #include "tests/support/in_process_recorder.h"
 #include "tests/support/recorder_sim_process.h"
+#include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -105,7 +105,7 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
   }
 
   qmtest::WorkDir dir_;
-  LinkTestBackend backend_;
+  qmtest::SilentBackend backend_;
   qmtest::RecorderSimProcess sim_;
   std::unique_ptr<qmtest::InProcessRecorder> recorder_;
   size_t seen_ = 0;
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, SimLinkTest,
 
 TEST(SimLinkRs232, GarbledStatusCountsAsZero) {
   qmtest::WorkDir dir;
-  LinkTestBackend backend;
+  qmtest::SilentBackend backend;
   qmtest::RecorderSimProcess sim;
   ASSERT_TRUE(sim.Start(dir.Path(), {"--garble-status", "--reject", "LD1"})) << sim.Error();
   ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);

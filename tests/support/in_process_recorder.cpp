@@ -28,7 +28,9 @@ InProcessRecorder::InProcessRecorder(const std::vector<std::string>& options) {
   if (parsed == sim::HOST_HELP) error_ = "--help starts no recorder";
   engine_ = std::make_unique<sim::Recorder>(options_.config);
   if (parsed != sim::HOST_RUN || !sim::LoadHostFiles(options_, *engine_, error_)) return;
-  if (!options_.logFile.empty()) options_.logFile = std::filesystem::absolute(options_.logFile).string();
+  for (std::string* file : {&options_.logFile, &options_.dumpFile}) {
+    if (!file->empty()) *file = std::filesystem::absolute(*file).string();
+  }
   const bool hold = options_.holdValues;
   engine_->SetClock([hold] { return ToolkitTime(hold); });
   qmlink::EmulatorPlace place;
@@ -45,6 +47,10 @@ InProcessRecorder::~InProcessRecorder() {
   qmlink::ConnectEmulator(nullptr);
   toolkit::SetVirtualPollPause(true);
   Collect();
+  if (!options_.dumpFile.empty()) {
+    std::ofstream out(options_.dumpFile, std::ios::trunc);
+    for (const std::string& line : engine_->State()) out << line << '\n';
+  }
 }
 
 void InProcessRecorder::Collect() {

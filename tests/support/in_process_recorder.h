@@ -21,8 +21,9 @@
 //   as recorder-sim's --log writes them (status requests and serial polls as
 //   "STATUS", triggers as "TRIGGER"); NewLog() only those since the last
 //   NewLog().  With --log FILE the log is also written to FILE, whole, each
-//   time Log() or NewLog() runs and when the recorder goes.  State() is what
-//   the recorder holds now (sim::Recorder::State); Engine() the engine.
+//   time Log() or NewLog() runs and when the recorder goes; with --dump
+//   FILE its state is written to FILE when it goes.  State() is what the
+//   recorder holds now (sim::Recorder::State); Engine() the engine.
 // - One at a time, on the thread that runs the test.
 #pragma once
 
