@@ -153,13 +153,15 @@ int16_t ChannelListApply(const char* text, int16_t computation) {
 
   for (int ch = first; ch <= last; ++ch) channelSelected[ch] = 0;
   shown = static_cast<int16_t>(list.numbers[0]);
+  // A number before "-" selects the range up to the next number (none when
+  // that is smaller, or when the list ends there); the number after "-" is
+  // that range's end.  Any other number selects itself.
   for (int n = 0; n < list.count; ++n) {
     const int from = list.numbers[n];
     if (list.separators[n] == '-') {
-      // A range to the next number; a "-" that ends the list has no end.
       if (n + 1 < list.count)
         for (int ch = from; ch <= list.numbers[n + 1]; ++ch) channelSelected[ch] = 1;
-    } else {
+    } else if (n == 0 || list.separators[n - 1] != '-') {
       channelSelected[from] = 1;
     }
   }

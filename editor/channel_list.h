@@ -12,8 +12,8 @@
 //   the stored list again).
 // - The grammar: two-digit numbers parted by "," or "-", at most five of
 //   them, a separator may end the text ("01,03-05", "07-").  "a-b" selects a
-//   to b (nothing when b < a; a trailing "-" has no end and selects nothing);
-//   any other number selects itself.  Measuring channels 1..30 and at most
+//   to b (nothing when b < a, so "05-03" selects no channel; a trailing "-"
+//   has no end and selects nothing); any other number selects itself.  Measuring channels 1..30 and at most
 //   channelCount; computation channels 31..60.
 // - Every channel that takes over settings is marked changed, so it is sent
 //   in only-changed mode.  A copy of a DELTA or RRJC channel never refers to
