@@ -134,7 +134,8 @@ int16_t ChannelListApply(const char* text, int16_t computation) {
   if (recorderSettings.channelRanges == nullptr) return CHANNEL_LIST_REFUSED;
 
   char* stored = computation ? computationChannelListText : channelListText;
-  std::strncpy(stored, text, CHANNEL_LIST_TEXT_SIZE - 1);
+  // The range panel applies the stored text itself when it is left.
+  if (text != stored) std::strncpy(stored, text, CHANNEL_LIST_TEXT_SIZE - 1);
   stored[CHANNEL_LIST_TEXT_SIZE - 1] = '\0';
 
   const int first = computation ? MEASURING_CHANNELS + 1 : 1;
