@@ -1,0 +1,361 @@
+// The computation panel: one computation channel, checked control by control.
+#include "editor/computation_panel.h"
+
+#include <bitset>
+#include <cmath>
+
+#include "app/toolkit/form.h"
+#include "app/toolkit/toolkit.h"
+#include "editor/alarm_popup.h"
+#include "editor/channel_list.h"
+#include "editor/constants_popup.h"
+#include "editor/editor.h"
+#include "editor/equation.h"
+#include "editor/panel_text.h"
+#include "editor/range_panel.h"
+#include "fmt/format_engine.h"
+#include "link/comm_config.h"
+#include "settings/model.h"
+
+using namespace editor::computationpanel;
+
+namespace {
+
+constexpr const char* SPAN_REFUSED = "Span value out of range";
+constexpr const char* LEFT_ZONE_NEGATIVE = "Left Zone must be greater than 0";
+constexpr const char* LEFT_ZONE_NARROW = "Left Zone must be 5 less than Right Zone";
+constexpr const char* RIGHT_ZONE_HIGH = "Right Zone must be less than 250";
+constexpr const char* RIGHT_ZONE_NARROW = "Right Zone must be 5 more than Left Zone";
+constexpr const char* POSITION_REFUSED = "Recording position must be between 1 and 99 %";
+constexpr int16_t ZONE_HIGHEST = 250;
+constexpr int16_t ZONE_NARROWEST = 5;
+constexpr int32_t SPAN_COUNTS = 30000;  // the recorder's count range, each way
+
+ComputationChannels& Computation() { return *recorderSettings.computationChannels; }
+ChannelOptions& Options() { return *recorderSettings.channelOptions; }
+int Channel() { return currentComputationChannel; }
+int K() { return currentComputationChannel - MEASURING_CHANNELS; }
+
+void SetValueText(int16_t panel, int16_t control, double value, int16_t decimals) {
+  char text[64] = {};
+  FormatToString(text, "%s<%f[p*]", decimals, value);
+  ControlSet(panel, control, text);
+}
+
+// Whether a control is usable for the channel as the model stands.
+bool Normal(int16_t control) {
+  const int16_t on = Computation().computationOn[K()];
+  const bool partialOption = commConfig.partialOption != 0;
+  switch (control) {
+    case PARTIAL_POSITION:
+    case PARTIAL_LIMIT:
+      return Options().partialOn[Channel()] && partialOption;
+    case PRINT_VALUE:
+      return on && generalSettings.intervalLongForm;
+    case PARTIAL_ON:
+      return on && partialOption;
+    case CHANNEL_LIST:
+    case COMPUTATION_ON:
+    case CONSTANTS:
+      return true;
+    default:
+      return on != 0;  // 2..12 and the alarm button
+  }
+}
+
+// The program's one refusal: the message, the focus on the control, the
+// panel refilled from the model.
+int16_t Refused(int16_t panel, int16_t control, const char* text) {
+  toolkit::Refuse(toolkit::Form{panel, {}}, control, text);
+  ComputationPanelFill(panel);
+  return 1;
+}
+
+int16_t Accepted() {
+  Computation().changed[K()] = 1;
+  return 0;
+}
+
+// The lower and upper span end and the decimals of the shown channel.
+struct Span {
+  double lo, hi;
+  int16_t d;
+};
+Span SpanOf() {
+  const ComputationChannels& c = Computation();
+  const int k = K();
+  return {std::fmin(c.spanLeft[k], c.spanRight[k]), std::fmax(c.spanLeft[k], c.spanRight[k]), c.decimals[k]};
+}
+
+bool WithinCounts(double value, int16_t decimals) {
+  const int32_t counts = WireFromValue(value, decimals);
+  return counts >= -SPAN_COUNTS && counts <= SPAN_COUNTS;
+}
+
+// A span end typed into control SPAN_LEFT or SPAN_RIGHT.  The decimals
+// follow the text and what the other end needs; both ends must then fit the
+// recorder's count range, and the typed end is kept as it will be sent.
+int16_t SpanApply(int16_t panel, int16_t control) {
+  ComputationChannels& c = Computation();
+  const int k = K();
+  const editor::ControlText typed(panel, control);
+  double v = 0;
+  if (!editor::ScanNumber(typed.text, "%f", v)) return Refused(panel, control, SPAN_REFUSED);
+  double& end = control == SPAN_LEFT ? c.spanLeft[k] : c.spanRight[k];
+  const double other = control == SPAN_LEFT ? c.spanRight[k] : c.spanLeft[k];
+  const int16_t d = SpanDecimalsFromText(v, other, typed.text);
+  if (!WithinCounts(v, d) || !WithinCounts(other, d)) return Refused(panel, control, SPAN_REFUSED);
+  end = ValueFromWire(WireFromValue(v, d), d);
+  c.decimals[k] = d;
+  return Accepted();
+}
+
+int16_t EquationApply(int16_t panel) {
+  ComputationChannels& c = Computation();
+  const int k = K();
+  editor::ControlText typed(panel, EQUATION);
+  StringToUpper(typed.text);
+  // The text is kept even when it is refused, so that the operator sees
+  // and corrects it; it blocks leaving until then.
+  editor::StoreText(c.equation[k], EQUATION_SIZE - 1, typed.text);
+  const int16_t p = EquationCheck(c.equation[k]);
+  if (p == -1) return Accepted();
+  char message[64] = {};
+  FormatToString(message, "%s<Error at character %d in the equation", static_cast<int16_t>(p + 1));
+  return Refused(panel, EQUATION, message);
+}
+
+int16_t ZoneApply(int16_t panel, int16_t control) {
+  ChannelOptions& o = Options();
+  const int ch = Channel();
+  int16_t v = 0;
+  ControlGet(panel, control, &v);
+  if (control == ZONE_LEFT) {
+    if (v < 0) return Refused(panel, control, LEFT_ZONE_NEGATIVE);
+    if (o.zoneRight[ch] - v < ZONE_NARROWEST) return Refused(panel, control, LEFT_ZONE_NARROW);
+    o.zoneLeft[ch] = v;
+  } else {
+    if (v > ZONE_HIGHEST) return Refused(panel, control, RIGHT_ZONE_HIGH);
+    if (v - o.zoneLeft[ch] < ZONE_NARROWEST) return Refused(panel, control, RIGHT_ZONE_NARROW);
+    o.zoneRight[ch] = v;
+  }
+  return Accepted();
+}
+
+int16_t PartialSwitchApply(int16_t panel) {
+  ChannelOptions& o = Options();
+  const int ch = Channel();
+  int16_t v = 0;
+  ControlGet(panel, PARTIAL_ON, &v);
+  if (v == o.partialOn[ch]) return 0;
+  o.partialOn[ch] = v;
+  if (o.partialPosition[ch] < 1 || o.partialPosition[ch] > 99) {
+    o.partialPosition[ch] = 1;
+    ControlSet(panel, PARTIAL_POSITION, 1);
+  }
+  const Span s = SpanOf();
+  if (!(o.partialLimit[ch] > s.lo && o.partialLimit[ch] < s.hi)) {
+    o.partialLimit[ch] = s.lo + std::pow(10.0, -s.d);
+    SetValueText(panel, PARTIAL_LIMIT, o.partialLimit[ch], s.d);
+  }
+  return Accepted();
+}
+
+int16_t PartialPositionApply(int16_t panel) {
+  ChannelOptions& o = Options();
+  if (!o.partialOn[Channel()]) return 0;
+  int16_t v = 0;
+  ControlGet(panel, PARTIAL_POSITION, &v);
+  if (v < 1 || v > 99) return Refused(panel, PARTIAL_POSITION, POSITION_REFUSED);
+  o.partialPosition[Channel()] = v;
+  return Accepted();
+}
+
+int16_t PartialLimitApply(int16_t panel) {
+  ChannelOptions& o = Options();
+  if (!o.partialOn[Channel()]) return 0;
+  const Span s = SpanOf();
+  double v = 0;
+  const bool number = editor::ScanNumber(editor::ControlText(panel, PARTIAL_LIMIT).text, "%s>%f", v);
+  if (!number || !(v > s.lo && v < s.hi)) {
+    char message[96] = {};
+    FormatToString(message, "%s<Partial limit must be between %f[p*] - %f[p*]", s.d, s.lo, s.d, s.hi);
+    return Refused(panel, PARTIAL_LIMIT, message);
+  }
+  o.partialLimit[Channel()] = v;
+  return Accepted();
+}
+
+// A ring or text read into its field.
+int16_t FieldApply(int16_t panel, int16_t control) {
+  ComputationChannels& c = Computation();
+  ChannelOptions& o = Options();
+  const int ch = Channel();
+  const int k = K();
+  int16_t v = 0;
+  switch (control) {
+    case TAG:
+      editor::StoreText(o.tag[ch], TAG_SIZE - 1, editor::ControlText(panel, TAG).text);
+      break;
+    case UNIT:
+      editor::StoreText(c.unit[k], COMPUTATION_UNIT_SIZE - 1, editor::ControlText(panel, UNIT).text);
+      break;
+    default:
+      ControlGet(panel, control, &v);
+      if (control == MEMORY_WRITE) o.memoryWrite[ch] = v;
+      if (control == INTERPOLATION) o.interpolation[ch] = v;
+      if (control == PRINT_FIRST) o.printFormatFirst[ch] = v;
+      if (control == PRINT_SECOND) o.printFormatSecond[ch] = v;
+      if (control == PRINT_VALUE) o.printFormatValue[ch] = v;
+      break;
+  }
+  return Accepted();
+}
+
+// Switching computation on or off.
+void ComputationSwitch(int16_t panel) {
+  ComputationChannels& c = Computation();
+  const int ch = Channel();
+  const int k = K();
+  int16_t v = 0;
+  ControlGet(panel, COMPUTATION_ON, &v);
+  if (v == c.computationOn[k]) return;
+  c.changed[k] = 1;
+  c.computationOn[k] = v;
+  if (v == 0) {
+    for (int level = 1; level <= ALARM_LEVELS; ++level) Options().alarmType[AlarmIndex(ch, level)] = ALARM_OFF;
+    Options().partialOn[ch] = 0;
+  } else if (c.equation[k][0] == '\0') {
+    StoreText(c.equation[k], EQUATION_SIZE - 1, "01");
+    c.spanLeft[k] = -200.0;
+    c.spanRight[k] = 200.0;
+    c.decimals[k] = 2;
+  }
+}
+
+// The controls the operator entered since the shown channel was shown.
+// Only they are checked again, so a value from the recorder or a file never
+// keeps the operator on the panel; a control that is dimmed is passed over,
+// since it cannot be corrected.
+using Entered = std::bitset<CONSTANTS + 1>;
+
+bool ReapplyRefuses(int16_t panel, const Entered& entered) {
+  for (int16_t control = CHANNEL_LIST; control <= CONSTANTS; ++control) {
+    if (!entered[control] || !Normal(control)) continue;
+    if (ComputationControlApply(panel, control) != 0) return true;
+  }
+  return false;
+}
+
+void ChannelListFromControl(int16_t panel) {
+  ChannelListApply(editor::ControlText(panel, CHANNEL_LIST).text, 1);
+}
+
+}  // namespace
+
+void ComputationPanelFill(int16_t panel) {
+  const ComputationChannels& c = Computation();
+  const ChannelOptions& o = Options();
+  const int ch = Channel();
+  const int k = K();
+  ControlSet(panel, CHANNEL_LIST, computationChannelListText);
+  ControlSet(panel, COMPUTATION_ON, c.computationOn[k]);
+  SetValueText(panel, SPAN_LEFT, c.spanLeft[k], c.decimals[k]);
+  SetValueText(panel, SPAN_RIGHT, c.spanRight[k], c.decimals[k]);
+  ControlSet(panel, EQUATION, c.equation[k]);
+  ControlSet(panel, TAG, o.tag[ch]);
+  ControlSet(panel, UNIT, c.unit[k]);
+  ControlSet(panel, ZONE_LEFT, o.zoneLeft[ch]);
+  ControlSet(panel, ZONE_RIGHT, o.zoneRight[ch]);
+  ControlSet(panel, MEMORY_WRITE, o.memoryWrite[ch]);
+  ControlSet(panel, INTERPOLATION, o.interpolation[ch]);
+  ControlSet(panel, PRINT_FIRST, o.printFormatFirst[ch]);
+  ControlSet(panel, PRINT_SECOND, o.printFormatSecond[ch]);
+  // The print-format value ring has an item for "absent" (0), so its item
+  // index is the value.
+  ControlSet(panel, PRINT_VALUE, o.printFormatValue[ch]);
+  ControlSet(panel, PARTIAL_ON, o.partialOn[ch]);
+  ControlSet(panel, PARTIAL_POSITION, o.partialPosition[ch]);
+  SetValueText(panel, PARTIAL_LIMIT, o.partialLimit[ch], c.decimals[k]);
+  for (int16_t control = SPAN_LEFT; control <= ALARMS; ++control)
+    if (control != CONSTANTS) ControlEnable(panel, control, Normal(control) ? 1 : 0);
+}
+
+int16_t ComputationControlApply(int16_t panel, int16_t control) {
+  switch (control) {
+    case SPAN_LEFT:
+    case SPAN_RIGHT:
+      return SpanApply(panel, control);
+    case EQUATION:
+      return EquationApply(panel);
+    case ZONE_LEFT:
+    case ZONE_RIGHT:
+      return ZoneApply(panel, control);
+    case PARTIAL_ON:
+      return PartialSwitchApply(panel);
+    case PARTIAL_POSITION:
+      return PartialPositionApply(panel);
+    case PARTIAL_LIMIT:
+      return PartialLimitApply(panel);
+    case TAG:
+    case UNIT:
+    case MEMORY_WRITE:
+    case INTERPOLATION:
+    case PRINT_FIRST:
+    case PRINT_SECOND:
+    case PRINT_VALUE:
+      return FieldApply(panel, control);
+    default:
+      return 0;  // the channel list, the switch and the buttons
+  }
+}
+
+int16_t ComputationPanelRun(int16_t menuBar) {
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
+  if (!panel) return editor::MENU_LEAVE;
+  const int16_t p = panel.Handle();
+  ComputationPanelFill(p);
+  panel.Show();
+  Entered entered;
+  for (;;) {
+    int16_t eventPanel = -1;
+    int16_t control = -1;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
+    if (control == -1) continue;
+    if (eventPanel == menuBar) {
+      if (ReapplyRefuses(p, entered)) continue;
+      ChannelListFromControl(p);
+      return control;
+    }
+    if (eventPanel != p) continue;
+    switch (control) {
+      case CHANNEL_LIST: {
+        const int16_t shown = currentComputationChannel;
+        ChannelListFromControl(p);
+        if (currentComputationChannel != shown) entered.reset();
+        ComputationPanelFill(p);
+        break;
+      }
+      case COMPUTATION_ON:
+        ComputationSwitch(p);
+        ComputationPanelFill(p);
+        break;
+      case CONSTANTS:
+        EditorMenuEnable(menuBar, 0);
+        ConstantsPopupRun();
+        EditorMenuEnable(menuBar, 1);
+        break;
+      case ALARMS:
+        EditorMenuEnable(menuBar, 0);
+        AlarmPopupRun(static_cast<int16_t>(Channel()), 1);
+        EditorMenuEnable(menuBar, 1);
+        break;
+      default:
+        if (control < SPAN_LEFT || control > PARTIAL_LIMIT) break;
+        entered.set(control);
+        if (ComputationControlApply(p, control) != 0) break;
+        if (!ReapplyRefuses(p, entered)) ComputationPanelFill(p);
+        break;
+    }
+  }
+}

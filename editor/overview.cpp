@@ -1,0 +1,148 @@
+// The two overviews: ten channels a page, written only.
+#include "editor/overview.h"
+
+#include "app/toolkit/form.h"
+#include "app/toolkit/toolkit.h"
+#include "editor/panel_text.h"
+#include "fmt/format_engine.h"
+#include "settings/model.h"
+
+int16_t overviewFirstChannel = 1;
+int16_t computationOverviewFirstChannel = 31;
+
+namespace {
+
+void SetNumber(int16_t panel, int16_t control, int n) {
+  char text[16] = {};
+  FormatToString(text, "%s<%d", n);
+  ControlSet(panel, control, text);
+}
+
+void SetOnOff(int16_t panel, int16_t control, int16_t v) { ControlSet(panel, control, OnOffText(v)); }
+
+void SetValue(int16_t panel, int16_t control, double value, int16_t decimals) {
+  char text[64] = {};
+  FormatToString(text, "%s<%f[p*]", decimals, value);
+  ControlSet(panel, control, text);
+}
+
+// A kept first channel that is no page start (never set by the program, but
+// a global can be) shows the first page.
+int16_t PageStart(int16_t first, int16_t lowest) {
+  return first == lowest || first == lowest + 10 || first == lowest + 20 ? first : lowest;
+}
+
+// The overviews' loop: fill, dim, show, then one blocking wait at a time.
+template <typename FillPage>
+int16_t OverviewRun(int16_t menuBar, int16_t number, int16_t pageButton, int16_t lowest, int16_t& kept,
+                    bool dimByCount, FillPage fill) {
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, number, RESOURCE_READ_ERROR);
+  if (!panel) return editor::EDITOR_LEAVE;
+  kept = PageStart(kept, lowest);
+  fill(panel.Handle(), kept);
+  if (dimByCount) {
+    ControlEnable(panel.Handle(), pageButton + 1, generalSettings.channelCount > 10 ? 1 : 0);
+    ControlEnable(panel.Handle(), pageButton + 2, generalSettings.channelCount > 20 ? 1 : 0);
+  }
+  panel.Show();
+  for (;;) {
+    int16_t eventPanel = -1;
+    int16_t control = -1;
+    if (PanelWaitEvent(1, &eventPanel, &control) < -1) return editor::EDITOR_LEAVE;
+    if (eventPanel == menuBar && control != -1) return control;
+    if (eventPanel == menuBar) continue;
+    if (control >= pageButton && control <= pageButton + 2)
+      kept = static_cast<int16_t>(lowest + 10 * (control - pageButton));
+    fill(panel.Handle(), kept);
+  }
+}
+
+}  // namespace
+
+void ChannelOverviewFill(int16_t panel, int16_t first) {
+  using namespace editor::channeloverview;
+  const ChannelRanges& r = *recorderSettings.channelRanges;
+  const ChannelOptions& o = *recorderSettings.channelOptions;
+  for (int16_t i = 0; i < 10; ++i) {
+    const int ch = first + i;
+    if (ch < 1 || ch > MEASURING_CHANNELS) continue;
+    const int16_t row = static_cast<int16_t>(ROW_FIRST + 10 * i);
+    const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + 8 * i);
+    SetNumber(panel, row, ch);
+    SetNumber(panel, opt, ch);
+    ControlSet(panel, row + 1, o.tag[ch]);
+    SetNumber(panel, opt + 1, o.zoneLeft[ch]);
+    SetNumber(panel, opt + 2, o.zoneRight[ch]);
+    SetOnOff(panel, opt + 3, o.interpolation[ch]);
+    SetOnOff(panel, opt + 4, o.printFormatSecond[ch]);
+    SetOnOff(panel, opt + 5, o.printFormatFirst[ch]);
+    SetOnOff(panel, opt + 6, o.movingAverage[ch]);
+    SetOnOff(panel, opt + 7, o.memoryWrite[ch]);
+    const int16_t type = r.inputType[ch];
+    if (type == INPUT_SKIP) {
+      ControlSet(panel, row + 2, "SKIP");
+      for (int16_t c = 3; c <= 9; ++c) ControlSet(panel, row + c, "");
+      continue;
+    }
+    const bool linked = type == INPUT_DELTA || type == INPUT_RRJC;
+    ControlSet(panel, row + 2, linked ? INPUT_TYPE_NAMES[type] : RangeName(r.rangeCode[ch]));
+    if (linked) {
+      SetNumber(panel, row + 3, r.referenceChannel[ch]);
+    } else {
+      ControlSet(panel, row + 3, "");
+    }
+    ControlEnable(panel, row + 4, 1);
+    ControlEnable(panel, row + 5, 1);
+    SetValue(panel, row + 4, r.spanLeft[ch], r.spanDecimals[ch]);
+    SetValue(panel, row + 5, r.spanRight[ch], r.spanDecimals[ch]);
+    SetOnOff(panel, row + 6, r.scaleOn[ch]);
+    if (r.scaleOn[ch]) {
+      SetValue(panel, row + 7, r.scaleLeft[ch], r.scaleDecimals[ch]);
+      SetValue(panel, row + 8, r.scaleRight[ch], r.scaleDecimals[ch]);
+      ControlSet(panel, row + 9, r.scaleUnit[ch]);
+    } else {
+      for (int16_t c = 7; c <= 9; ++c) ControlSet(panel, row + c, "");
+    }
+  }
+}
+
+void ComputationOverviewFill(int16_t panel, int16_t first) {
+  using namespace editor::computationoverview;
+  const ComputationChannels& cc = *recorderSettings.computationChannels;
+  const ChannelOptions& o = *recorderSettings.channelOptions;
+  for (int16_t i = 0; i < 10; ++i) {
+    const int ch = first + i;
+    if (ch <= MEASURING_CHANNELS || ch > ALL_CHANNELS) continue;
+    const int k = ch - MEASURING_CHANNELS;
+    const int16_t row = static_cast<int16_t>(ROW_FIRST + 6 * i);
+    const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + 7 * i);
+    SetNumber(panel, row, ch);
+    SetNumber(panel, opt, ch);
+    ControlSet(panel, row + 1, o.tag[ch]);
+    SetNumber(panel, opt + 1, o.zoneLeft[ch]);
+    SetNumber(panel, opt + 2, o.zoneRight[ch]);
+    SetOnOff(panel, opt + 3, o.interpolation[ch]);
+    SetOnOff(panel, opt + 4, o.printFormatSecond[ch]);
+    SetOnOff(panel, opt + 5, o.printFormatFirst[ch]);
+    SetOnOff(panel, opt + 6, o.memoryWrite[ch]);
+    if (cc.computationOn[k] != 1) {
+      ControlSet(panel, row + 2, "OFF");
+      for (int16_t c = 3; c <= 5; ++c) ControlSet(panel, row + c, "");
+      continue;
+    }
+    ControlSet(panel, row + 2, cc.equation[k]);
+    SetValue(panel, row + 3, cc.spanLeft[k], cc.decimals[k]);
+    SetValue(panel, row + 4, cc.spanRight[k], cc.decimals[k]);
+    ControlSet(panel, row + 5, cc.unit[k]);
+  }
+}
+
+int16_t ChannelOverviewRun(int16_t menuBar) {
+  using namespace editor::channeloverview;
+  return OverviewRun(menuBar, PANEL, PAGE1, 1, overviewFirstChannel, true, ChannelOverviewFill);
+}
+
+int16_t ComputationOverviewRun(int16_t menuBar) {
+  using namespace editor::computationoverview;
+  return OverviewRun(menuBar, PANEL, PAGE1, 31, computationOverviewFirstChannel, false, ComputationOverviewFill);
+}

@@ -1,0 +1,22 @@
+// The system panel (panel 30, menu item 517): the recorder's recording,
+// print and fix modes.
+//
+// Contract
+// - SystemPanelRun sets the three rings from recordingMode, printMode and
+//   fixMode of generalSettings (item index = value), and when a menu entry is
+//   chosen reads them back as item values and returns the number.  1024 when
+//   the panel cannot be loaded (after "Error in reading VUVOR.UIR") or the
+//   toolkit gives no more events.  No value is tested; these settings are
+//   sent every time.
+#pragma once
+
+#include <cstdint>
+
+namespace editor::systempanel {
+constexpr int16_t PANEL = 30;
+constexpr int16_t RECORDING_MODE = 0;
+constexpr int16_t PRINT_MODE = 1;
+constexpr int16_t FIX_MODE = 2;
+}  // namespace editor::systempanel
+
+int16_t SystemPanelRun(int16_t menuBar);
