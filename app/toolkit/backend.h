@@ -37,6 +37,8 @@ struct Control {
   int16_t row = 0, col = 0;   // position inside the panel
   int16_t width = 0;          // width of the value field in cells
   int16_t height = 1;         // rows (lists, charts)
+  int16_t length = 0;         // text: the most characters it takes, 0 for its width (a longer
+                              // text scrolls in its field while it is edited)
   bool enabled = true;
   // Current value, by kind: integer/switch/progress in intValue, double in
   // doubleValue, text in text, ring: selected item index in intValue.
@@ -51,6 +53,9 @@ struct Control {
   double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
   int16_t traces = 1;         // chart: values per plotted point
 };
+
+// The most characters the operator can type into a text control.
+inline int TextLength(const Control& c) { return c.length > 0 ? c.length : c.width; }
 
 // The most points a chart keeps; older ones are dropped as new ones arrive.
 constexpr size_t CHART_HISTORY = 1000;

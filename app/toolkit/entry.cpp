@@ -73,7 +73,7 @@ std::string TypingRefusal(const Control& control, std::string_view text) {
 
 }  // namespace
 
-int FieldLimit(const Control& control) { return control.width > 0 ? control.width : 255; }
+int FieldLimit(const Control& control) { return TextLength(control) > 0 ? TextLength(control) : 255; }
 
 std::string WidthRefusal(int limit) { return "At most " + std::to_string(limit) + " characters"; }
 

@@ -43,7 +43,8 @@ constexpr const char* ENTRY_NOT_NUMBER = "Type a number";
 constexpr const char* ENTRY_OUT_OF_RANGE = "Number out of range";
 constexpr const char* ENTRY_NOT_SHOWN = "This character cannot be typed";
 
-// The most characters a field holds: its width, or 255 for a field without one.
+// The most characters a field holds: its length (a text longer than its
+// field), else its width, or 255 for a field without either.
 int FieldLimit(const Control& control);
 std::string WidthRefusal(int limit);  // "At most N characters"
 

@@ -252,6 +252,10 @@ class Parser {
         if (!Number(t, ++i, w == "width" ? "a width" : "a height", 1, 80, n)) return false;
         (w == "width" ? c.width : c.height) = static_cast<int16_t>(n);
         if (w == "width") widthGiven = true;
+      } else if (w == "length" && c.kind == ControlKind::Text) {
+        long n = 0;
+        if (!Number(t, ++i, "the text's length", 1, 255, n)) return false;
+        c.length = static_cast<int16_t>(n);
       } else if (w == "traces" && c.kind == ControlKind::Chart) {
         long n = 0;
         if (!Number(t, ++i, "the number of traces", 1, 8, n)) return false;
@@ -270,10 +274,11 @@ class Parser {
       } else if (w == "dimmed") {
         c.enabled = false;
       } else {
-        return Fail("expected 'at', 'width', 'height', 'value' or 'dimmed', not '" + t[i].text + "'");
+        return Fail("expected 'at', 'width', 'length', 'height', 'value' or 'dimmed', not '" + t[i].text + "'");
       }
     }
     if (!at) return Fail("expected the control's position 'at COL,ROW'");
+    if (c.length > 0 && c.length < c.width) return Fail("a text's length must be at least its width");
     if (c.kind == ControlKind::Button && !widthGiven) c.width = Cells(TextCells(c.label) + 4);
     if (c.kind == ControlKind::Label && !widthGiven) c.width = Cells(TextCells(c.label));
     if (c.kind == ControlKind::Ring) ringWidthGiven_ = widthGiven;

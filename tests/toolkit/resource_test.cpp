@@ -100,6 +100,8 @@ TEST(ResourceLoader, ReportsTheFirstFaultWithItsLine) {
       {"menubar 0\nend\n", 2, "has no menus"},
       {"panel x \"A\" size 40x10\nend\n", 1, "expected a panel number"},
       {"panel 1 \"A\" size 40x10 extra\nend\n", 1, "unexpected 'extra'"},
+      {"panel 1 \"A\" size 40x10\n  text 2 \"t\" at 0,0 width 10 length 9\nend\n", 2, "at least its width"},
+      {"panel 1 \"A\" size 40x10\n  integer 2 \"i\" at 0,0 length 9\nend\n", 2, "not 'length'"},
   };
   // Labels far too long for any panel, whose widths would not fit 16 bits.
   const std::string huge(40000, 'x');
