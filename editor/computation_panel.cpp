@@ -11,6 +11,7 @@
 #include "editor/constants_popup.h"
 #include "editor/editor.h"
 #include "editor/equation.h"
+#include "editor/number_text.h"
 #include "editor/panel_text.h"
 #include "editor/range_panel.h"
 #include "fmt/format_engine.h"
@@ -35,12 +36,6 @@ ComputationChannels& Computation() { return *recorderSettings.computationChannel
 ChannelOptions& Options() { return *recorderSettings.channelOptions; }
 int Channel() { return currentComputationChannel; }
 int K() { return currentComputationChannel - MEASURING_CHANNELS; }
-
-void SetValueText(int16_t panel, int16_t control, double value, int16_t decimals) {
-  char text[64] = {};
-  FormatToString(text, "%s<%f[p*]", decimals, value);
-  ControlSet(panel, control, text);
-}
 
 // Whether a control is usable for the channel as the model stands.
 bool Normal(int16_t control) {
@@ -98,14 +93,14 @@ bool WithinCounts(double value, int16_t decimals) {
 int16_t SpanApply(int16_t panel, int16_t control) {
   ComputationChannels& c = Computation();
   const int k = K();
-  const editor::ControlText typed(panel, control);
+  char typed[editor::NUMBER_TEXT_SIZE] = {};
   double v = 0;
-  if (!editor::ScanNumber(typed.text, "%f", v)) return Refused(panel, control, SPAN_REFUSED);
+  if (!editor::ReadNumber(panel, control, v, typed)) return Refused(panel, control, SPAN_REFUSED);
   double& end = control == SPAN_LEFT ? c.spanLeft[k] : c.spanRight[k];
   const double other = control == SPAN_LEFT ? c.spanRight[k] : c.spanLeft[k];
-  const int16_t d = SpanDecimalsFromText(v, other, typed.text);
+  const int16_t d = SpanDecimalsFromText(v, other, typed);
   if (!WithinCounts(v, d) || !WithinCounts(other, d)) return Refused(panel, control, SPAN_REFUSED);
-  end = ValueFromWire(WireFromValue(v, d), d);
+  end = editor::RoundedTo(v, d);
   c.decimals[k] = d;
   return Accepted();
 }
@@ -156,7 +151,7 @@ int16_t PartialSwitchApply(int16_t panel) {
   const Span s = SpanOf();
   if (!(o.partialLimit[ch] > s.lo && o.partialLimit[ch] < s.hi)) {
     o.partialLimit[ch] = s.lo + std::pow(10.0, -s.d);
-    SetValueText(panel, PARTIAL_LIMIT, o.partialLimit[ch], s.d);
+    editor::ShowNumber(panel, PARTIAL_LIMIT, o.partialLimit[ch], s.d);
   }
   return Accepted();
 }
@@ -176,9 +171,9 @@ int16_t PartialLimitApply(int16_t panel) {
   if (!o.partialOn[Channel()]) return 0;
   const Span s = SpanOf();
   double v = 0;
-  const bool number = editor::ScanNumber(editor::ControlText(panel, PARTIAL_LIMIT).text, "%s>%f", v);
+  const bool number = editor::ReadNumber(panel, PARTIAL_LIMIT, v);
   if (!number || !(v > s.lo && v < s.hi)) {
-    char message[96] = {};
+    char message[editor::MESSAGE_TEXT_SIZE] = {};
     FormatToString(message, "%s<Partial limit must be between %f[p*] - %f[p*]", s.d, s.lo, s.d, s.hi);
     return Refused(panel, PARTIAL_LIMIT, message);
   }
@@ -226,7 +221,7 @@ void ComputationSwitch(int16_t panel) {
     for (int level = 1; level <= ALARM_LEVELS; ++level) Options().alarmType[AlarmIndex(ch, level)] = ALARM_OFF;
     Options().partialOn[ch] = 0;
   } else if (c.equation[k][0] == '\0') {
-    StoreText(c.equation[k], EQUATION_SIZE - 1, "01");
+    editor::StoreText(c.equation[k], EQUATION_SIZE - 1, "01");
     c.spanLeft[k] = -200.0;
     c.spanRight[k] = 200.0;
     c.decimals[k] = 2;
@@ -260,8 +255,8 @@ void ComputationPanelFill(int16_t panel) {
   const int k = K();
   ControlSet(panel, CHANNEL_LIST, computationChannelListText);
   ControlSet(panel, COMPUTATION_ON, c.computationOn[k]);
-  SetValueText(panel, SPAN_LEFT, c.spanLeft[k], c.decimals[k]);
-  SetValueText(panel, SPAN_RIGHT, c.spanRight[k], c.decimals[k]);
+  editor::ShowNumber(panel, SPAN_LEFT, c.spanLeft[k], c.decimals[k]);
+  editor::ShowNumber(panel, SPAN_RIGHT, c.spanRight[k], c.decimals[k]);
   ControlSet(panel, EQUATION, c.equation[k]);
   ControlSet(panel, TAG, o.tag[ch]);
   ControlSet(panel, UNIT, c.unit[k]);
@@ -276,7 +271,7 @@ void ComputationPanelFill(int16_t panel) {
   ControlSet(panel, PRINT_VALUE, o.printFormatValue[ch]);
   ControlSet(panel, PARTIAL_ON, o.partialOn[ch]);
   ControlSet(panel, PARTIAL_POSITION, o.partialPosition[ch]);
-  SetValueText(panel, PARTIAL_LIMIT, o.partialLimit[ch], c.decimals[k]);
+  editor::ShowNumber(panel, PARTIAL_LIMIT, o.partialLimit[ch], c.decimals[k]);
   for (int16_t control = SPAN_LEFT; control <= ALARMS; ++control)
     if (control != CONSTANTS) ControlEnable(panel, control, Normal(control) ? 1 : 0);
 }
@@ -353,7 +348,12 @@ int16_t ComputationPanelRun(int16_t menuBar) {
       default:
         if (control < SPAN_LEFT || control > PARTIAL_LIMIT) break;
         entered.set(control);
-        if (ComputationControlApply(p, control) != 0) break;
+        if (ComputationControlApply(p, control) != 0) {
+          // A refused value never reached the model and the control shows
+          // the model again; only a refused equation stays, to be corrected.
+          if (control != EQUATION) entered.reset(control);
+          break;
+        }
         if (!ReapplyRefuses(p, entered)) ComputationPanelFill(p);
         break;
     }

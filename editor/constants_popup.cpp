@@ -3,7 +3,7 @@
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
-#include "editor/panel_text.h"
+#include "editor/number_text.h"
 #include "settings/model.h"
 
 using namespace editor::constantspopup;
@@ -34,12 +34,12 @@ void ConstantsPopupRun() {
     if (control < CONSTANT1 || control >= CONSTANT1 + COMPUTATION_CHANNELS) continue;
     const int i = control - CONSTANT1 + 1;
     double value = 0;
-    if (editor::ScanNumber(editor::ControlText(popup.Handle(), control).text, "%f", value)) {
+    if (editor::ReadNumber(popup.Handle(), control, value)) {
       cc.constant[i] = value;
       ConstantsPopupFill(popup.Handle());
       // The shown text may have fewer digits than the typed one: keep what
       // is shown.
-      if (editor::ScanNumber(editor::ControlText(popup.Handle(), control).text, "%f", value)) cc.constant[i] = value;
+      if (editor::ReadNumber(popup.Handle(), control, value)) cc.constant[i] = value;
       cc.constantChanged[i] = 1;
     } else {
       ConstantsPopupFill(popup.Handle());

@@ -5,7 +5,13 @@
 #include <cstring>
 
 #include "app/toolkit/toolkit.h"
+#include "editor/chart_speed_panel.h"
+#include "editor/computation_panel.h"
+#include "editor/interval_panel.h"
+#include "editor/overview.h"
 #include "editor/range_panel.h"
+#include "editor/system_panel.h"
+#include "editor/text_panels.h"
 
 int16_t channelSelected[ALL_CHANNELS + 1] = {};
 char channelListText[CHANNEL_LIST_TEXT_SIZE] = {};
@@ -22,19 +28,17 @@ struct MenuEntry {
   EditorPanelRoutine run;
 };
 
-// The panel each menu item opens.  The panels of the computation channels,
-// the overviews and the recorder-wide settings plug in here as they are
-// built; until then their items open the range panel.
+// The panel each menu item opens.
 const MenuEntry MENU_ENTRIES[] = {
     {MENU_RANGES, RangePanelRun},
-    {MENU_CHANNEL_OVERVIEW, RangePanelRun},      // channel overview, panel 38
-    {MENU_COMPUTATION_CHANNELS, RangePanelRun},  // computation panel, panel 25
-    {MENU_COMPUTATION_OVERVIEW, RangePanelRun},  // computation overview, panel 37
-    {MENU_HEADERS, RangePanelRun},               // header panel, panel 32
-    {MENU_MESSAGES, RangePanelRun},              // title and message panel, panel 33
-    {MENU_CHART_SPEED, RangePanelRun},           // chart speed panel, panel 29
-    {MENU_INTERVALS, RangePanelRun},             // interval panel, panel 31
-    {MENU_SYSTEM, RangePanelRun},                // system panel, panel 30
+    {MENU_CHANNEL_OVERVIEW, ChannelOverviewRun},
+    {MENU_COMPUTATION_CHANNELS, ComputationPanelRun},
+    {MENU_COMPUTATION_OVERVIEW, ComputationOverviewRun},
+    {MENU_HEADERS, HeaderPanelRun},
+    {MENU_MESSAGES, MessagePanelRun},
+    {MENU_CHART_SPEED, ChartSpeedPanelRun},
+    {MENU_INTERVALS, IntervalPanelRun},
+    {MENU_SYSTEM, SystemPanelRun},
 };
 
 // Every editor run starts from the same state, whatever the last one left.

@@ -5,6 +5,7 @@
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
+#include "editor/editor.h"
 #include "editor/panel_text.h"
 #include "editor/time_check.h"
 #include "settings/model.h"
@@ -68,13 +69,13 @@ int16_t IntervalApply(int16_t panel) {
 
 int16_t IntervalPanelRun(int16_t menuBar) {
   toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return editor::EDITOR_LEAVE;
+  if (!panel) return editor::MENU_LEAVE;
   IntervalPanelFill(panel.Handle());
   panel.Show();
   for (;;) {
     int16_t eventPanel = -1;
     int16_t control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return editor::EDITOR_LEAVE;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
     if (control == -1) continue;
     if (eventPanel == menuBar) {
       if (IntervalApply(panel.Handle()) == 0) return control;

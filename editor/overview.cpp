@@ -3,7 +3,8 @@
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
-#include "editor/panel_text.h"
+#include "editor/editor.h"
+#include "editor/number_text.h"
 #include "fmt/format_engine.h"
 #include "settings/model.h"
 
@@ -20,12 +21,6 @@ void SetNumber(int16_t panel, int16_t control, int n) {
 
 void SetOnOff(int16_t panel, int16_t control, int16_t v) { ControlSet(panel, control, OnOffText(v)); }
 
-void SetValue(int16_t panel, int16_t control, double value, int16_t decimals) {
-  char text[64] = {};
-  FormatToString(text, "%s<%f[p*]", decimals, value);
-  ControlSet(panel, control, text);
-}
-
 // A kept first channel that is no page start (never set by the program, but
 // a global can be) shows the first page.
 int16_t PageStart(int16_t first, int16_t lowest) {
@@ -37,7 +32,7 @@ template <typename FillPage>
 int16_t OverviewRun(int16_t menuBar, int16_t number, int16_t pageButton, int16_t lowest, int16_t& kept,
                     bool dimByCount, FillPage fill) {
   toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, number, RESOURCE_READ_ERROR);
-  if (!panel) return editor::EDITOR_LEAVE;
+  if (!panel) return editor::MENU_LEAVE;
   kept = PageStart(kept, lowest);
   fill(panel.Handle(), kept);
   if (dimByCount) {
@@ -48,7 +43,7 @@ int16_t OverviewRun(int16_t menuBar, int16_t number, int16_t pageButton, int16_t
   for (;;) {
     int16_t eventPanel = -1;
     int16_t control = -1;
-    if (PanelWaitEvent(1, &eventPanel, &control) < -1) return editor::EDITOR_LEAVE;
+    if (PanelWaitEvent(1, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
     if (eventPanel == menuBar && control != -1) return control;
     if (eventPanel == menuBar) continue;
     if (control >= pageButton && control <= pageButton + 2)
@@ -93,12 +88,12 @@ void ChannelOverviewFill(int16_t panel, int16_t first) {
     }
     ControlEnable(panel, row + 4, 1);
     ControlEnable(panel, row + 5, 1);
-    SetValue(panel, row + 4, r.spanLeft[ch], r.spanDecimals[ch]);
-    SetValue(panel, row + 5, r.spanRight[ch], r.spanDecimals[ch]);
+    editor::ShowNumber(panel, row + 4, r.spanLeft[ch], r.spanDecimals[ch]);
+    editor::ShowNumber(panel, row + 5, r.spanRight[ch], r.spanDecimals[ch]);
     SetOnOff(panel, row + 6, r.scaleOn[ch]);
     if (r.scaleOn[ch]) {
-      SetValue(panel, row + 7, r.scaleLeft[ch], r.scaleDecimals[ch]);
-      SetValue(panel, row + 8, r.scaleRight[ch], r.scaleDecimals[ch]);
+      editor::ShowNumber(panel, row + 7, r.scaleLeft[ch], r.scaleDecimals[ch]);
+      editor::ShowNumber(panel, row + 8, r.scaleRight[ch], r.scaleDecimals[ch]);
       ControlSet(panel, row + 9, r.scaleUnit[ch]);
     } else {
       for (int16_t c = 7; c <= 9; ++c) ControlSet(panel, row + c, "");
@@ -131,8 +126,8 @@ void ComputationOverviewFill(int16_t panel, int16_t first) {
       continue;
     }
     ControlSet(panel, row + 2, cc.equation[k]);
-    SetValue(panel, row + 3, cc.spanLeft[k], cc.decimals[k]);
-    SetValue(panel, row + 4, cc.spanRight[k], cc.decimals[k]);
+    editor::ShowNumber(panel, row + 3, cc.spanLeft[k], cc.decimals[k]);
+    editor::ShowNumber(panel, row + 4, cc.spanRight[k], cc.decimals[k]);
     ControlSet(panel, row + 5, cc.unit[k]);
   }
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/toolkit/toolkit.h"
-#include "fmt/format_engine.h"
 
 namespace editor {
 
@@ -16,18 +15,6 @@ void StoreText(std::span<char> field, size_t fieldChars, const char* text) {
   const size_t n = strnlen(text, room);
   std::memcpy(field.data(), text, n);
   field[n] = '\0';
-}
-
-bool ScanNumber(const char* text, const char* format, double& value) {
-  double v = 0;
-  if (ScanFromString(text, format, &v) < 1) return false;
-  // What the scan did not take must be blanks only: "12x" is a typing
-  // mistake, not 12.
-  const size_t taken = FormatByteCount();
-  for (const char* rest = text + (taken < std::strlen(text) ? taken : std::strlen(text)); *rest; ++rest)
-    if (*rest != ' ' && *rest != '\t') return false;
-  value = v;
-  return true;
 }
 
 }  // namespace editor

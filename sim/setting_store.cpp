@@ -586,14 +586,14 @@ void SettingStore::LoadDefaults() {
   decoded_.fill(std::nullopt);
   auto put = [&](const std::string& l) { Accept(l); };
   put("SC20");
-  put("SE120,10min");
+  put("SE120,00:10");
   put("SSTREND,PRINT,AUTO");
   put("SGTITLE,QM RECORDER EMULATOR");
   put("SGPANEL,PANEL MESSAGE");
   for (int n = 1; n <= 5; ++n) put("SGCONT-" + std::to_string(n) + ",MESSAGE " + std::to_string(n));
   for (int n = 1; n <= 5; ++n) put("SGALM-" + std::to_string(n) + ",ALARM " + std::to_string(n));
   for (int n = 1; n <= 5; ++n) put("SH" + std::to_string(n) + ",HEADER " + std::to_string(n));
-  put("SI01min,05min,10min,OFF,26/12/01,08:00:00");
+  put("SI00:01,00:05,00:10,OFF,26/12/01,08:00:00");
   put("UL1,ON,EXT,2V,1,kPa");
   put("DT1,1,-20000,0");
   put("DT1,2,0,500");

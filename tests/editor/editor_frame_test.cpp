@@ -46,13 +46,12 @@ TEST_F(EditorTest, ItemsWithoutAPanelOfTheirOwnReturnToTheRangePanel) {
   qmtest::SetRange(1, 12);
   // 768 is usable once the first popup has restored the menu bar.
   std::string t = RunEditor(
-      "menu 515\n"
       "event 21\nevent 24\n"
       "menu 768\n"
       "menu 1024\n");
   size_t opens = 0;
   for (size_t at = t.find("open 26\n"); at != std::string::npos; at = t.find("open 26\n", at + 1)) ++opens;
-  EXPECT_EQ(opens, 3u) << t;
+  EXPECT_EQ(opens, 2u) << t;
   EXPECT_NE(t.find("> menu 768\nhide 26\nclose 26\nopen 26\nshow 26\n"), std::string::npos) << t;
   EXPECT_NE(t.find("> menu 1024\nhide 26\nclose 26\nmenubar close\n"), std::string::npos) << t;
 }

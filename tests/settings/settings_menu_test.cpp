@@ -31,8 +31,8 @@ Lines CommandsAfter(const Lines& commands, const std::string& after) {
 
 // The lines the encoder always sends of the emulator's recorder-wide
 // settings (chart speeds, system modes, interval).
-const Lines ALWAYS_SENT = {"SC20", "SE120,10min", "SSTREND,PRINT,AUTO"};
-const std::string INTERVAL = "SI01min,05min,10min,OFF,26/12/01,08:00:00";
+const Lines ALWAYS_SENT = {"SC20", "SE120,00:10", "SSTREND,PRINT,AUTO"};
+const std::string INTERVAL = "SI00:01,00:05,00:10,OFF,26/12/01,08:00:00";
 
 class TransferTest : public SettingsRoadTest {
  protected:
@@ -101,7 +101,7 @@ TEST_F(TransferTest, SavingWritesEveryItemAndClosesThePanel) {
   auto run = Run("event 1\nchoose A.RNG\nconfirm no\nevent 1\nchoose B.RNG\n", Transfer);
   EXPECT_EQ(dir_.Read("A.RNG"), "OLD\r\n");
   const std::string saved = dir_.Read("B.RNG");
-  EXPECT_EQ(saved.rfind("SC20\r\nSE120,10min\r\n", 0), 0u) << saved;
+  EXPECT_EQ(saved.rfind("SC20\r\nSE120,00:10\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("\r\nSR10,"), std::string::npos) << saved;
   EXPECT_EQ(saved.substr(saved.size() - 4), "EN\r\n");
   EXPECT_NE(run.transcript.find("close 34"), std::string::npos);
@@ -129,7 +129,7 @@ class FileEditTest : public SettingsRoadTest, public ::testing::WithParamInterfa
 TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
   StartRecorder({"--channels", "10"});
   dir_.Write("F.RNG",
-             "SC25\r\nSE120,10min\r\nSSTREND,PRINT,AUTO\r\n" + INTERVAL +
+             "SC25\r\nSE120,00:10\r\nSSTREND,PRINT,AUTO\r\n" + INTERVAL +
                  "\r\n"
                  "SH2,NEW HEADER\r\nSR03,VOLT,2V,-10000,10000\r\nEN\r\n");
   // What an earlier edit left marked, and a title of the model's own.
@@ -140,7 +140,7 @@ TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
   recorderSettings.messageTexts->titleSupplied = 1;
   generalSettings.computationPresent = 1;
   auto run = Run(std::string("event 3\nchoose F.RNG\nmenu 1024\n") + GetParam() + "event 2\nevent 0\nevent 4\n", Menu);
-  EXPECT_EQ(Commands(), (Lines{"SC25",      "SE120,10min", "SSTREND,PRINT,AUTO", "SH2,NEW HEADER", INTERVAL,
+  EXPECT_EQ(Commands(), (Lines{"SC25",      "SE120,00:10", "SSTREND,PRINT,AUTO", "SH2,NEW HEADER", INTERVAL,
                                "SR03,VOLT,2V,-10000,10000", "SA03,1,OFF", "SA03,2,OFF", "SA03,3,OFF", "SA03,4,OFF",
                                "SA03,5,OFF", "SA03,6,OFF", "WC03,OFF", "SV03,OFF", "SB03,OFF", "SF03,OFF,OFF",
                                "ST03,", "SZ03,0,0", ";LD0"}));

@@ -50,7 +50,7 @@ TEST(GpibAdapter, ReadHandsOverOneLineOfTheRecordersOutputEach) {
   EXPECT_EQ(bus.Send(Data("TS1\r\n") + "++trg\n" + Data("LF01,10\r\n")), "")
       << "nothing comes without a read";
   EXPECT_EQ(bus.Send("++read eoi\n"), "SC20\r\n");
-  EXPECT_EQ(bus.Send("++read 10\n++read\n"), "SE120,10min\r\nSSTREND,PRINT,AUTO\r\n");
+  EXPECT_EQ(bus.Send("++read 10\n++read\n"), "SE120,00:10\r\nSSTREND,PRINT,AUTO\r\n");
   EXPECT_EQ(bus.recorder.TakeLog(),
             (std::vector<std::string>{"TS1", "TRIGGER", "LF01,10"}));
   bus.Send("++clr\n");

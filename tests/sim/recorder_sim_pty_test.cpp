@@ -175,7 +175,7 @@ TEST(RecorderSimProcess, OnGpibHangsUpOnceTheLastLinesAreRead) {
   EXPECT_EQ(link.ReadLine(), "SC20\r\n");
   EXPECT_TRUE(sim.Running()) << "the second line is still to be read";
   ASSERT_TRUE(link.Write("++read eoi\n"));
-  EXPECT_EQ(link.ReadLine(), "SE120,10min\r\n");
+  EXPECT_EQ(link.ReadLine(), "SE120,00:10\r\n");
   EXPECT_EQ(sim.WaitForExit(), 0);
   EXPECT_FALSE(Exists(dir.File("GPIB0")));
 }

@@ -162,7 +162,7 @@ TEST(RecorderListing, MainListHasTheRecorderWideLinesThenEachChannelInOrder) {
   auto at = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) - lines.begin();
   };
-  EXPECT_LT(at("SI01min,05min,10min,OFF,26/12/01,08:00:00"), at("UL1,ON,EXT,2V,1,kPa"));
+  EXPECT_LT(at("SI00:01,00:05,00:10,OFF,26/12/01,08:00:00"), at("UL1,ON,EXT,2V,1,kPa"));
   EXPECT_LT(at("UL1,ON,EXT,2V,1,kPa"), at("DT1,1,-20000,0"));
   EXPECT_LT(at("DT1,3,20000,1000"), at("SR01,TC,TYPE-J,0,4000"));
   // Per channel: range, six alarm levels, the options, partial recording.
