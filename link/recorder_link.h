@@ -23,6 +23,9 @@
 // - Lines from the recorder end with CR LF.  LinkReadLine returns the text
 //   before the CR: on GPIB the CR LF is removed; on RS-232 the read stops at
 //   the CR and the LF that follows is dropped when the next line is read.
+// - LinkOpen chooses the transport (link/transport.h) every operation goes
+//   to until the next LinkOpen: the serial port, or the GPIB driver for
+//   interface 1.
 // - Owns the globals recorderLink and linkError.  Single-threaded; uses the
 //   toolkit clock for the GPIB status pause.
 #pragma once
@@ -81,5 +84,11 @@ namespace qmlink {
 
 // Sets the time-out of the open link: seconds on RS-232, a driver code on GPIB.
 void SetTimeout(double serialSeconds, int16_t gpibCode);
+
+struct Transport;
+// Makes LinkOpen take transport (link/transport.h) for both interfaces from
+// now on; nullptr gives it the serial port and the GPIB driver back.  An open
+// link is closed first.  For tests only: the program never calls it.
+void UseTransport(const Transport* transport);
 
 }  // namespace qmlink

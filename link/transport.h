@@ -4,11 +4,11 @@
 //
 // Contract
 // - SERIAL_TRANSPORT reaches the recorder over the serial-port service
-//   (transport_serial.cpp), GPIB_TRANSPORT over the GPIB driver
-//   (transport_gpib.cpp).  LinkOpen takes GPIB_TRANSPORT for interface 1 and
+//   (transport_serial.h), GPIB_TRANSPORT over the GPIB driver
+//   (transport_gpib.h).  LinkOpen takes GPIB_TRANSPORT for interface 1 and
 //   SERIAL_TRANSPORT for any other, unless a test has put a transport of its
-//   own in their place with UseTransport (the emulated recorder,
-//   transport_emulator.h); the program itself never does.
+//   own in their place with qmlink::UseTransport (recorder_link.h; the
+//   emulated recorder, transport_emulator.h); the program itself never does.
 // - Every operation keeps the link's rules: it leaves the cause of a failure
 //   in linkError (300 + n for the serial service, 700 + n for the GPIB
 //   driver) and returns the link's result (-2 or -3), as recorder_link.h
@@ -58,14 +58,6 @@ struct Transport {
 // The queue sizes a serial port is opened with.
 constexpr int32_t LINK_INPUT_QUEUE_SIZE = 10240;
 constexpr int32_t LINK_OUTPUT_QUEUE_SIZE = 1024;
-
-extern const Transport SERIAL_TRANSPORT;
-extern const Transport GPIB_TRANSPORT;
-
-// Makes LinkOpen take transport for both interfaces from now on; nullptr
-// gives it the serial port and the GPIB driver back.  An open link is
-// closed first.
-void UseTransport(const Transport* transport);
 
 // RS-232: the status request ';' ESC 'S' and its reply "ER<n>" (any other
 // reply is status 0), through LinkWrite and LinkReadLine.

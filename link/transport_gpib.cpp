@@ -1,8 +1,9 @@
 // The link over the GPIB driver: the recorder as a device on the bus.
+#include "link/transport_gpib.h"
+
 #include "link/comm_config.h"
 #include "link/gpib.h"
 #include "link/recorder_link.h"
-#include "link/transport.h"
 
 namespace qmlink {
 namespace {

@@ -1,7 +1,8 @@
 // The link over the serial-port service: the recorder on a PC serial port.
+#include "link/transport_serial.h"
+
 #include "link/recorder_link.h"
 #include "link/serial_port.h"
-#include "link/transport.h"
 
 namespace qmlink {
 namespace {
