@@ -92,16 +92,17 @@ TEST_F(SendFileTest, PartialLinesGoOnlyWithThePartialOption) {
 
 TEST_F(SendFileTest, RefusedAndUnsendableLinesAreListedByName) {
   StartRecorder({"--channels", "10", "--reject", "SR03"});
-  // A line with an ESC would act on the recorder (ESC T triggers it); it is
-  // never sent.  A '%' in a line is just a character.
-  dir_.Write("S.RNG", "SR03,SKIP\r\nX%s%n\r\nST05,A\x1bT\r\nSC30\r\nEN\r\n");
+  // A line with an ESC would act on the recorder (ESC T triggers it), and
+  // one too long for any setting would go out cut; neither is sent.  A '%'
+  // in a line is just a character.
+  dir_.Write("S.RNG", "SR03,SKIP\r\nX%s%n\r\nST05,A\x1bT\r\nSH1," + std::string(250, 'H') + "\r\nSC30\r\nEN\r\n");
   auto run = Send("choose S.RNG\nevent 0\n");
   EXPECT_EQ(Commands(), (Lines{"SR03,SKIP", "X%s%n", "SC30"}));
   EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"),
             (Lines{"list 23.1 insert 0 \"Range Channel 03\"", "list 23.1 insert 0 \"Unknown Error in X%s%n\"",
-                   "list 23.1 insert 0 \"Tag 05\""}));
+                   "list 23.1 insert 0 \"Tag 05\"", "list 23.1 insert 0 \"Header 1\""}));
   // Each newest refusal is selected, so the list shows it at its top.
-  EXPECT_NE(run.transcript.find("insert 0 \"Tag 05\"\nlist 23.1 select 0\n"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("insert 0 \"Header 1\"\nlist 23.1 select 0\n"), std::string::npos) << run.transcript;
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
 }
 
