@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/program.h"
 #include "app/toolkit/scripted.h"
 #include "settings/model.h"
-#include "tests/support/recorder_sim_process.h"
+#include "tests/support/in_process_recorder.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -17,18 +18,21 @@ using Lines = std::vector<std::string>;
 
 class MainMenuSettingsTest : public ::testing::Test {
  protected:
+  // The emulated recorder in this process, at the far end of the link.
   void StartRecorder(std::vector<std::string> options = {}) {
-    options.insert(options.end(), {"--channels", "10", "--baud", "0", "--log", "log.txt"});
-    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+    options.insert(options.end(), {"--channels", "10", "--baud", "0"});
+    recorder_ = std::make_unique<qmtest::InProcessRecorder>(options);
+    ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
   }
+  // On the virtual clock: the time-outs of a silent recorder pass at once.
   toolkit::ScriptOutcome Run(const std::string& script) {
-    auto run = toolkit::RunScript(script, ProgramMain);
+    auto run = toolkit::RunScript("clock 08:00:00\n" + script, ProgramMain);
     EXPECT_EQ(run.error, "") << run.transcript;
     EXPECT_EQ(run.status, 0);
     return run;
   }
   size_t Logged(const std::string& line) const {
-    const Lines log = sim_.LogLines();
+    const Lines log = recorder_->Log();
     return static_cast<size_t>(std::count(log.begin(), log.end(), line));
   }
   static size_t Shown(const std::string& transcript, const std::string& line) {
@@ -39,7 +43,7 @@ class MainMenuSettingsTest : public ::testing::Test {
   }
 
   qmtest::WorkDir dir_{"qm-main-settings"};
-  qmtest::RecorderSimProcess sim_;
+  std::unique_ptr<qmtest::InProcessRecorder> recorder_;
 };
 
 TEST_F(MainMenuSettingsTest, AcquisitionDownloadsOnceThenOpensTheLinkForItself) {
@@ -51,7 +55,7 @@ TEST_F(MainMenuSettingsTest, AcquisitionDownloadsOnceThenOpensTheLinkForItself) 
   EXPECT_EQ(Shown(run.transcript, "hide 0"), 2u);
   // Per choice the link is opened again after the download: its status
   // request comes after the listing.
-  const Lines log = sim_.LogLines();
+  const Lines log = recorder_->Log();
   const auto listed = std::find(log.begin(), log.end(), "LF01,10");
   EXPECT_EQ(std::count(listed, log.end(), "STATUS"), 2);
 }

@@ -1,12 +1,14 @@
-// The settings road's feature tests: a fresh working directory with a
-// recorder emulator on its link file, the settings model cleared, and a
-// routine of the program run under a script of the operator's actions.
+// The settings road's feature tests: a fresh working directory, the
+// recorder emulator's engine at the far end of the link in the same
+// process, the settings model cleared, and a routine of the program run
+// under a script of the operator's actions on the virtual clock.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@
 #include "link/recorder_link.h"
 #include "settings/model.h"
 #include "sim/recorder.h"
-#include "tests/support/recorder_sim_process.h"
+#include "tests/support/in_process_recorder.h"
 #include "tests/support/settings_model.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,32 +40,39 @@ class SettingsRoadTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.Ok());
     ClearSettingsModel();
-    commConfig = CommConfigDefaults();  // RS-232 on COM2, where the emulator listens
+    commConfig = CommConfigDefaults();  // RS-232 on COM2, where the recorder sits
   }
   void TearDown() override {
     LinkClose();
-    sim_.Stop();
+    recorder_.reset();
   }
 
-  // recorder-sim in the test's directory, unpaced unless a rate is given,
-  // logging every command.
+  // The emulated recorder at the far end of the link, in this process; its
+  // line unpaced unless a rate is given.
   void StartRecorder(std::vector<std::string> options = {}) {
     if (std::find(options.begin(), options.end(), "--baud") == options.end())
       options.insert(options.end(), {"--baud", "0"});
-    options.insert(options.end(), {"--log", "log.txt"});
-    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+    recorder_.reset();
+    recorder_ = std::make_unique<InProcessRecorder>(options);
+    ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
   }
+  void StopRecorder() { recorder_.reset(); }
 
+  // The routine under a script, on the virtual clock: time-outs pass in
+  // virtual time.
   toolkit::ScriptOutcome Run(const std::string& script, const std::function<int()>& routine) {
-    toolkit::ScriptOutcome run = toolkit::RunScript(script, routine);
+    toolkit::ScriptOutcome run = toolkit::RunScript("clock 08:00:00\n" + script, routine);
     EXPECT_EQ(run.error, "") << run.transcript;
     return run;
   }
 
+  // Every command the recorder received, status requests as "STATUS".
+  Lines Log() const { return recorder_ ? recorder_->Log() : Lines{}; }
+
   // The commands the recorder received, without the status requests.
   Lines Commands() const {
     Lines commands;
-    for (const std::string& line : sim_.LogLines())
+    for (const std::string& line : Log())
       if (line != "STATUS") commands.push_back(line);
     return commands;
   }
@@ -82,7 +91,7 @@ class SettingsRoadTest : public ::testing::Test {
   }
 
   WorkDir dir_{"qm-settings-road"};
-  RecorderSimProcess sim_;
+  std::unique_ptr<InProcessRecorder> recorder_;
 };
 
 }  // namespace qmtest

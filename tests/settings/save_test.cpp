@@ -8,6 +8,7 @@
 
 #include "road_fixture.h"
 #include "settings/download.h"
+#include "tests/support/recorder_sim_process.h"
 
 namespace qmtest {
 namespace {
@@ -83,8 +84,10 @@ TEST_F(SaveTest, AFileThatCannotBeOpenedIsSaidAndAnotherOneAskedFor) {
 }
 
 TEST_F(SaveTest, AWriteFailureEndsTheSaveAndLeavesNothingInTheLink) {
-  // Paced, so the listing is still on its way when the first write fails.
-  StartRecorder({"--channels", "10", "--baud", "38400"});
+  // recorder-sim on a real pty, paced, so the listing is still on its way
+  // when the first write fails and the link is closed.
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir_.Path(), {"--channels", "10", "--baud", "38400"})) << sim.Error();
   ASSERT_EQ(symlink("/dev/full", dir_.File("FULL.RNG").c_str()), 0);
   auto run = Run("choose FULL.RNG\nchoose B.RNG\n", Save);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing data to disk\""});

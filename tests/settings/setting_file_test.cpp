@@ -80,13 +80,13 @@ TEST_F(SendFileTest, PartialLinesGoOnlyWithThePartialOption) {
     const Lines sent = option == 1 ? Lines{"SC25", "SP01,OFF", "SR02,SKIP", "SP02,OFF"} : Lines{"SC25", "SR02,SKIP"};
     EXPECT_EQ(Commands(), sent);
     // One status for the connect and one per line sent: none for a line left out.
-    EXPECT_EQ(Count(sim_.LogLines(), "STATUS"), sent.size() + 1);
+    EXPECT_EQ(Count(Log(), "STATUS"), sent.size() + 1);
     EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
     // The indicator ends at 100, and the panel waits for its close button.
     EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n> event 23.0\npopdown 23\nclose 23\n"),
               std::string::npos)
         << run.transcript;
-    sim_.Stop();
+    StopRecorder();
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "app/toolkit/toolkit.h"
 #include "road_fixture.h"
 #include "settings/download.h"
 #include "settings/encoder.h"
@@ -112,7 +113,17 @@ TEST_F(TransferTest, ASendThatFailsPartWayLeavesTheOperatorInThePanel) {
   // answers: the send's fourth status read times out.
   const int downloadLines = 1 + 2 * 4 + static_cast<int>(ListingOf(10, false, 1, 10).size()) + 1;
   Downloaded({"--answer-lines", std::to_string(downloadLines + 1 + 3), "--reject", "SE"});
-  auto run = Run("event 2\nevent 0\nevent 3\n", Transfer);
+  double waited = 0;
+  auto run = Run("event 2\nevent 0\nevent 3\n", [&] {
+    const double start = ClockSeconds();
+    TransferPanel();
+    waited = ClockSeconds() - start;
+    return 0;
+  });
+  // The send ran on the long time-out (30 s), the display command after it
+  // on the normal one.
+  EXPECT_GE(waited, LINK_TIMEOUT_LONG);
+  EXPECT_LT(waited, LINK_TIMEOUT_LONG + 3 * LINK_TIMEOUT_NORMAL);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communication with recorder\""});
   EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"CHART'\""});
   EXPECT_EQ(Shown(run.transcript, "popdown"), Lines{"popdown 23"});
