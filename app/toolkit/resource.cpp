@@ -273,8 +273,17 @@ class Parser {
         value = &t[i];
       } else if (w == "dimmed") {
         c.enabled = false;
+      } else if (w == "escape" && c.kind == ControlKind::Button) {
+        for (const Control& other : panel_.controls) {
+          if (other.escape) {
+            return Fail("panel " + std::to_string(panel_.number) + " has a button Esc presses already (" +
+                        std::to_string(other.number) + ")");
+          }
+        }
+        c.escape = true;
       } else {
-        return Fail("expected 'at', 'width', 'length', 'height', 'value' or 'dimmed', not '" + t[i].text + "'");
+        return Fail("expected 'at', 'width', 'length', 'height', 'value', 'dimmed' or, on a button, 'escape', not '" +
+                    t[i].text + "'");
       }
     }
     if (!at) return Fail("expected the control's position 'at COL,ROW'");

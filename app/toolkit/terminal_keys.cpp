@@ -21,7 +21,7 @@ const std::vector<KeyBinding> KEY_BINDINGS = {
     {KeyCode::Enter, Request::Commit, "Enter", "press", CTX_BUTTON},
     {KeyCode::Enter, Request::Commit, "Enter", "choose", CTX_LIST | CTX_MENU},
     {KeyCode::Char, Request::Toggle, "Space", "toggle", CTX_SWITCH},  // the space bar
-    {KeyCode::Escape, Request::Cancel, "Esc", "undo", CTX_FIELD},
+    {KeyCode::Escape, Request::Cancel, "Esc", "undo", CTX_EDITING},
     {KeyCode::Escape, Request::Cancel, "Esc", "leave", CTX_MENU},
     {KeyCode::Backspace, Request::Erase, "", "", 0},
     {KeyCode::Delete, Request::EraseForward, "", "", 0},

@@ -29,6 +29,12 @@ std::string NoHotkey(char32_t letter) {
 
 }  // namespace
 
+Control* Ui::EscapeButton(Panel& panel) {
+  for (Control& control : panel.layout.controls)
+    if (control.escape && control.kind == ControlKind::Button && control.enabled) return &control;
+  return nullptr;
+}
+
 void Ui::Resize(int rows, int cols) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
@@ -87,10 +93,11 @@ bool Ui::SetFocus(Panel& panel, Control& control) {
   return true;
 }
 
-void Ui::MoveFocus(Panel& panel, int step) {
-  auto order = FocusOrder(panel);
-  if (order.empty()) return;
+void Ui::MoveFocus(Panel& panel, int step, bool inColumn) {
   Control* current = FocusedControl(panel);
+  if (!current) return;
+  auto order = inColumn ? ColumnOf(panel, *current) : FocusOrder(panel);
+  if (order.empty()) return;
   int index = 0;
   for (size_t i = 0; i < order.size(); ++i)
     if (order[i] == current) index = static_cast<int>(i);
@@ -110,7 +117,10 @@ Ui::Outcome Ui::FieldRequest(Panel& panel, Control& control, Request request, co
       if (CommitField(panel, control)) Send(panel, control);
       return Outcome::Handled;
     case Request::Cancel:
-      if (edit_.On(panel, control)) edit_.Clear();
+      // Esc gives the value from before the typing back; on a field that is
+      // not being edited it is the panel's.
+      if (!edit_.On(panel, control)) return Outcome::Unhandled;
+      edit_.Clear();
       return Outcome::Handled;
     default:
       return Outcome::Unhandled;
@@ -183,7 +193,12 @@ bool Ui::Hotkey(Panel& panel, char32_t letter) {
     if (!control.enabled) continue;
     const LabelText label = ParseLabel(control.label);
     if (label.hotkey == 0 || Lower(label.hotkey) != letter) continue;
-    if (Focusable(control)) return SetFocus(panel, control);
+    if (Focusable(control)) {
+      if (!SetFocus(panel, control)) return false;
+      // A button's letter presses it.
+      if (control.kind == ControlKind::Button) Send(panel, control);
+      return true;
+    }
     if (control.kind == ControlKind::Label) {
       // A label names the control that follows it.
       for (size_t k = i + 1; k < controls.size(); ++k)
@@ -233,8 +248,16 @@ void Ui::HandleKey(const Key& key, bool scopePopup) {
     return;
   }
   switch (request) {
-    case Request::NextControl: case Request::Down: MoveFocus(*panel, +1); break;
-    case Request::PrevControl: case Request::Up: MoveFocus(*panel, -1); break;
+    case Request::NextControl: MoveFocus(*panel, +1, false); break;
+    case Request::PrevControl: MoveFocus(*panel, -1, false); break;
+    case Request::Down: MoveFocus(*panel, +1, true); break;
+    case Request::Up: MoveFocus(*panel, -1, true); break;
+    case Request::Cancel:
+      // Esc on a panel whose way out is one button presses it.
+      if (Control* escape = EscapeButton(*panel)) {
+        if (SetFocus(*panel, *escape)) Send(*panel, *escape);
+      }
+      break;
     default: break;
   }
 }
@@ -379,6 +402,14 @@ std::string Ui::HintLine() {
       }
     }
     if (model_.menuBar && !scopePopup_ && model_.popupStack.empty()) context |= CTX_MENUBAR;
+    // Esc undoes typing in a field being edited, else presses the panel's
+    // way out.
+    if (edit_.active) {
+      context |= CTX_EDITING;
+    } else if (Control* escape = panel ? EscapeButton(*panel) : nullptr) {
+      const std::string line = HintText(context);
+      return line + (line.empty() ? "" : "  ") + "Esc " + ToUtf8(ParseLabel(escape->label).text);
+    }
   }
   return HintText(context);
 }
@@ -396,7 +427,9 @@ void Ui::Render(std::vector<Layer>& layers) {
   background.cells.Resize(rows_, cols_);
   layers.push_back(std::move(background));
 
-  const Panel* keyPanel = KeyPanel(scopePopup_);
+  Panel* keyPanel = KeyPanel(scopePopup_);
+  // The focus shows from a panel's first frame, before any key.
+  if (keyPanel) FocusedControl(*keyPanel);
   for (int16_t handle : model_.shownOrder) {
     const Panel* panel = model_.Get(handle);
     if (!panel || !panel->shown || panel->popup) continue;

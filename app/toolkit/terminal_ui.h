@@ -108,7 +108,10 @@ class Ui {
   enum class Outcome { Unhandled, Handled };
 
   toolkit::Panel* KeyPanel(bool scopePopup);
-  void MoveFocus(toolkit::Panel& panel, int step);
+  // Tab order, or within the control's column (Up, Down); round at the ends.
+  void MoveFocus(toolkit::Panel& panel, int step, bool inColumn);
+  // The enabled button Esc presses on the panel, if it has one.
+  toolkit::Control* EscapeButton(toolkit::Panel& panel);
   bool SetFocus(toolkit::Panel& panel, toolkit::Control& control);  // false: a refused edit kept it
   bool LeaveField();  // commits a changed field; false when refused
   bool CommitField(toolkit::Panel& panel, toolkit::Control& control);

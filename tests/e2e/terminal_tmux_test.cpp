@@ -183,7 +183,7 @@ TEST(QmOnTerminal, AKeyThatComesRightAfterEscIsNotLost) {
   // Both keys in one write, as fast typing or a paste gives them.
   tmux.Keys({"Escape", "Enter"});  // Esc does nothing on a button; Enter presses About
   ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT)) << tmux.Screen();
-  tmux.Keys({"Escape", "Escape", "Enter"});  // About's OK
+  tmux.Keys({"Escape"});  // Esc presses About's OK, its one way out
   ASSERT_TRUE(tmux.WaitFor(ABOUT_TEXT, false)) << tmux.Screen();
   tmux.Keys({"Escape", "Up", "Enter"});  // round to Exit
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();

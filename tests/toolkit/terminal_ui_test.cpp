@@ -128,20 +128,67 @@ TEST_F(TerminalUiTest, DrawsPanelWithFieldsRingSwitchButtonsAndHints) {
   EXPECT_EQ(screen.RowText(24).substr(0, 37), " Tab next  S-Tab previous  Enter pres");
 }
 
-TEST_F(TerminalUiTest, TabOrderFollowsRowsSkipsDimmedAndWraps) {
+TEST_F(TerminalUiTest, TheFocusShowsFromTheFirstFrameAndTheCursorSitsInTheEditedField) {
+  P().focus = -1;  // a panel just opened: no key yet
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  const int fieldCol = place.col + 1 + 5;  // "Name" and a blank
+  EXPECT_EQ(ui.Screen().At(place.row + 1, fieldCol).colour, terminal::Colour::Focus);
+  EXPECT_EQ(P().focus, 1);
+  Type(U"ab");
+  ui.Screen();
+  ASSERT_TRUE(ui.Cursor().has_value());
+  EXPECT_EQ(*ui.Cursor(), std::make_pair(place.row + 1, fieldCol + 2));
+}
+
+TEST_F(TerminalUiTest, EscPressesThePanelsWayOutAndAButtonsLetterPressesIt) {
+  C(6).escape = true;
+  C(6).label = "&OK";
+  P().focus = 2;
+  EXPECT_NE(ui.Screen().RowText(24).find("Esc OK"), std::string::npos) << ui.Screen().RowText(24);
+  Keys({K(KeyCode::Escape)});
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  EXPECT_EQ(P().focus, 6);
+  // In a field being edited Esc gives the typing back instead.
+  P().focus = 1;
+  Type(U"new");
+  EXPECT_NE(ui.Screen().RowText(24).find("Esc undo"), std::string::npos);
+  Keys({K(KeyCode::Escape)});
+  EXPECT_TRUE(Events().empty());
+  EXPECT_FALSE(ui.Editing());
+  // Not the field's: the button's letter presses it.
+  P().focus = 5;
+  Keys({Ch(U'o')});
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  // Without a way out marked, Esc on the panel does nothing.
+  C(6).escape = false;
+  Keys({K(KeyCode::Escape)});
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(TerminalUiTest, TabGoesDownEachColumnThenTheNextAndUpDownStayInTheColumn) {
+  // Two columns: Name to the list at the left (the dimmed button beside them
+  // is skipped), the unit's field alone at the right.
   P().focus = 1;
   std::vector<int16_t> seen;
   for (int i = 0; i < 9; ++i) {
     Keys({K(KeyCode::Tab)});
     seen.push_back(P().focus);
   }
-  EXPECT_EQ(seen, (std::vector<int16_t>{10, 2, 3, 4, 5, 6, 7, 1, 10}));
+  EXPECT_EQ(seen, (std::vector<int16_t>{2, 3, 4, 5, 6, 7, 10, 1, 2}));
   Keys({K(KeyCode::BackTab), K(KeyCode::BackTab)});
+  EXPECT_EQ(P().focus, 10);
+  Keys({K(KeyCode::Down)});  // alone in its column
+  EXPECT_EQ(P().focus, 10);
+  P().focus = 5;
+  Keys({K(KeyCode::Down), K(KeyCode::Down)});
   EXPECT_EQ(P().focus, 7);
   Keys({K(KeyCode::Down)});  // in a list, Down moves the selection, not the focus
   EXPECT_EQ(P().focus, 7);
-  Keys({K(KeyCode::Up), K(KeyCode::BackTab)});
-  EXPECT_EQ(P().focus, 6);
+  Keys({K(KeyCode::BackTab), K(KeyCode::Up)});
+  EXPECT_EQ(P().focus, 5);
+  P().focus = 1;
+  Keys({K(KeyCode::Up)});  // round to the column's last control
+  EXPECT_EQ(P().focus, 7);
   EXPECT_TRUE(Events().empty());
 }
 
@@ -203,7 +250,7 @@ TEST_F(TerminalUiTest, LeavingAChangedFieldCommitsItAndAnUnchangedOneSendsNothin
   EXPECT_EQ(ui.EditText(), "Xb");
   Keys({K(KeyCode::Tab)});
   EXPECT_EQ(C(1).text, "Xb");
-  EXPECT_EQ(P().focus, 10);
+  EXPECT_EQ(P().focus, 2);
   EXPECT_EQ(Events(), (EventList{{0, 1}}));
   // Esc gives the model's value back.
   P().focus = 1;
