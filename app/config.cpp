@@ -81,6 +81,9 @@ void ConfigRepair(CommConfig& c) {
   KeepOrDefault(c.stopBits, InRange(c.stopBits, 1, 2), d.stopBits);
   KeepOrDefault(c.parity, InRange(c.parity, 0, 2), d.parity);
   KeepOrDefault(c.port, InRange(c.port, 1, static_cast<int>(SERIAL_PORT_ADDRESSES.size())), d.port);
+  // An address outside the range would be refused on the panel's OK even
+  // with RS-232 chosen, where its field is dimmed.
+  KeepOrDefault(c.gpibAddress, InRange(c.gpibAddress, GPIB_ADDRESS_MIN, GPIB_ADDRESS_MAX), d.gpibAddress);
   KeepOrDefault(c.temperatureUnit, InRange(c.temperatureUnit, 0, 1), d.temperatureUnit);
   for (size_t i = 0; i < c.graphedChannels.size(); ++i) {
     KeepOrDefault(c.graphedChannels[i], InRange(c.graphedChannels[i], 0, 60), d.graphedChannels[i]);
@@ -91,6 +94,7 @@ void ConfigRepair(CommConfig& c) {
   KeepOrDefault(c.chartFullScale, InRange(c.chartFullScale, 0, CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1),
                 d.chartFullScale);
   KeepOrDefault(c.scalingChannel, InRange(c.scalingChannel, 0, 60), d.scalingChannel);
+  KeepOrDefault(c.partialOption, InRange(c.partialOption, 0, 1), d.partialOption);
   KeepOrDefault(c.sampleRate,
                 std::isfinite(c.sampleRate) && c.sampleRate >= SAMPLE_RATE_MIN && c.sampleRate <= SAMPLE_RATE_MAX,
                 d.sampleRate);

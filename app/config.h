@@ -57,6 +57,7 @@ bool SaveConfigFile(const std::string& path, const CommConfig& config);
 // Gives every field that a loaded file may not hold its default: interface
 // other than 0 or 1, baudIndex outside 0..5, dataBits other than 7 or 8,
 // stopBits other than 1 or 2, parity outside 0..2, port outside 1..4,
+// gpibAddress outside 0..15, partialOption other than 0 or 1,
 // temperatureUnit other than 0 or 1, a graphed channel or the scaling
 // channel outside 0..60, samplesPerFile outside 60..8000, a relay option
 // outside 0..2, a chartFullScale that is negative or past the last item of

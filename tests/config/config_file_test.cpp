@@ -223,6 +223,9 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
       {"parity 3", [](CommConfig& c) { c.parity = 3; }, [](CommConfig& c) { c.parity = 0; }},
       {"port 5", [](CommConfig& c) { c.port = 5; }, [](CommConfig& c) { c.port = 2; }},
       {"port -7", [](CommConfig& c) { c.port = -7; }, [](CommConfig& c) { c.port = 2; }},
+      {"GPIB address 16", [](CommConfig& c) { c.gpibAddress = 16; }, [](CommConfig& c) { c.gpibAddress = 1; }},
+      {"GPIB address -1", [](CommConfig& c) { c.gpibAddress = -1; }, [](CommConfig& c) { c.gpibAddress = 1; }},
+      {"partial option 2", [](CommConfig& c) { c.partialOption = 2; }, [](CommConfig& c) { c.partialOption = 0; }},
       {"temperature unit 2", [](CommConfig& c) { c.temperatureUnit = 2; },
        [](CommConfig& c) { c.temperatureUnit = 1; }},
       {"graphed channel 61", [](CommConfig& c) { c.graphedChannels[3] = 61; },
@@ -257,6 +260,7 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
          c.chartFullScale = CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1;
          c.sampleRate = 36000;
          c.partialOption = 0;
+         c.gpibAddress = 15;
        },
        [](CommConfig& c) {
          c.samplesPerFile = 60;
@@ -265,6 +269,7 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
          c.chartFullScale = CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1;
          c.sampleRate = 36000;
          c.partialOption = 0;
+         c.gpibAddress = 15;
        }},
   };
   for (const Case& k : cases) {

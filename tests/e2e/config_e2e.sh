@@ -57,6 +57,25 @@ case $case in
     grep -q '^hide 0$' "$out" && fail "the main panel was hidden"
     [ -s "$err" ] && fail "unexpected standard error"
     ;;
+  repaired-address-and-partial-option)
+    # A qm.cfg with RS-232 chosen, GPIB address 99 and partial option 7: both
+    # take their defaults on loading, so OK leaves at once (no refusal of the
+    # dimmed address field) and Exit writes them back sound.
+    printf '\x00\x00\x05\x00\x08\x00\x01\x00\x00\x00\x02\x00\x63\x00\x01\x00' >qm.cfg
+    printf '\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00' >>qm.cfg
+    printf '\xc8\x00\x00\x00\x00\x00\x96\x00\x07\x00\x01\x00' >>qm.cfg
+    printf '\x00\x00\x00\x00\x00\x00\x00\x40' >>qm.cfg
+    [ "$(stat -c %s qm.cfg)" = 52 ] || fail "the test's qm.cfg is not 52 bytes"
+    printf '%s\n' 'event 1' 'expect set 1.1 = 1' 'expect set 1.13 = 0' 'event 14' 'expect close 1' 'event 7' \
+      | "$qm" >"$out" 2>"$err"
+    status=$?
+    [ $status -eq 0 ] || fail "status $status, expected 0"
+    grep -q 'Address must be between 0 and 15' "$out" && fail "the address was refused"
+    grep -q '^focus 1.1$' "$out" && fail "the focus went to the dimmed address"
+    grep -qx 'dim 1.1' "$out" || fail "the address field was not dimmed for RS-232"
+    want='00 00 05 00 08 00 01 00 00 00 02 00 01 00 01 00 01 00 02 00 03 00 04 00 05 00 06 00 07 00 08 00 c8 00 00 00 00 00 96 00 00 00 01 00 00 00 00 00 00 00 00 40'
+    [ "$(hex qm.cfg)" = "$want" ] || fail "qm.cfg holds $(hex qm.cfg)"
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case)"
