@@ -2,8 +2,8 @@
 # sends it back; the recorder's log and state show what was sent.
 if(TARGET qm-script AND TARGET recorder-sim)
   foreach(case computation-chart-header header-only)
-    add_test(NAME editor_e2e_${case}
-             COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/editor_e2e.sh" "$<TARGET_FILE:qm-script>"
+    add_test(NAME editor_panels_e2e_${case}
+             COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/editor_panels_e2e.sh" "$<TARGET_FILE:qm-script>"
                      "$<TARGET_FILE:recorder-sim>" ${case})
   endforeach()
 endif()

@@ -3,7 +3,7 @@
 # fresh directory.  The operator downloads the recorder's settings, edits
 # them on the editor's panels and sends them; the recorder's command log
 # (--log) and its state (--dump) show what arrived.
-# Usage: editor_e2e.sh QM_SCRIPT RECORDER_SIM CASE
+# Usage: editor_panels_e2e.sh QM_SCRIPT RECORDER_SIM CASE
 set -u
 [ -n "${QM_E2E_TRACE:-}" ] && set -x
 qm=$1
