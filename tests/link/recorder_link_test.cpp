@@ -33,6 +33,9 @@ int16_t OpenGpib(int16_t address = 1) { return LinkOpen(1, 0, 9600, 8, 0, 1, add
 
 class LinkTest : public ::testing::Test {
  protected:
+  // The GPIB status pause is asked of the toolkit clock, which passes it at
+  // once; the lines' time-outs run on the real clock.
+  void SetUp() override { backend_.virtualClock = true; }
   void TearDown() override { LinkClose(); }
   qmtest::WorkDir dir_;
   qmtest::SilentBackend backend_;

@@ -50,8 +50,10 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
   // Starts the emulator with options and points the configuration at it.
   void Start(std::vector<std::string> options = {}) {
     if (Gpib()) options.push_back("--gpib");
+    // The toolkit clock is virtual: the second of every GPIB status read
+    // passes at once (the lines' own time-outs run on the real clock).
+    backend_.virtualClock = true;
     if (InProcess()) {
-      backend_.virtualClock = true;
       recorder_ = std::make_unique<qmtest::InProcessRecorder>(options);
       ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
     } else {
