@@ -176,7 +176,6 @@ int16_t OpenSerial(const LinkParameters& p) {
     return -2;
   }
   e.open = true;
-  e.gpib = false;
   e.lastError = SERIAL_OK;
   e.timeout = LINK_TIMEOUT_NORMAL;
   e.bytesPerSecond = static_cast<double>(e.place.baud >= 0 ? e.place.baud : p.baud) / 10;
@@ -267,7 +266,6 @@ bool Poll(char* statusByte, int16_t* error) {
 int16_t OpenGpib(const LinkParameters& p) {
   if (!e.place.gpib || e.recorder->HungUp()) return GpibFailure(GPIB_ERR_SYSTEM);
   e.open = true;
-  e.gpib = true;
   e.lastError = 0;
   e.bytesPerSecond = static_cast<double>(e.place.baud >= 0 ? e.place.baud : GPIB_ADAPTER_BAUD) / 10;
   e.leftover.clear();
@@ -327,7 +325,12 @@ int16_t ReadGpib(char* buffer, int32_t max, int /*terminator*/) {
 
 // ------------------------------------------------------------ the table
 
-int16_t Open(const LinkParameters& p) { return p.interface == INTERFACE_GPIB ? OpenGpib(p) : OpenSerial(p); }
+// The link's kind is chosen here, also for a link that fails to open: the
+// calls on it then fail as that kind's do.
+int16_t Open(const LinkParameters& p) {
+  e.gpib = p.interface == INTERFACE_GPIB;
+  return e.gpib ? OpenGpib(p) : OpenSerial(p);
+}
 
 void Release() {
   e.open = false;
