@@ -208,6 +208,17 @@ struct FormatStep {
   RealForm real;
 };
 
+// Literal text of a scanning format.  Text without white space stands on
+// a line as it is; up to eight characters of it are also kept as one word
+// (and the mask of its bytes) to be matched with one comparison.
+struct LiteralText {
+  uint32_t offset = 0;  // start in the format
+  uint32_t length = 0;
+  bool plain = false;   // no white space in it
+  uint64_t word = 0;
+  uint64_t mask = 0;    // 0: longer than a word
+};
+
 // One step of a scanning program over a line of text in memory.
 enum : uint8_t {
   SCAN_LITERAL,  // format text matched against the line
@@ -235,12 +246,9 @@ struct ScanStep {
   uint32_t index = 0;         // offset into the target's data, in bytes
   uint64_t total = 0;         // bytes the target takes: count x element size
   bool plainArea = false;     // stored from the start of its argument's area
-  uint32_t offset = 0;        // literal: start in the format
-  uint32_t length = 0;        // literal: characters
-  bool literalPlain = false;  // literal: no white space in it
-  uint32_t prefixOffset = 0;  // literal text just before the item: start,
-  uint32_t prefixLength = 0;  // length (0: none)
-  bool prefixPlain = false;   // and no white space in it
+  bool quick = false;         // one number or a plain text field, bound at once
+  LiteralText literal;        // literal: the text
+  LiteralText prefix;         // literal text just before the item (length 0: none)
   Terminators terminators;    // strings
   TerminatorSearch search;    // strings: how to find the terminators
 };

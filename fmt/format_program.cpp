@@ -65,9 +65,7 @@ void AddStep(std::vector<FormatStep>& steps, FormatStep s) {
 
 void AddStep(std::vector<ScanStep>& steps, ScanStep s) {
   if (!steps.empty() && steps.back().op == SCAN_LITERAL) {
-    s.prefixOffset = steps.back().offset;
-    s.prefixLength = steps.back().length;
-    s.prefixPlain = steps.back().literalPlain;
+    s.prefix = steps.back().literal;
     steps.back() = s;
     return;
   }
@@ -136,6 +134,21 @@ bool CompileFormatting(ParsedFormat& pf) {
   return true;
 }
 
+LiteralText LiteralOf(const std::string& format, uint32_t offset, uint32_t length) {
+  LiteralText t;
+  t.offset = offset;
+  t.length = length;
+  t.plain = std::none_of(format.begin() + offset, format.begin() + offset + length,
+                         [](char c) { return IsWhite(static_cast<uint8_t>(c)); });
+  if (t.plain && length <= 8) {
+    for (uint32_t k = 0; k < length; ++k) {
+      t.word |= static_cast<uint64_t>(static_cast<uint8_t>(format[offset + k])) << (8 * k);
+      t.mask |= uint64_t{0xFF} << (8 * k);
+    }
+  }
+  return t;
+}
+
 // Scanning a text line in memory: a string head without '*' values, and any
 // targets without '*' values.
 bool CompileScanning(ParsedFormat& pf) {
@@ -148,11 +161,7 @@ bool CompileScanning(ParsedFormat& pf) {
     ScanStep s;
     if (it.kind == KIND_LITERAL) {
       s.op = SCAN_LITERAL;
-      s.offset = it.literalStart;
-      s.length = it.literalLength;
-      s.literalPlain = std::none_of(pf.text.begin() + it.literalStart,
-                                    pf.text.begin() + it.literalStart + it.literalLength,
-                                    [](char c) { return IsWhite(static_cast<uint8_t>(c)); });
+      s.literal = LiteralOf(pf.text, it.literalStart, it.literalLength);
       steps.push_back(s);
       continue;
     }
@@ -185,6 +194,14 @@ bool CompileScanning(ParsedFormat& pf) {
       s.op = SCAN_REAL;
     } else {
       s.op = SCAN_STRING;
+    }
+    // A single number without a byte order, or a text field without a width
+    // or y, into its own area or dropped, takes the quick way.
+    const bool ownArea = it.argNumber < 0 || s.plainArea;
+    if (s.op == SCAN_INTEGER || s.op == SCAN_REAL) {
+      s.quick = ownArea && it.count == 1 && !it.orderGiven;
+    } else if (s.op == SCAN_STRING) {
+      s.quick = ownArea && !it.HasWidth() && !it.keepLeadingSpace;
     }
     AddStep(steps, s);
   }
@@ -377,6 +394,7 @@ struct Line {
   }
   void Unget(uint8_t) { --cur; }
   bool SkipWhite() {
+    if (cur != stop && !IsWhite(*cur)) return true;  // the usual case: nothing to skip
     while (cur != stop && IsWhite(*cur)) ++cur;
     if (cur == stop) {
       status = ENGINE_STOP;
@@ -395,6 +413,16 @@ struct Target {
   uint64_t end;
   uint32_t width;
 };
+
+// Stores one element of 1 to 8 bytes.
+inline void StoreElement(uint8_t* to, const uint8_t* bytes, uint32_t size) {
+  switch (size) {
+    case 8: std::memcpy(to, bytes, 8); break;
+    case 4: std::memcpy(to, bytes, 4); break;
+    case 2: std::memcpy(to, bytes, 2); break;
+    default: for (uint32_t k = 0; k < size; ++k) to[k] = bytes[k]; break;
+  }
+}
 
 bool WriteBytes(Line& line, Target& t, const uint8_t* bytes, uint32_t size) {
   if (t.position + size > t.end) {
@@ -579,6 +607,12 @@ bool LineInteger(Line& line, uint32_t radix, uint32_t width, bool consumeEnd, ui
   return true;
 }
 
+// A double read again from its first byte by ParseRealText.
+bool Reread(Line& line, const uint8_t* start, uint64_t width, bool consumeEnd, double& value) {
+  line.cur = start;
+  return ParseRealText(line, width, consumeEnd, false, value);
+}
+
 // ParseRealText over the line: a double of up to 15 significant digits and
 // a power of ten within 10^22 is read in place; anything else is read again
 // from its first byte by ParseRealText itself, which gives the same result
@@ -595,29 +629,36 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
     negative = *p == '-';
     ++p;
   }
+  // The digits as an integer and the power of ten of its last digit;
+  // leading zeros count only toward the scale.  A 16th significant digit
+  // leaves the number to ParseRealText (it is not converted exactly here).
   uint64_t mantissa = 0;
   int significant = 0;
   int scale = 0;
-  std::size_t digits = 0;
-  auto digit = [&](uint8_t b, bool fraction) {
-    ++digits;
-    if (significant == 0 && b == '0') {
-      if (fraction) --scale;
-      return;
-    }
-    if (significant < 19) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(b - '0');
-      if (fraction) --scale;
-    } else if (!fraction) {
-      ++scale;
-    }
+  auto isDigit = [&]() { return p != span.end && *p >= '0' && *p <= '9'; };
+  const uint8_t* const digitsStart = p;
+  while (p != span.end && *p == '0') ++p;
+  for (; isDigit(); ++p) {
+    if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, value);
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
     ++significant;
-  };
-  for (; p != span.end && *p >= '0' && *p <= '9'; ++p) digit(*p, false);
-  if (p != span.end && *p == '.') {
-    for (++p; p != span.end && *p >= '0' && *p <= '9'; ++p) digit(*p, true);
   }
-  bool plain = digits > 0;
+  bool anyDigit = p != digitsStart;
+  if (p != span.end && *p == '.') {
+    ++p;
+    const uint8_t* const fractionStart = p;
+    if (significant == 0) {
+      for (; p != span.end && *p == '0'; ++p) --scale;
+    }
+    for (; isDigit(); ++p) {
+      if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, value);
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+      ++significant;
+      --scale;
+    }
+    anyDigit = anyDigit || p != fractionStart;
+  }
+  bool plain = anyDigit;
   int exponent = 0;
   if (plain && p != span.end && (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D')) {
     ++p;
@@ -640,19 +681,32 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
     EndNumber(line, span, p, consumeEnd);
     return true;
   }
-  line.cur = start;
-  return ParseRealText(line, fullWidth, consumeEnd, single, value);
+  return Reread(line, start, fullWidth, consumeEnd, value);
 }
 
 // Format text matched against the line: a white-space character takes one
 // byte of white space, any other character skips white space and takes
 // itself.  A mismatch gives the byte back and stops the run.
-void MatchLiteral(Line& line, const char* text, std::size_t length, bool plain) {
+void MatchLiteral(Line& line, const char* format, const LiteralText& literal) {
   // Text without white space that stands on the line as it is matches at
   // once: there is no white space to skip before any of its characters.
-  if (plain && length <= static_cast<std::size_t>(line.stop - line.cur) && std::memcmp(line.cur, text, length) == 0) {
-    line.cur += length;
-    return;
+  const char* const text = format + literal.offset;
+  const std::size_t length = literal.length;
+  const std::size_t left = static_cast<std::size_t>(line.stop - line.cur);
+  if (literal.mask != 0 && left >= 8) {
+    uint64_t word;
+    std::memcpy(&word, line.cur, 8);
+    if ((word & literal.mask) == literal.word) {
+      line.cur += length;
+      return;
+    }
+  } else if (literal.plain && length <= left) {
+    std::size_t k = 0;
+    while (k < length && line.cur[k] == static_cast<uint8_t>(text[k])) ++k;
+    if (k == length) {
+      line.cur += length;
+      return;
+    }
   }
   uint8_t b = 0;
   for (std::size_t k = 0; k < length; ++k) {
@@ -698,12 +752,57 @@ int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
   for (const ScanStep& s : pf.scanSteps) {
     if (line.status == ENGINE_END) line.status = ENGINE_OK;
     if (line.status != ENGINE_OK) break;
-    if (s.prefixLength != 0) {
-      MatchLiteral(line, format + s.prefixOffset, s.prefixLength, s.prefixPlain);
+    if (s.prefix.length != 0) {
+      MatchLiteral(line, format, s.prefix);
       if (line.status != ENGINE_OK) break;
     }
     if (s.op == SCAN_LITERAL) {
-      MatchLiteral(line, format + s.offset, s.length, s.literalPlain);
+      MatchLiteral(line, format, s.literal);
+      continue;
+    }
+    if (s.quick) {
+      // One number or a plain text field into its own area (or dropped):
+      // bound, taken and stored in one go.
+      uint8_t* data = nullptr;
+      uint64_t end = MAX_NUMBER;
+      if (s.arg >= 0) {
+        const Arg& a = args[s.arg];
+        data = static_cast<uint8_t*>(const_cast<void*>(a.cp));
+        end = a.capacity;
+      }
+      if (s.op == SCAN_STRING) {
+        const bool nulRoom = data != nullptr && end > 0;
+        if (nulRoom) --end;
+        Target t{data, 0, std::min(s.total, end), s.width};
+        if (TakeString(line, s, t)) ++result;
+        if (nulRoom) data[t.position] = 0;
+        continue;
+      }
+      end = std::min(s.total, end);
+      bool taken;
+      uint8_t bytes[8];
+      if (s.op == SCAN_INTEGER) {
+        uint32_t v = 0;
+        taken = LineInteger(line, s.radix, s.width, s.consumeEnd, v);
+        for (uint32_t k = 0; k < s.elementSize; ++k) bytes[k] = static_cast<uint8_t>(v >> (8 * k));
+      } else {  // SCAN_REAL
+        double v = 0;
+        taken = LineReal(line, s.width, s.consumeEnd, s.elementSize == 4, v);
+        if (s.elementSize == 4) {
+          const float f = static_cast<float>(v);
+          std::memcpy(bytes, &f, 4);
+        } else {
+          std::memcpy(bytes, &v, 8);
+        }
+      }
+      if (taken) {
+        if (s.elementSize > end) {
+          line.status = ENGINE_END;
+        } else {
+          if (data != nullptr) StoreElement(data, bytes, s.elementSize);
+          ++result;
+        }
+      }
       continue;
     }
     if (s.op == SCAN_CHARS && s.plainArea) {
