@@ -455,14 +455,8 @@ std::size_t FormatHash(std::string_view text, bool scanning) {
 }
 
 // Parses a format or finds it parsed; nullptr and the error offset on a
-// format error.
-const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& error) {
-  // A format nearly never holds a NUL: the view as given is looked up first,
-  // and a kept text (which holds none) that equals it is the same format.
-  if (format.size() <= CACHE_LONGEST_FORMAT) {
-    const ParsedFormat& entry = formatCache[FormatHash(format, scanning)];
-    if (entry.valid && entry.scanning == scanning && entry.text == format) return &entry;
-  }
+// format error.  The look-up of a kept format is inline, the parse is not.
+[[gnu::noinline]] const ParsedFormat* PrepareAnew(std::string_view format, bool scanning, int32_t& error) {
   if (const void* nul = format.empty() ? nullptr : std::memchr(format.data(), 0, format.size())) {
     format = format.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - format.data()));
   }
@@ -484,6 +478,19 @@ const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& err
   CompileProgram(entry);
   entry.valid = true;
   return &entry;
+}
+
+inline const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& error) {
+  // A format nearly never holds a NUL: the view as given is looked up first,
+  // and a kept text (which holds none) that equals it is the same format.
+  if (format.size() <= CACHE_LONGEST_FORMAT) {
+    const ParsedFormat& entry = formatCache[FormatHash(format, scanning)];
+    if (entry.valid && entry.scanning == scanning && entry.length == format.size() &&
+        std::memcmp(entry.text.data(), format.data(), format.size()) == 0) {
+      return &entry;
+    }
+  }
+  return PrepareAnew(format, scanning, error);
 }
 
 // ---------------------------------------------------------------- arguments

@@ -270,6 +270,9 @@ struct ParsedFormat {
   std::vector<FormatStep> formatSteps;
   std::vector<ScanStep> scanSteps;
   TerminatorSearch headSearch;  // scanning: how to find where the line ends
+  // The tags of the last list of up to eight arguments that fitted the
+  // rules, one byte each (no tag has bit 7 set, so this value is none).
+  mutable uint64_t fittingTags = UINT64_MAX;
 };
 
 // Engine state of the last call.

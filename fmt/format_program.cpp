@@ -214,18 +214,15 @@ bool CompileScanning(ParsedFormat& pf) {
 
 // An integer argument cut to the element's bytes and widened to 32 bits.
 inline uint32_t IntegerValue(const FormatStep& s, const Arg& a) {
-  uint32_t u = static_cast<uint32_t>(a.i);
-  if (s.elementSize < 4) {
-    const uint32_t bits = 8u * s.elementSize;
-    u &= (uint32_t{1} << bits) - 1;
-    if (s.signExtend && (u >> (bits - 1)) != 0) u |= ~((uint32_t{1} << bits) - 1);
-  }
-  return u;
+  const uint32_t shift = 32 - 8u * s.elementSize;  // the bits above the element
+  const uint32_t u = static_cast<uint32_t>(a.i) << shift;
+  return s.signExtend ? static_cast<uint32_t>(static_cast<int32_t>(u) >> shift) : u >> shift;
 }
 
 }  // namespace
 
 void CompileProgram(ParsedFormat& pf) {
+  pf.fittingTags = UINT64_MAX;
   pf.formatSteps.clear();
   pf.scanSteps.clear();
   pf.direct = pf.scanning ? CompileScanning(pf) : CompileFormatting(pf);
@@ -318,8 +315,13 @@ int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args) {
         }
         std::size_t avail = std::min<std::size_t>(a.capacity, width == NO_WIDTH ? 65535 : width);
         const uint8_t* from = static_cast<const uint8_t*>(a.cp);
-        const void* nul = avail == 0 ? nullptr : std::memchr(from, 0, avail);
-        if (nul != nullptr) avail = static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - from);
+        if (avail <= 16) {  // a short text: looked at byte by byte
+          std::size_t n = 0;
+          while (n < avail && from[n] != 0) ++n;
+          avail = n;
+        } else if (const void* nul = std::memchr(from, 0, avail)) {
+          avail = static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - from);
+        }
         done = put(from, avail);
         break;
       }
@@ -607,10 +609,12 @@ bool LineInteger(Line& line, uint32_t radix, uint32_t width, bool consumeEnd, ui
   return true;
 }
 
-// A double read again from its first byte by ParseRealText.
-bool Reread(Line& line, const uint8_t* start, uint64_t width, bool consumeEnd, double& value) {
+// A real read again from its first byte by ParseRealText (out of line: the
+// reading in place stays small).
+[[gnu::noinline]] bool Reread(Line& line, const uint8_t* start, uint64_t width, bool consumeEnd, bool single,
+                              double& value) {
   line.cur = start;
-  return ParseRealText(line, width, consumeEnd, false, value);
+  return ParseRealText(line, width, consumeEnd, single, value);
 }
 
 // ParseRealText over the line: a double of up to 15 significant digits and
@@ -620,8 +624,8 @@ bool Reread(Line& line, const uint8_t* start, uint64_t width, bool consumeEnd, d
 bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& value) {
   if (!line.SkipWhite()) return false;
   const uint64_t fullWidth = width != NO_WIDTH ? width : UINT64_MAX;
-  if (single) return ParseRealText(line, fullWidth, consumeEnd, single, value);
   const uint8_t* const start = line.cur;
+  if (single) return Reread(line, start, fullWidth, consumeEnd, true, value);
   const NumberSpan span = SpanOf(line, width);
   const uint8_t* p = start;
   bool negative = false;
@@ -639,7 +643,7 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
   const uint8_t* const digitsStart = p;
   while (p != span.end && *p == '0') ++p;
   for (; isDigit(); ++p) {
-    if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, value);
+    if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, false, value);
     mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
     ++significant;
   }
@@ -651,7 +655,7 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
       for (; p != span.end && *p == '0'; ++p) --scale;
     }
     for (; isDigit(); ++p) {
-      if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, value);
+      if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, false, value);
       mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
       ++significant;
       --scale;
@@ -681,7 +685,7 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
     EndNumber(line, span, p, consumeEnd);
     return true;
   }
-  return Reread(line, start, fullWidth, consumeEnd, value);
+  return Reread(line, start, fullWidth, consumeEnd, false, value);
 }
 
 // Format text matched against the line: a white-space character takes one

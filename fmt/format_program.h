@@ -24,9 +24,17 @@ void CompileProgram(ParsedFormat& pf);
 
 // Whether the argument list fits the format's rules (count, kinds, element
 // types, writable areas).  When it does not, the item-by-item argument check
-// reports the error.
+// reports the error.  The tags of the last short list that fitted are kept
+// with the format, so that the calls of one place in the program, which pass
+// the same kinds every time, are checked with one comparison.
 inline bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t count) {
   if (count != static_cast<std::size_t>(pf.args)) return false;
+  // A short list whose tags are those of the last list that fitted fits.
+  uint64_t tagsInOne = 0;
+  if (count <= 8) {
+    for (std::size_t k = 0; k < count; ++k) tagsInOne |= static_cast<uint64_t>(args[k].tag) << (8 * k);
+    if (tagsInOne == pf.fittingTags) return true;
+  }
   uint64_t fit = 1;
   unsigned tags = 0;
   for (std::size_t k = 0; k < count; ++k) {
@@ -34,7 +42,9 @@ inline bool ArgumentsFit(const ParsedFormat& pf, const Arg* args, std::size_t co
     fit &= pf.rules[k].fits >> (tag & 63);
     tags |= tag;
   }
-  return (fit & 1) != 0 && (tags & 64) == 0;
+  const bool fits = (fit & 1) != 0 && (tags & 64) == 0;
+  if (fits && count <= 8) pf.fittingTags = tagsInOne;
+  return fits;
 }
 
 // Runs a formatting program into the text buffer of args[0]; NOT_DIRECT when
