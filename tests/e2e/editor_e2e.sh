@@ -1,25 +1,70 @@
 #!/usr/bin/env bash
-# The settings editor end to end: qm-script downloads recorder-sim's
-# settings (Settings, Edit the recorder's settings), the operator changes the
-# right span and the first alarm's setpoint of channel 3 (60mV, 2 decimals)
-# and sends; the recorder then receives the lines only-changed sending always
-# sends and exactly channel 3's lines, with 1.15 written as 115.
-# Usage: editor_e2e.sh QM_SCRIPT RECORDER_SIM
+# The settings editor end to end, against recorder-sim:
+# - edit-and-send: qm-script downloads the recorder's settings (Settings,
+#   Edit the recorder's settings), the operator changes the right span and
+#   the first alarm's setpoint of channel 3 (60mV, 2 decimals) and sends;
+#   the recorder then receives the lines only-changed sending always sends
+#   and exactly channel 3's lines, with 1.15 written as 115.
+# - terminal: qm in tmux at 80x24: the range panel under its menu bar, the
+#   range ring stepped with an arrow key, a refused span's message, the
+#   alarm popup opened and closed.
+# Usage: editor_e2e.sh CASE PROGRAM RECORDER_SIM (PROGRAM: qm-script, or qm)
 set -u
-qm=$1
-sim=$2
+case=$1
+qm=$2
+sim=$3
 simpid=
+tmux="tmux -L qm-editor-$$"
 work=$(mktemp -d)
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
+trap '$tmux kill-server 2>/dev/null; [ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
 cd "$work"
+touch out.txt err.txt sim.log
 
-fail() { echo "FAIL: $*"; echo "-- stdout:"; cat out.txt; echo "-- stderr:"; cat err.txt; echo "-- log:"; cat sim.log; exit 1; }
+fail() { echo "FAIL ($case): $*"; echo "-- stdout:"; cat out.txt; echo "-- stderr:"; cat err.txt; echo "-- log:"; cat sim.log; exit 1; }
 
 printf 'SR03,VOLT,60mV,-6000,6000\r\nSA03,1,ON,H,1000,ON,S03\r\nEN\r\n' >start.RNG
 "$sim" --baud 0 --log sim.log --settings start.RNG 2>sim.err &
 simpid=$!
 for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
 [ -L COM2 ] || { cat sim.err; echo "FAIL: recorder-sim made no COM2"; exit 1; }
+
+# The screen of qm in tmux, and a wait until it shows a text (20 s at most).
+screen() { $tmux capture-pane -p -t qm; }
+await() {
+  for _ in $(seq 200); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
+  screen >out.txt
+  fail "the screen never showed '$1'"
+}
+keys() { $tmux send-keys -t qm "$@"; }
+
+if [ "$case" = terminal ]; then
+  # No status line, so the pane is the whole 80x24 window.
+  printf 'set -g status off\nset -g default-terminal tmux-256color\n' >tmux.conf
+  $tmux -f tmux.conf new-session -d -x 80 -y 24 -s qm "'$qm' 2>err.txt" || fail "no tmux session"
+  await "Choose a function"
+  keys Tab Tab Tab Tab Tab Enter            # Settings
+  await "Choose what to do with the settings"
+  keys Tab Tab Enter                        # Edit the recorder's settings
+  await "Channel ranges"
+  screen | head -1 | grep -q "Channels.*Computation.*Recorder.*User tables.*Exit editor" ||
+    { screen >out.txt; fail "no menu bar above the range panel"; }
+  [ "$(screen | wc -l)" -le 24 ] || fail "more than 24 rows"
+  await "TYPE-J"                            # channel 1 of the emulator
+  keys Tab Right                            # the range ring, one step up
+  await "TYPE-T"
+  keys Tab 5000 Enter                       # left span, outside -328 .. 752 (Fahrenheit)
+  await "The left span must be between -328 and 752"
+  keys Enter
+  await "-328.0"
+  keys M-a Enter                            # Alarms
+  await "Level 6"
+  keys M-c Enter                            # Close
+  for _ in $(seq 100); do screen | grep -q "Level 6" || break; sleep 0.1; done
+  screen | grep -q "Level 6" && { screen >out.txt; fail "the alarm popup stayed"; }
+  screen | grep -q "Channel ranges" || { screen >out.txt; fail "the range panel went away"; }
+  echo "ok ($case)"
+  exit 0
+fi
 
 cat >script.txt <<'SCRIPT'
 event 5                 # Settings
@@ -72,4 +117,4 @@ SP03,OFF
 ;LD0
 SENT
 diff expected.txt sent.txt >diff.txt || { cat diff.txt; fail "the recorder received other lines"; }
-echo "ok (edit-and-send)"
+echo "ok ($case)"

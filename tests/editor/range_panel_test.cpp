@@ -159,18 +159,24 @@ TEST_F(SelectorTest, TheChannelsOwnValueChangesNothingButItsRangeCodeStillCanBeC
 }
 
 TEST_F(SelectorTest, ChannelsReferringToTheChangedChannelBecomePlainAndAreMarkedChanged) {
+  // Channel 1 is shown without being selected; channel 3 is selected and
+  // takes over channel 1's settings when the list is applied.
+  std::memset(channelSelected, 0, sizeof channelSelected);
+  channelSelected[3] = 1;
+  currentChannel = 1;
   SetRange(1, 12);
   SetRange(2, 5);
-  for (int ch : {4, 6}) {
+  SetRange(3, 12);
+  for (int ch : {4, 6, 8}) {
     SetRange(ch, 12);
-    Ranges().inputType[ch] = ch == 4 ? INPUT_DELTA : INPUT_RRJC;
-    Ranges().referenceChannel[ch] = 1;
+    Ranges().inputType[ch] = ch == 6 ? INPUT_RRJC : INPUT_DELTA;
+    Ranges().referenceChannel[ch] = ch == 8 ? 3 : 1;
   }
   SetRange(7, 5);
   Ranges().inputType[7] = INPUT_DELTA;
-  Ranges().referenceChannel[7] = 2;  // refers to another channel: untouched
+  Ranges().referenceChannel[7] = 2;  // refers to a channel that keeps its settings: untouched
   ASSERT_EQ(Choose(1, 13), 1);
-  for (int ch : {4, 6}) {
+  for (int ch : {4, 6, 8}) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     EXPECT_EQ(Ranges().inputType[ch], INPUT_TC);
     EXPECT_EQ(Ranges().rangeCode[ch], 12);
@@ -286,6 +292,18 @@ TEST_F(RangePanelTest, EveryRefusalSaysWhyRefocusesAndLeavesTheModelAsItWas) {
     EXPECT_NE(t.find(said), std::string::npos) << t;
     EXPECT_TRUE(ModelSnapshot::Take() == before);
   }
+}
+
+TEST_F(RangePanelTest, TextThatIsNoNumberNeverReachesAWholeNumberField) {
+  // Zones, the reference channel and the partial position take whole
+  // numbers: the field refuses anything else as it is typed and keeps its
+  // value, so the event reads the stored value back.
+  const ModelSnapshot before = ModelSnapshot::Take();
+  const std::string t = OnChannel(4, "set 5 one\nevent 5\nset 13 ten\nevent 13\nset 14 1e2\nevent 14\n");
+  EXPECT_TRUE(Shown(t, "note \"Type a whole number\"")) << t;
+  EXPECT_EQ(t.find("message"), std::string::npos) << t;
+  Ranges().changed[4] = 0;  // the stored zone, read back, counts as entered
+  EXPECT_TRUE(ModelSnapshot::Take() == before);
 }
 
 TEST_F(RangePanelTest, ASpanIsKeptAsItGoesOutAndIgnoredWhereTheRangeFixesIt) {
