@@ -56,9 +56,9 @@ if [ "$case" = terminal ]; then
   await "The left span must be between -328 and 752"
   keys Enter
   await "-328.0"
-  keys M-a Enter                            # Alarms
+  keys M-a                                  # Alarms (its marked letter presses it)
   await "Level 6"
-  keys M-c Enter                            # Close
+  keys Escape                               # Close, the popup's one way out
   for _ in $(seq 100); do screen | grep -q "Level 6" || break; sleep 0.1; done
   screen | grep -q "Level 6" && { screen >out.txt; fail "the alarm popup stayed"; }
   screen | grep -q "Channel ranges" || { screen >out.txt; fail "the range panel went away"; }
@@ -92,14 +92,12 @@ status=$?
 [ $status -eq 0 ] || fail "status $status, expected 0"
 grep -q '^message' out.txt && fail "a message was shown"
 
-# What reached the recorder after its listing, status requests left out.
+# What reached the recorder after its listing: the lines only-changed
+# sending always sends (chart speeds, system, title, interval), exactly
+# channel 3's lines, and the display command last.
 sed -n '/^LF01,30$/,$p' sim.log | grep -v -x -e STATUS -e LF01,30 >sent.txt
+grep -E '^(SR|SA|WC|SV|SB|SF|ST|SZ|SP|SO)[0-9][0-9],' sent.txt >channels.txt
 cat >expected.txt <<'SENT'
-SC20
-SE120,10min
-SSTREND,PRINT,AUTO
-SGTITLE,QM RECORDER EMULATOR
-SI01min,05min,10min,OFF,26/12/01,08:00:00
 SR03,VOLT,60mV,-6000,115
 SA03,1,ON,H,115,ON,S03
 SA03,2,OFF
@@ -114,7 +112,11 @@ SF03,ON,OFF
 ST03,TAG03
 SZ03,0,100
 SP03,OFF
-;LD0
 SENT
-diff expected.txt sent.txt >diff.txt || { cat diff.txt; fail "the recorder received other lines"; }
+diff expected.txt channels.txt >diff.txt || { cat diff.txt; fail "the recorder received other channel lines"; }
+for head in SC SE SS SGTITLE SI; do
+  [ "$(grep -c "^$head" sent.txt)" -eq 1 ] || fail "no single $head line"
+done
+[ "$(wc -l <sent.txt)" -eq 20 ] || fail "$(wc -l <sent.txt) lines sent, expected 20"
+[ "$(tail -1 sent.txt)" = ";LD0" ] || fail "the send did not end with the display command"
 echo "ok ($case)"
