@@ -128,7 +128,10 @@ class TerminalBackend : public toolkit::Backend {
     ui_.PanelGone(panel);
     dirty_ = true;
   }
-  void NotifyPopupBegin(const toolkit::Panel&) override { dirty_ = true; }
+  void NotifyPopupBegin(const toolkit::Panel&) override {
+    dirty_ = true;
+    Flush();  // a wait popup is seen while the work it announces runs
+  }
   void NotifyPopupEnd(const toolkit::Panel&) override { dirty_ = true; }
   void NotifyControlSet(const toolkit::Panel& panel, const toolkit::Control& control) override {
     ui_.ControlChanged(panel, control);

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# qm itself on an 80x24 terminal (tmux) against recorder-sim at 4800 baud:
+# the settings menu, the progress panel while a setting file is sent, the
+# list of the commands the recorder refused, and the wait panel while the
+# recorder lists its settings.
+# Usage: settings_tmux.sh QM RECORDER_SIM
+set -u
+qm=$1
+sim=$2
+work=$(mktemp -d)
+socket="qm-settings-$$"
+simpid=
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  [ -n "$simpid" ] && kill "$simpid" 2>/dev/null
+  wait
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+
+screen() { tmux -L "$socket" capture-pane -p -t qm; }
+fail() { echo "FAIL: $*"; echo "-- screen:"; screen; exit 1; }
+# Waits up to 30 s for a text on the screen.
+wait_for() {
+  for _ in $(seq 300); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
+  fail "never shown: $1"
+}
+# Waits up to 30 s for a text to go from the screen.
+wait_gone() {
+  for _ in $(seq 300); do screen | grep -qF -- "$1" || return 0; sleep 0.1; done
+  fail "still shown: $1"
+}
+# Clicks on the middle of a text on the screen (X10 mouse report).
+click() {
+  local at row col
+  at=$(screen | awk -v t="$1" '{ i = index($0, t); if (i) { print NR - 1, i - 1; exit } }')
+  [ -n "$at" ] || fail "no '$1' to click on"
+  read -r row col <<<"$at"
+  col=$((col + ${#1} / 2))
+  tmux -L "$socket" send-keys -t qm -H 1b 5b 4d 20 "$(printf %02x $((col + 33)))" "$(printf %02x $((row + 33)))" \
+    1b 5b 4d 23 "$(printf %02x $((col + 33)))" "$(printf %02x $((row + 33)))"
+  sleep 0.3  # the next click is no double click
+}
+
+# A file of 120 lines, six of which the recorder refuses.
+{
+  for ch in 01 02 03 04 05 06 07 08 09 10 01 02 03 04 05 06 07 08 09 10; do
+    printf 'SR%s,VOLT,2V,-20000,20000\r\nWC%s,OFF\r\nSV%s,OFF\r\nSB%s,OFF\r\nSF%s,ON,OFF\r\nSZ%s,0,100\r\n' \
+      $ch $ch $ch $ch $ch $ch
+  done
+  printf 'EN\r\n'
+} >SEND.RNG
+"$sim" --baud 4800 --channels 10 --reject SR03 --reject SB07 --reject SZ10 2>sim.err &
+simpid=$!
+for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
+[ -L COM2 ] || { cat sim.err; echo "FAIL: recorder-sim made no COM2"; exit 1; }
+
+printf 'set -g status off\nset -g default-terminal tmux-256color\n' >tmux.conf
+tmux -L "$socket" -f tmux.conf new-session -d -s qm -c "$work" -x 80 -y 24 \
+  "env LANG=C.UTF-8 '$qm'; echo \"qm ended with \$?\"; sleep 60"
+
+wait_for "Recorder Operator Program"
+click "Settings"
+wait_for "Choose what to do with the settings"
+click "Send a setting file"
+wait_for "SEND.RNG"
+tmux -L "$socket" send-keys -t qm -l SEND.RNG
+tmux -L "$socket" send-keys -t qm Enter
+# The progress panel is drawn while the lines go out: an indicator below
+# 100 with a refused command already listed.
+seen=
+for _ in $(seq 300); do
+  s=$(screen)
+  if grep -q 'Sent .* [1-9][0-9]\? ' <<<"$s" && grep -qF 'Range Channel 03' <<<"$s"; then
+    seen=yes
+    break
+  fi
+  grep -q 'Sent .* 100 ' <<<"$s" && break
+  sleep 0.05
+done
+[ -n "$seen" ] || fail "the progress panel was not seen during the send"
+wait_for "Sent ████████████ 100"
+s=$(screen)
+for item in "Zone 10" "Interpolation 07" "Range Channel 03"; do
+  grep -qF "$item" <<<"$s" || fail "refused command not listed: $item"
+done
+# Newest first.
+[ "$(grep -o 'Zone 10\|Interpolation 07\|Range Channel 03' <<<"$s" | tr '\n' ,)" = \
+  "Zone 10,Interpolation 07,Range Channel 03,Zone 10,Interpolation 07,Range Channel 03," ] ||
+  fail "the refused commands are not listed newest first"
+click "Close"
+wait_for "Choose what to do with the settings"
+# While the recorder lists its settings for a save, the wait panel is up.
+click "Save recorder settings"
+wait_for "Select file to save setting to"
+tmux -L "$socket" send-keys -t qm -l SAVED
+tmux -L "$socket" send-keys -t qm Enter
+wait_for "Transferring settings, please wait"
+wait_gone "Transferring settings, please wait"
+[ "$(tail -c 4 SAVED.RNG)" = "$(printf 'EN\r\n')" ] || fail "SAVED.RNG does not end with EN"
+click "Return"
+wait_for "Recorder Operator Program"
+click "Exit"
+wait_for "qm ended with 0"
+echo "ok"
