@@ -12,6 +12,7 @@
 #include "editor/overview.h"
 #include "editor/system_panel.h"
 #include "editor/text_panels.h"
+#include "fmt/format_engine.h"
 #include "settings/model.h"
 #include "tests/editor/panel_run.h"
 #include "tests/support/settings_model.h"
@@ -106,6 +107,25 @@ TEST_F(Forms, AConstantKeepsTheValueItsShownTextSays) {
   EXPECT_EQ(c.constant[30], 0);
   EXPECT_EQ(run.transcript.find("message"), std::string::npos) << run.transcript;
   for (int i = 1; i <= 30; ++i) EXPECT_EQ(c.constantChanged[i], i == 1 || i == 2 || i == 30 ? 1 : 0) << i;
+}
+
+// What the popup stores is the value of the text it shows; that value's text
+// reads back as the same value, so a constant never drifts as it is shown,
+// typed again and sent.
+TEST(ConstantTextRoundTrip, TheShownTextIsAFixedPoint) {
+  for (double typed : {12.3456789, -12.3456789, 0.0, 1.0, 9.99999, 99999.4, 99999.6, -99999.6, 123456.0, 1e-7,
+                       -0.000123456, 0.99999, 1.00001e5, 3.14159265358979, 1e30, -1e-30}) {
+    SCOPED_TRACE(typed);
+    char shown[21] = {};
+    ConstantText(typed, shown);
+    double stored = 0;
+    ASSERT_EQ(ScanFromString(shown, "%s>%f", &stored), 1) << shown;
+    char again[21] = {};
+    ConstantText(stored, again);
+    double storedAgain = 0;
+    ScanFromString(again, "%s>%f", &storedAgain);
+    EXPECT_EQ(storedAgain, stored) << shown << " then " << again;
+  }
 }
 
 // A resource file that has the menu bar but none of the editor's panels.
