@@ -1,0 +1,62 @@
+// The IC card's directory: its title and the files stored on it, read from
+// the recorder for one visit of the read-out or the card read panel.
+//
+// Contract
+// - BuildCardDirectory asks the recorder for the directory (the link must be
+//   open) and fills cardDirectory: the title (at most 10 characters) and one
+//   entry per file (name of at most 10 characters, sample count), in the
+//   recorder's order.  It returns the number of entries (0 or more); -1 when
+//   memory for the entries cannot be obtained; -2 when the link failed, the
+//   recorder answered with a '#' line, or the reply did not end.  On -1 and
+//   -2 the directory is already freed.
+// - At most CARD_DIRECTORY_ENTRIES entries are kept: further file lines are
+//   read away up to the END line (at most CARD_DIRECTORY_ENTRIES of them, so
+//   a reply that never ends is a failed reply), and a recorder that stops
+//   answering ends with the link's time-out.
+// - FreeCardDirectory empties the directory (title and entries).
+// - DirectorySelectionChanged compares the list's selected index with
+//   *lastIndex: 1 when it differs and names an entry (the entry's name and
+//   sample count are copied out and *lastIndex takes the index), else 0.
+// - ListCardDirectory is the opening step both card panels share: it builds
+//   the directory and, when that fails or the card is empty, says why ("Error
+//   in communicating with recorder", "Insufficient memory to read IC card
+//   directory", "No data present on the IC Card"), frees the directory and
+//   gives false.  Otherwise it lists the file names in the list control
+//   (positions 0, 1, ...), selects item 0, shows the title and gives true.
+//   Recorder text is shown through ShownText (recorder_text.h).
+// - Owns cardDirectory.  Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+inline constexpr int CARD_NAME_SIZE = 11;          // 10 characters and the NUL
+inline constexpr int CARD_TITLE_SIZE = 11;
+inline constexpr int16_t CARD_DIRECTORY_ENTRIES = 100;
+
+struct CardDirectoryEntry {
+  char name[CARD_NAME_SIZE] = {};
+  int16_t samples = 0;
+};
+
+struct CardDirectory {
+  char title[CARD_TITLE_SIZE] = {};
+  std::vector<CardDirectoryEntry> entries;
+};
+
+extern CardDirectory cardDirectory;
+
+int16_t BuildCardDirectory();
+void FreeCardDirectory();
+int16_t DirectorySelectionChanged(int16_t panel, int16_t listControl, std::span<char> name,
+                                  int16_t* sampleCount, int16_t* lastIndex);
+
+namespace memory {
+
+bool ListCardDirectory(int16_t panel, int16_t listControl, int16_t titleControl);
+
+// Test seam: while set, BuildCardDirectory finds no memory for its entries.
+void FailDirectoryMemoryForTest(bool fail);
+
+}  // namespace memory

@@ -1,0 +1,155 @@
+#include "memory/card_read_panel.h"
+
+#include "app/toolkit/form.h"
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "link/recorder_commands.h"
+#include "memory/card_directory.h"
+#include "memory/memory_panels.h"
+#include "memory/trigger_rules.h"
+
+using namespace memory::cardreadpanel;
+
+namespace memory {
+namespace {
+
+constexpr const char* FIRST_BELOW_ONE = "The First Sample must be > 0";
+constexpr const char* TRIGGERS_OFF = "All triggers cannot be off";
+constexpr const char* ILLEGAL_RELAY = "Illegal relay number";
+constexpr const char* SEND_FAILED = "Error in communication with recorder";
+
+// The panel's state; the resource file shows the same initial values.
+struct State {
+  char name[CARD_NAME_SIZE] = {};  // the selected file, as the directory lists it
+  int16_t sampleCount = 0;
+  int16_t lastIndex = -1;
+  int16_t mode = 1;                // 1 DIRECT, 2 TRIGGER
+  int16_t firstSample = 1;
+  int16_t relayOn = 0;
+  int16_t relayKind = RELAY_S;
+  int16_t relayNumber = 1;
+  int16_t secondOn = 1;
+};
+
+void SendRead(const State& s, int16_t mode) {
+  // The command upper-cases its name in place: it gets a copy.
+  char name[CARD_NAME_SIZE];
+  CopyString(name, 0, std::span<const char>(s.name), 0, CARD_NAME_SIZE - 1);
+  if (SendCardRead(mode, name, s.relayOn, s.relayKind, s.relayNumber, s.secondOn, s.firstSample) != 0)
+    PopupMessage(SEND_FAILED);
+  SendCommand(2, 1);
+}
+
+}  // namespace
+}  // namespace memory
+
+void CardReadPanel() {
+  using namespace memory;
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
+  if (!panel) return;
+  const int16_t handle = panel.Handle();
+  panel.Show();
+  if (!ListCardDirectory(handle, FILES, TITLE)) return;
+
+  State s;
+  const toolkit::Binding bindings[] = {
+      toolkit::Bind(FIRST_SAMPLE, s.firstSample),
+      toolkit::Bind(RELAY_ON, s.relayOn),
+      toolkit::Bind(RELAY_KIND, s.relayKind),
+      toolkit::Bind(RELAY_NUMBER, s.relayNumber),
+      toolkit::Bind(SECOND_ON, s.secondOn),
+  };
+  const toolkit::Form form{handle, bindings};
+  DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex);
+  // Open on a relay kind the configuration has.
+  const int16_t fitted = NextRelayKind(s.relayKind, s.relayKind);
+  if (fitted != s.relayKind) {
+    s.relayKind = fitted;
+    toolkit::Fill(form, RELAY_KIND);
+  }
+
+  for (;;) {
+    int16_t eventPanel = -1, control = -1;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
+    if (control == -1) {
+      if (DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex)) {
+        s.firstSample = 1;
+        toolkit::Fill(form, FIRST_SAMPLE);
+      }
+      continue;
+    }
+    if (eventPanel != handle) continue;
+    switch (control) {
+      case MODE: {
+        ControlGet(handle, MODE, &s.mode);
+        const int16_t trigger = s.mode == 2 ? 1 : 0;
+        ControlEnable(handle, RELAY_ON, trigger);
+        ControlEnable(handle, RELAY_KIND, trigger & s.relayOn);
+        ControlEnable(handle, RELAY_NUMBER, trigger & s.relayOn);
+        ControlEnable(handle, SECOND_ON, trigger);
+        break;
+      }
+      case FIRST_SAMPLE: {
+        int16_t v = 0;
+        ControlGet(handle, FIRST_SAMPLE, &v);
+        if (v <= 0) {
+          toolkit::Refuse(form, FIRST_SAMPLE, FIRST_BELOW_ONE);
+        } else if (v > s.sampleCount) {
+          char text[80];
+          FormatToString(text, "The First Sample must be %< or = Last Sample (%d)", s.sampleCount);
+          toolkit::Refuse(form, FIRST_SAMPLE, text);
+        } else {
+          s.firstSample = v;
+        }
+        break;
+      }
+      case RELAY_ON:
+        ControlGet(handle, RELAY_ON, &s.relayOn);
+        if (s.secondOn == 1 || s.relayOn == 1) {
+          ControlEnable(handle, RELAY_KIND, s.relayOn);
+          ControlEnable(handle, RELAY_NUMBER, s.relayOn);
+        } else {
+          s.relayOn = 1;
+          toolkit::Refuse(form, RELAY_ON, TRIGGERS_OFF);
+        }
+        break;
+      case RELAY_KIND: {
+        int16_t k = 0;
+        ControlGet(handle, RELAY_KIND, &k);
+        s.relayKind = NextRelayKind(k, s.relayKind);
+        s.relayNumber = 1;
+        toolkit::Fill(form, RELAY_KIND);
+        toolkit::Fill(form, RELAY_NUMBER);
+        break;
+      }
+      case SECOND_ON:
+        ControlGet(handle, SECOND_ON, &s.secondOn);
+        if (s.relayOn == 0) {
+          s.secondOn = 1;
+          toolkit::Refuse(form, SECOND_ON, TRIGGERS_OFF);
+        }
+        break;
+      case SEND: {
+        // A refused number is not kept: Stop sends the last one taken.
+        int16_t number = 0;
+        ControlGet(handle, RELAY_NUMBER, &number);
+        if (RelayNumberTooHigh(s.relayKind, number)) {
+          toolkit::Refuse(form, RELAY_NUMBER, ILLEGAL_RELAY);
+        } else {
+          s.relayNumber = number;
+          SendRead(s, s.mode);
+        }
+        break;
+      }
+      case STOP:
+        SendRead(s, 0);
+        break;
+      case CLOSE:
+        FreeCardDirectory();
+        return;
+      default:
+        break;
+    }
+  }
+  FreeCardDirectory();
+}

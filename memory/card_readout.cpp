@@ -1,0 +1,336 @@
+#include "memory/card_readout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/toolkit/form.h"
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "link/recorder_commands.h"
+#include "memory/card_directory.h"
+#include "memory/memory_panels.h"
+#include "memory/recorder_text.h"
+
+using namespace memory::readoutpanel;
+
+namespace memory {
+namespace {
+
+constexpr const char* FIRST_BELOW_ONE = "The First Sample must be > 0";
+constexpr const char* FIRST_ABOVE_LAST = "The First Sample must be < or = Last Sample";
+constexpr const char* LAST_BELOW_FIRST = "The Last Sample must be > or = Starting Sample";
+constexpr const char* READ_ERROR = "Error in reading IC Card";
+constexpr const char* OPEN_ERROR = "Error in opening file";
+constexpr const char* REQUEST_ERROR = "Error in asking for IC Card data";
+constexpr const char* DATA_ERROR = "Error in reading IC Card Data";
+constexpr const char* WRITE_ERROR = "Error in writing to file";
+
+constexpr size_t PATH_SIZE = 1024;
+constexpr size_t REPLY_TEXT_SIZE = 101;   // a reply line holds at most 100 characters
+constexpr size_t HEAD_LINE_SIZE = 13;     // lines 2 and 3 of the reply head: 12 characters
+constexpr size_t FIELD_SIZE = 7;          // six characters and the NUL
+
+// Lines read away after a reply's positions run past READOUT_POSITIONS
+// before the reply counts as one that does not end.
+constexpr int READ_AWAY_LINES = 2 * READOUT_POSITIONS;
+
+// What one visit of the panel keeps.
+struct Visit {
+  char name[CARD_NAME_SIZE] = {};  // the selected card file, as the directory lists it
+  int16_t sampleCount = 0;         // its samples
+  int16_t firstSample = 1;
+  int16_t lastSample = 0;
+  int16_t lastIndex = -1;          // the list item seen last
+};
+
+// One data line of a card reply.
+struct DataLine {
+  int16_t block = 0;
+  int16_t number = 0;
+  char field[FIELD_SIZE] = {};
+  double value = 0;
+  char kind = 0;
+  int16_t second = 0;
+};
+
+int16_t ReadLine(DataLine& line) {
+  return ReadCardDataLine(&line.block, &line.number, line.field, &line.value, &line.kind, &line.second);
+}
+
+// The layout of the file: what each position of a sample is.
+struct Layout {
+  int16_t positions = 0;
+  char kinds[READOUT_POSITIONS] = {};
+  int16_t numbers[READOUT_POSITIONS] = {};
+  char fields[READOUT_POSITIONS][FIELD_SIZE] = {};
+};
+
+// Reads the rest of a reply up to its end line (second character 'E'),
+// at most lines of it.  False when the link failed or the end did not come.
+bool ReadAway(int lines) {
+  for (int n = 0; n < lines; ++n) {
+    DataLine line;
+    if (ReadLine(line) != 0) return false;
+    if (line.second == 'E') return true;
+  }
+  return false;
+}
+
+// The read-out file: once a write has failed, nothing more is written, and
+// the failure is told when the read-out ends.
+class ReadoutFile {
+ public:
+  explicit ReadoutFile(const char* path)
+      : handle_(FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT)) {}
+  ~ReadoutFile() { Close(); }
+  ReadoutFile(const ReadoutFile&) = delete;
+  ReadoutFile& operator=(const ReadoutFile&) = delete;
+
+  bool Open() const { return handle_ >= 0; }
+  bool Failed() const { return failed_; }
+
+  template <typename... Args>
+  void Write(const char* format, Args&&... args) {
+    if (handle_ < 0 || failed_) return;
+    if (FormatToFile(handle_, format, std::forward<Args>(args)...) < 0) failed_ = true;
+  }
+  void Quoted(const char* text) {
+    const std::string field = QuotesDoubled(text);
+    Write("%c%s%c\n", 34, field.c_str(), 34);
+  }
+  void Close() {
+    if (handle_ < 0) return;
+    if (FileClose(handle_) != 0) failed_ = true;
+    handle_ = -1;
+  }
+
+ private:
+  int16_t handle_ = -1;
+  bool failed_ = false;
+};
+
+// The layout pass: the one-sample reply, one position per channel line.
+bool ReadLayout(Layout& layout) {
+  int extra = 0;
+  for (;;) {
+    DataLine line;
+    if (ReadLine(line) != 0) return false;
+    if (layout.positions < READOUT_POSITIONS) {
+      const auto i = static_cast<size_t>(layout.positions++);
+      layout.kinds[i] = line.kind;
+      layout.numbers[i] = line.number;
+      CopyString(layout.fields[i], 0, std::span<const char>(line.field), 0, FIELD_SIZE - 1);
+    } else if (++extra > READ_AWAY_LINES) {
+      return false;
+    }
+    if (line.second == 'E') return true;
+  }
+}
+
+void WriteLayout(ReadoutFile& file, const Layout& layout) {
+  for (int16_t i = 0; i < layout.positions; ++i)
+    if (layout.kinds[i] != 'S') file.Write("%s<%d,", layout.numbers[i]);
+  file.Write("%s<\n");
+  for (int16_t i = 0; i < layout.positions; ++i) {
+    if (layout.kinds[i] == 'S') continue;
+    const std::string field = QuotesDoubled(layout.fields[i]);
+    file.Write("%s<%c%s%c,", 34, field.c_str(), 34);
+  }
+  file.Write("%s<\n");
+}
+
+// The progress popup's indicator: the part of the samples begun, 0..100,
+// set only when it changes.
+class Progress {
+ public:
+  Progress(int16_t panel, int16_t firstSample, int16_t total)
+      : panel_(panel), first_(firstSample), total_(std::max<int16_t>(total, 1)) {}
+  void Block(int16_t block) {
+    const double part = (static_cast<double>(block) - first_ + 1) / total_ * 100.0;
+    Set(static_cast<int>(std::clamp(std::floor(part), 0.0, 100.0)));
+  }
+  void Done() { Set(100); }
+
+ private:
+  void Set(int percent) {
+    if (percent == shown_) return;
+    shown_ = percent;
+    ControlSet(panel_, progresspanel::PERCENT, percent);
+  }
+  int16_t panel_;
+  int16_t first_;
+  int16_t total_;
+  int shown_ = 0;  // the resource file shows 0
+};
+
+// The data pass: one line of values per sample, until the line whose second
+// character is 'E', whose value is written too.  False when a read failed.
+bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample) {
+  int16_t current = firstSample;
+  int16_t i = 0;
+  for (;;) {
+    DataLine line;
+    if (ReadLine(line) != 0) return false;
+    if (line.block != current) {
+      current = line.block;
+      file.Write("%s<\n");
+      progress.Block(line.block);
+      i = 0;
+    }
+    if (i < layout.positions && layout.kinds[i] != 'S') file.Write("%s<%f,", line.value);
+    if (i < READOUT_POSITIONS) ++i;
+    if (line.second == 'E') {
+      progress.Done();
+      return true;
+    }
+  }
+}
+
+// The target file: a name chosen in the chooser, an existing one only when
+// the operator agrees to replace it.  False when the operator gave up.
+bool ChooseTarget(const Visit& visit, std::span<char> path) {
+  char pattern[CARD_NAME_SIZE + 8];
+  FormatToString(pattern, "%s.PRN", LocalFileName(visit.name).c_str());
+  const int16_t chosen = PopupChooseFile("", pattern, "", 0, 0, 1, path);
+  if (chosen == CHOOSE_EXISTING_FILE) {
+    std::string question(path.size() + 32, '\0');
+    FormatToString(std::span<char>(question), "Do you want to replace %s?",
+                   static_cast<const char*>(path.data()));
+    return PopupConfirm(question.c_str()) == 1;
+  }
+  return chosen == CHOOSE_NEW_NAME;
+}
+
+void ReadOut(const Visit& visit, int16_t panel) {
+  char path[PATH_SIZE] = {};
+  if (!ChooseTarget(visit, path)) return;
+
+  int16_t firstChannel = 0, lastChannel = 0;
+  ControlGet(panel, FIRST_CHANNEL, &firstChannel);
+  ControlGet(panel, LAST_CHANNEL, &lastChannel);
+
+  // The request takes the name to upper case in place: it gets a copy, so
+  // the name stays as the directory lists it.
+  char name[CARD_NAME_SIZE];
+  CopyString(name, 0, std::span<const char>(visit.name), 0, CARD_NAME_SIZE - 1);
+  int16_t number1 = 0, number2 = 0;
+  char text[REPLY_TEXT_SIZE] = {}, line2[HEAD_LINE_SIZE] = {}, line3[HEAD_LINE_SIZE] = {};
+  if (RequestCardFile(name, visit.firstSample, visit.firstSample, firstChannel, lastChannel, &number1,
+                      &number2, text, line2, line3) != 0) {
+    PopupMessage(READ_ERROR);
+    return;
+  }
+
+  ReadoutFile file(path);
+  if (!file.Open()) {
+    // The sample asked for is on its way: read it away, so the next request
+    // does not start with its lines.
+    ReadAway(READOUT_POSITIONS + READ_AWAY_LINES);
+    PopupMessage(OPEN_ERROR);
+    return;
+  }
+  file.Quoted(line2);
+  file.Quoted(line3);
+  file.Quoted(text);
+
+  Layout layout;
+  if (!ReadLayout(layout)) {
+    PopupMessage(READ_ERROR);
+    return;
+  }
+  WriteLayout(file, layout);
+  if (file.Failed()) {
+    PopupMessage(WRITE_ERROR);
+    return;
+  }
+
+  toolkit::ScopedPanel progressPanel = toolkit::OpenOrSay(RESOURCE_FILE, progresspanel::PANEL, RESOURCE_READ_ERROR);
+  if (!progressPanel) return;
+  if (RequestCardFile(name, visit.firstSample, visit.lastSample, firstChannel, lastChannel, &number1, &number2,
+                      text, line2, line3) != 0) {
+    PopupMessage(REQUEST_ERROR);
+    return;
+  }
+  progressPanel.Popup();
+  const auto total = static_cast<int16_t>(visit.lastSample - visit.firstSample + 1);
+  Progress progress(progressPanel.Handle(), visit.firstSample, total);
+  const bool read = ReadData(file, layout, progress, visit.firstSample);
+  progressPanel.Close();
+  file.Close();
+  if (!read) {
+    PopupMessage(DATA_ERROR);
+  } else if (file.Failed()) {
+    PopupMessage(WRITE_ERROR);
+  }
+}
+
+}  // namespace
+}  // namespace memory
+
+void CardReadout() {
+  using namespace memory;
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
+  if (!panel) return;
+  const int16_t handle = panel.Handle();
+  panel.Show();
+  if (!ListCardDirectory(handle, FILES, TITLE)) return;
+
+  Visit visit;
+  const toolkit::Binding bindings[] = {
+      toolkit::Bind(FIRST_SAMPLE, visit.firstSample),
+      toolkit::Bind(LAST_SAMPLE, visit.lastSample),
+  };
+  const toolkit::Form form{handle, bindings};
+  DirectorySelectionChanged(handle, FILES, visit.name, &visit.sampleCount, &visit.lastIndex);
+  visit.lastSample = visit.sampleCount;
+  toolkit::Fill(form, LAST_SAMPLE);
+
+  for (;;) {
+    int16_t eventPanel = -1, control = -1;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
+    if (control == -1) {
+      // A new file selected: its samples are the last sample; the first
+      // sample stays.
+      if (DirectorySelectionChanged(handle, FILES, visit.name, &visit.sampleCount, &visit.lastIndex)) {
+        visit.lastSample = visit.sampleCount;
+        toolkit::Fill(form, LAST_SAMPLE);
+      }
+      continue;
+    }
+    if (eventPanel != handle) continue;
+    if (control == FIRST_SAMPLE) {
+      int16_t v = 0;
+      ControlGet(handle, FIRST_SAMPLE, &v);
+      if (v < 1) {
+        toolkit::Refuse(form, FIRST_SAMPLE, FIRST_BELOW_ONE);
+      } else if (v > visit.lastSample) {
+        toolkit::Refuse(form, FIRST_SAMPLE, FIRST_ABOVE_LAST);
+      } else {
+        visit.firstSample = v;
+      }
+    } else if (control == LAST_SAMPLE) {
+      int16_t v = 0;
+      ControlGet(handle, LAST_SAMPLE, &v);
+      if (v < visit.firstSample) {
+        toolkit::Refuse(form, LAST_SAMPLE, LAST_BELOW_FIRST);
+      } else if (v > visit.sampleCount) {
+        char text[64];
+        FormatToString(text, "There are only %d samples in this file", visit.sampleCount);
+        toolkit::Refuse(form, LAST_SAMPLE, text);
+      } else {
+        visit.lastSample = v;
+      }
+    } else if (control == READ_OUT) {
+      // Another file may have made the last sample smaller than the first.
+      if (visit.firstSample > visit.lastSample) {
+        toolkit::Refuse(form, FIRST_SAMPLE, FIRST_ABOVE_LAST);
+      } else {
+        ReadOut(visit, handle);
+      }
+    } else if (control == CLOSE) {
+      break;
+    }
+  }
+  FreeCardDirectory();
+}

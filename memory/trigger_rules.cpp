@@ -1,0 +1,70 @@
+#include "memory/trigger_rules.h"
+
+#include <cstring>
+
+#include "fmt/file_layer.h"
+#include "link/comm_config.h"
+
+namespace memory {
+
+bool RelayKindFitted(int16_t kind) {
+  switch (kind) {
+    case RELAY_INTERNAL: return commConfig.internalRelayOption != 0;
+    case RELAY_EXTERNAL: return commConfig.externalRelayOption != 0;
+    case RELAY_S: return true;
+    default: return false;
+  }
+}
+
+bool RelayNumberTooHigh(int16_t kind, int16_t number) {
+  // Highest relay by option value 1 and 2; an option of 0 checks nothing.
+  static constexpr int16_t INTERNAL_HIGHEST[] = {0, 2, 12};
+  static constexpr int16_t EXTERNAL_HIGHEST[] = {0, 30, 60};
+  static constexpr int16_t S_HIGHEST = 10;
+  auto highest = [](const int16_t (&table)[3], int16_t option) -> int16_t {
+    return option >= 1 && option <= 2 ? table[option] : 0;
+  };
+  int16_t limit = 0;
+  switch (kind) {
+    case RELAY_INTERNAL: limit = highest(INTERNAL_HIGHEST, commConfig.internalRelayOption); break;
+    case RELAY_EXTERNAL: limit = highest(EXTERNAL_HIGHEST, commConfig.externalRelayOption); break;
+    case RELAY_S: limit = S_HIGHEST; break;
+    default: break;
+  }
+  return limit > 0 && number > limit;
+}
+
+bool CardNameAccepted(std::span<char> name, bool emptyAllowed) {
+  const size_t length = strnlen(name.data(), name.size());
+  if (length == name.size()) return false;  // no terminator: longer than the field
+  if (length == 0) return emptyAllowed;
+  if (length > static_cast<size_t>(CARD_NAME_LENGTH)) return false;
+  for (size_t i = 0; i < length; ++i) {
+    const char c = name[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit && c != '_') return false;
+  }
+  StringToUpper(name);
+  return true;
+}
+
+}  // namespace memory
+
+int16_t NextRelayKind(int16_t selected, int16_t previous) {
+  using memory::RelayKindFitted;
+  if (selected < 0 || selected > 2) return selected;
+  const bool forward = selected == (previous + 1) % 3 && previous >= 0 && previous <= 2;
+  if (forward) {
+    for (int16_t kind = selected; kind <= memory::RELAY_S; ++kind)
+      if (RelayKindFitted(kind)) return kind;
+    return memory::RELAY_S;
+  }
+  if (selected == memory::RELAY_S) return memory::RELAY_S;
+  if (selected == memory::RELAY_EXTERNAL) {
+    if (RelayKindFitted(memory::RELAY_EXTERNAL)) return memory::RELAY_EXTERNAL;
+    if (RelayKindFitted(memory::RELAY_INTERNAL)) return memory::RELAY_INTERNAL;
+    return memory::RELAY_S;
+  }
+  return RelayKindFitted(memory::RELAY_INTERNAL) ? memory::RELAY_INTERNAL : memory::RELAY_S;
+}
