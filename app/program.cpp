@@ -13,6 +13,8 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_link.h"
+#include "memory/constants_writer.h"
+#include "memory/memory_menu.h"
 #include "settings/download.h"
 #include "settings/model.h"
 #include "settings/settings_menu.h"
@@ -72,7 +74,7 @@ void Memory() {
   if (!ready) return;
   if (RecorderConnect() != 0) return;
   PanelHide(mainPanel);
-  // The memory menu runs here once the memory module provides it.
+  MemoryMenu();
   PanelShow(mainPanel);
   LinkClose();
 }
@@ -105,7 +107,7 @@ void ChannelDisplay() {
 // Event 6: the constants writer over a link of its own.
 void Constants() {
   if (RecorderConnect() != 0) return;
-  // The constants rate panel runs here once the memory module provides it.
+  ConstantsRatePanel();
   LinkClose();
 }
 

@@ -5,6 +5,7 @@
 #include "acquire/live_popups.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
+#include "fmt/file_layer.h"
 #include "link/recorder_commands.h"
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"

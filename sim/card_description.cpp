@@ -26,6 +26,35 @@ Card DefaultCard() {
   return card;
 }
 
+namespace {
+
+// \xNN escapes to their bytes; false on a bad escape, or on a line end
+// (which would end the recorder's line) or a byte in refused.
+bool Unescaped(const std::string& text, const char* refused, std::string& out) {
+  auto hexDigit = [](char h) -> int {
+    if (h >= '0' && h <= '9') return h - '0';
+    if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+    if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+    return -1;
+  };
+  out.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      if (i + 4 > text.size()) return false;  // "\xNN" takes four bytes
+      const int high = hexDigit(text[i + 2]), low = hexDigit(text[i + 3]);
+      if (text[i + 1] != 'x' || high < 0 || low < 0) return false;
+      c = static_cast<char>(high * 16 + low);
+      i += 3;
+    }
+    if (c == '\r' || c == '\n' || std::string_view(refused).find(c) != std::string_view::npos) return false;
+    out += c;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ParseCardDescription(std::string_view text, Card& card, std::string& error) {
   Card out;
   out.files.clear();
@@ -52,9 +81,10 @@ bool ParseCardDescription(std::string_view text, Card& card, std::string& error)
       return false;
     };
     if (words[0] == "title") {
-      if (words.size() != 2 || words[1].size() > 10 || words[1].find(',') != std::string::npos)
+      std::string title;
+      if (words.size() != 2 || !Unescaped(words[1], ",", title) || title.size() > 10)
         return fail("a title is one word of at most 10 characters without commas");
-      out.title = words[1];
+      out.title = title;
       titled = true;
       continue;
     }
@@ -90,6 +120,17 @@ bool ParseCardDescription(std::string_view text, Card& card, std::string& error)
         if (kv[1].size() != 8 || kv[1].find(',') != std::string::npos)
           return fail(kv[0] + " has 8 characters");
         (kv[0] == "date" ? f.date : f.time) = kv[1];
+      } else if (kv[0] == "listed") {
+        // Padded to 9 and ended by the comma the directory line has there.
+        if (!Unescaped(kv[1], ", \t", f.listedName) || f.listedName.empty() || f.listedName.size() > 9)
+          return fail("listed is a name of 1 to 9 characters without blanks or commas");
+      } else if (kv[0] == "unit") {
+        if (!Unescaped(kv[1], "", f.unit) || f.unit.empty() || f.unit.size() > 6)
+          return fail("unit has 1 to 6 characters");
+      } else if (kv[0] == "extra") {
+        long n;
+        if (!ParseInteger(kv[1], n) || n < 1 || n > 200) return fail("extra is a number of lines 1-200");
+        f.extraLines = static_cast<int>(n);
       } else if (kv[0] == "interval") {
         if (kv[1].empty() || kv[1].size() > 10 || kv[1].find(',') != std::string::npos)
           return fail("interval has 1 to 10 characters without commas");

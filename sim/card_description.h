@@ -19,6 +19,12 @@ struct CardFile {
   std::string date = "26/12/01";     // start date and time of the recording
   std::string time = "08:00:00";
   std::string interval = "1min";
+  // How the file shows a recorder gone odd (set by card description keys):
+  std::string listedName;            // the name as the directory lists it and requests take it ("" = name)
+  std::string unit;                  // the six-character field of every channel line ("" = the channel's unit)
+  int extraLines = 0;                // channel lines sent per sample beyond the channels asked for
+
+  const std::string& Listed() const { return listedName.empty() ? name : listedName; }
 };
 
 struct Card {
@@ -28,8 +34,9 @@ struct Card {
 
 // Reads a card description (see the README's recorder-sim section):
 // "title TEXT" and "file NAME SAMPLES FIRST-LAST [skip=A,B] [date=YY/MM/DD]
-// [time=HH:MM:SS] [interval=TEXT]" lines, '#' comments.  On failure returns
-// false and sets error to "line N: ...".
+// [time=HH:MM:SS] [interval=TEXT] [listed=TEXT] [unit=TEXT] [extra=N]"
+// lines, '#' comments; \xNN in the title, listed and unit texts is the byte
+// NN (hexadecimal).  On failure returns false and sets error to "line N: ...".
 bool ParseCardDescription(std::string_view text, Card& card, std::string& error);
 
 // The card the recorder holds when no description is given.

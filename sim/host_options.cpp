@@ -35,8 +35,9 @@ const char HOST_USAGE[] =
     "                      over the built-in settings\n"
     "  --card FILE         IC card contents: 'title NAME' and\n"
     "                      'file NAME SAMPLES FIRST-LAST [skip=A,B]\n"
-    "                      [date=YY/MM/DD] [time=HH:MM:SS] [interval=TEXT]'\n"
-    "                      lines, '#' starts a comment\n"
+    "                      [date=YY/MM/DD] [time=HH:MM:SS] [interval=TEXT]\n"
+    "                      [listed=TEXT] [unit=TEXT] [extra=N]' lines, '#'\n"
+    "                      starts a comment, \\xNN a byte in the texts\n"
     "  --seed N            vary the measured values (default 1)\n"
     "  --hold-values       measured values keep their value at start, so\n"
     "                      every reading is the same (for tests that compare\n"
@@ -57,6 +58,8 @@ const char HOST_USAGE[] =
     "                      hang-up), and plug it in again after\n"
     "  --unplug-for S      S seconds (default 5) on a new pty under the same\n"
     "                      link file; the recorder keeps its state\n"
+    "  --card-no-end       card file replies never end: their last line has\n"
+    "                      no 'E'\n"
     "\n"
     "  --dump FILE         write the recorder's state (its settings listing,\n"
     "                      displays, last triggers, card settings) to FILE\n"
@@ -138,6 +141,8 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
       o.config.faults.rejectPrefixes.push_back(v);
     } else if (a == "--card-error") {
       o.config.faults.cardError = true;
+    } else if (a == "--card-no-end") {
+      o.config.faults.cardNoEnd = true;
     } else if (a == "--no-list-end") {
       o.config.faults.noListEnd = true;
     } else if (a == "--dump") {

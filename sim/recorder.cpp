@@ -411,7 +411,7 @@ bool Recorder::ExecuteCard(const std::string& command) {
 void Recorder::SendCardDirectory() {
   Emit(" " + card_.title.substr(0, 10));
   for (const CardFile& f : card_.files) {
-    Emit(Padded(f.name, 9) + ",D" + f.date + " " + f.time + "," + std::to_string(f.samples) + "," +
+    Emit(Padded(f.Listed(), 9) + ",D" + f.date + " " + f.time + "," + std::to_string(f.samples) + "," +
          std::to_string(f.lastChannel - f.firstChannel + 1) + "," + f.interval);
   }
   Emit("END");
@@ -432,7 +432,7 @@ bool Recorder::SendCardFile(const std::string& command) {
   }
   const CardFile* file = nullptr;
   for (const CardFile& cf : card_.files)
-    if (EqualNoCase(cf.name, f[1])) file = &cf;
+    if (EqualNoCase(cf.Listed(), f[1])) file = &cf;
   if (!file) {
     Emit("#N");
     return true;
@@ -443,16 +443,19 @@ bool Recorder::SendCardFile(const std::string& command) {
   }
   char b[128];
   std::snprintf(b, sizeof b, "%04ld-%04ld,%ld,%s,%s", fs, ls, lc - fc + 1, file->interval.c_str(),
-                file->name.c_str());
+                file->Listed().c_str());
   Emit(b);
   Emit(file->date);
   Emit(file->time);
   uint32_t fileHash = HashText(file->name);
+  // A file with extra lines sends channel lines past the last one asked for.
+  const long lastLine = lc + file->extraLines;
+  const bool ended = !config_.faults.cardNoEnd;
   for (long s = fs; s <= ls; ++s) {
     std::snprintf(b, sizeof b, "*B%05ld", s);
     Emit(b);
-    for (long ch = fc; ch <= lc; ++ch) {
-      bool recorded = ch >= file->firstChannel && ch <= file->lastChannel;
+    for (long ch = fc; ch <= lastLine; ++ch) {
+      bool recorded = ch > lc || (ch >= file->firstChannel && ch <= file->lastChannel);
       for (int skip : file->skipped)
         if (skip == ch) recorded = false;
       ChannelInfo info = store_->Channel(static_cast<int>(ch));
@@ -465,8 +468,8 @@ bool Recorder::SendCardFile(const std::string& command) {
       }
       std::string line;
       line += recorded ? info.kind : 'S';
-      line += (s == ls && ch == lc) ? 'E' : ' ';
-      line += Padded(info.unit, 6);
+      line += (ended && s == ls && ch == lastLine) ? 'E' : ' ';
+      line += Padded(file->unit.empty() ? info.unit : file->unit, 6);
       line += Two(static_cast<int>(ch)) + ",";
       if (recorded) {
         std::string v = ValueText(info, Wave(config_.seed ^ fileHash, static_cast<uint32_t>(ch),
@@ -538,7 +541,7 @@ bool Recorder::ExecuteTriggerCommand(const std::string& command) {
   if (mode != 0) {
     const CardFile* file = nullptr;
     for (const CardFile& cf : card_.files)
-      if (EqualNoCase(cf.name, name)) file = &cf;
+      if (EqualNoCase(cf.Listed(), name)) file = &cf;
     if (!file || first > file->samples) return false;
   }
   cardRead_ = command;

@@ -65,6 +65,7 @@ struct Faults {
   // unplugSeconds.  The host does the unplugging (UnplugDue, Unplugged).
   int unplugAfter = -1;
   double unplugSeconds = 5;
+  bool cardNoEnd = false;            // card file replies whose last line has no 'E'
 };
 
 // The lines a listing without end sends in all before it falls silent.

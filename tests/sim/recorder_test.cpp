@@ -440,6 +440,37 @@ TEST(RecorderCard, DescriptionFileGivesTitleAndFiles) {
   }
 }
 
+TEST(RecorderCard, AnOddCardListsAndSendsWhatItsDescriptionSays) {
+  sim::Card card;
+  std::string error;
+  ASSERT_TRUE(sim::ParseCardDescription("title T\\x1bX\nfile EVIL 2 1-2 listed=../EV\\x07 unit=a\\x22b extra=2\n",
+                                        card, error))
+      << error;
+  RecorderConfig config = Config();
+  config.faults.cardNoEnd = true;
+  Rec rec(config);
+  rec.r.SetCard(card);
+  EXPECT_EQ(rec.Lines(";TS3\r\n\x1bT;MF0\r\n"),
+            (std::vector<std::string>{" T\x1bX", "../EV\x07   ,D26/12/01 08:00:00,2,2,1min", "END"}));
+  auto lines = rec.Lines(";TS3\r\n\x1bT;MF1,../ev\x07,01,02,1,2\r\n");
+  ASSERT_EQ(lines.size(), 3u + 2u * 5u) << "two channels and two extra lines per sample";
+  EXPECT_EQ(lines[4].substr(1, 9), " a\"b   01");
+  EXPECT_EQ(lines[7].substr(0, 10), "R a\"b   04") << "an extra line is a recorded channel";
+  for (size_t i = 3; i < lines.size(); ++i) EXPECT_NE(lines[i][1], 'E') << lines[i];
+
+  const char* bad[][2] = {
+      {"file X 5 1-2 listed=TOO_LONG_X", "line 1: listed is a name of 1 to 9 characters without blanks or commas"},
+      {"file X 5 1-2 unit=\\x0d", "line 1: unit has 1 to 6 characters"},
+      {"file X 5 1-2 extra=0", "line 1: extra is a number of lines 1-200"},
+      {"title A\\x4", "line 1: a title is one word of at most 10 characters without commas"},
+  };
+  for (const auto& b : bad) {
+    sim::Card c;
+    EXPECT_FALSE(sim::ParseCardDescription(b[0], c, error)) << b[0];
+    EXPECT_EQ(error, b[1]);
+  }
+}
+
 TEST(RecorderCard, SettingsStoredOnTheCardAreLoadedBack) {
   Rec rec;
   rec.Send("SC77\r\nLOKEEP\r\nSC5\r\n");

@@ -1,0 +1,294 @@
+// The read-out of a card file into a comma-separated file, against the
+// recorder emulator: the file's layout against what the recorder sent, the
+// panel's sample rules, the replace question, and recorders that send too
+// much, too little or odd text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "memory/card_directory.h"
+#include "memory/card_readout.h"
+#include "memory_fixture.h"
+
+namespace qmtest {
+namespace {
+
+// A read-out file taken apart: the three quoted head lines, the channel
+// numbers, the quoted fields and a row of values per sample.
+struct Readout {
+  Lines head;
+  Lines numbers;
+  Lines fields;
+  std::vector<std::vector<double>> rows;
+};
+
+// The fields of a line in which a comma ends every field.
+Lines Fields(const std::string& line) {
+  EXPECT_FALSE(line.empty() || line.back() != ',') << "'" << line << "' does not end with a comma";
+  Lines fields = SplitLines(line, ",");
+  return fields;
+}
+
+std::vector<double> Values(const std::string& line) {
+  std::vector<double> values;
+  for (const std::string& f : Fields(line)) values.push_back(std::stod(f));
+  return values;
+}
+
+Readout Written(const std::string& text) {
+  Readout r;
+  EXPECT_FALSE(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) << "a line end after the last block";
+  const Lines lines = SplitLines(text, "\r\n");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i < 3) r.head.push_back(lines[i]);
+    if (i == 3) r.numbers = Fields(lines[i]);
+    if (i == 4) r.fields = Fields(lines[i]);
+    if (i >= 5) r.rows.push_back(Values(lines[i]));
+  }
+  return r;
+}
+
+// What a read-out of that reply must hold: the head lines quoted, then per
+// channel line not skipped ('S') in the first sample its number, its field
+// and its value in every sample.
+Readout Expected(const Lines& reply) {
+  Readout r;
+  if (reply.size() < 4) {
+    ADD_FAILURE() << "no samples in the reply";
+    return r;
+  }
+  const std::string& first = reply[0];
+  size_t comma = 0;
+  for (int n = 0; n < 3; ++n) comma = first.find(',', comma) + 1;
+  r.head = {"\"" + reply[1] + "\"", "\"" + reply[2] + "\"", "\"" + first.substr(comma) + "\""};
+  std::vector<char> kinds;
+  size_t position = 0;
+  bool firstSample = true;
+  for (size_t i = 3; i < reply.size(); ++i) {
+    const std::string& line = reply[i];
+    if (line[0] == '*') {
+      if (i > 3) firstSample = false;
+      r.rows.emplace_back();
+      position = 0;
+      continue;
+    }
+    if (firstSample) {
+      kinds.push_back(line[0]);
+      if (line[0] != 'S') {
+        r.numbers.push_back(std::to_string(std::stoi(line.substr(8))));
+        r.fields.push_back("\"" + line.substr(2, 6) + "\"");
+      }
+    }
+    if (kinds.at(position++) != 'S') r.rows.back().push_back(std::stod(line.substr(line.find(',') + 1)));
+  }
+  return r;
+}
+
+void ExpectSame(const Readout& written, const Readout& expected) {
+  EXPECT_EQ(written.head, expected.head);
+  EXPECT_EQ(written.numbers, expected.numbers);
+  EXPECT_EQ(written.fields, expected.fields);
+  ASSERT_EQ(written.rows.size(), expected.rows.size());
+  for (size_t i = 0; i < written.rows.size(); ++i) {
+    ASSERT_EQ(written.rows[i].size(), expected.rows[i].size()) << "sample row " << i;
+    for (size_t j = 0; j < written.rows[i].size(); ++j)
+      EXPECT_DOUBLE_EQ(written.rows[i][j], expected.rows[i][j]) << "sample row " << i << ", position " << j;
+  }
+}
+
+// The read-out of the selected file into OUT.PRN, samples and channels as
+// the panel has them.
+const char* READ_OUT = "event 5\nchoose OUT.PRN\n";
+
+class CardReadoutTest : public MemoryTest {};
+
+TEST_F(CardReadoutTest, SamplesFiveToFiveGiveTheFiveHeadLinesAndOneValueLine) {
+  StartRecorder();
+  auto run = Run(std::string("set 1 5\nevent 1\nset 2 5\nevent 2\n") + READ_OUT + "event 6\n", CardReadout);
+  // One sample for the layout, then the range.
+  EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0", ";TS3", ";MF1,DATA01,01,30,5,5", ";TS3", ";MF1,DATA01,01,30,5,5"}));
+  const std::string text = dir_.Read("OUT.PRN");
+  EXPECT_EQ(SplitLines(text, "\r\n").size(), 6u) << text;
+  const Readout written = Written(text);
+  ExpectSame(written, Expected(CardReply("MF1,DATA01,01,30,5,5")));
+  // Channel 9 was skipped in this file: it is in none of the lines.
+  EXPECT_EQ(written.numbers, (Lines{"1", "2", "3", "4", "5", "6", "7", "8", "10"}));
+  EXPECT_EQ(Shown(run.transcript, "set 9.0"), Lines{"set 9.0 = 100"});
+  EXPECT_NE(run.transcript.find("popdown 9\nclose 9\n"), std::string::npos) << run.transcript;
+}
+
+TEST_F(CardReadoutTest, EverySampleOfTheFileIsALineAndTheProgressRunsTo100) {
+  StartRecorder();
+  auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
+  const Lines progress = Shown(run.transcript, "set 9.0");
+  ASSERT_FALSE(progress.empty());
+  int last = 0;
+  for (const std::string& line : progress) {
+    const int percent = std::stoi(line.substr(line.find('=') + 1));
+    EXPECT_GT(percent, last) << line;
+    EXPECT_LE(percent, 100) << line;
+    last = percent;
+  }
+  EXPECT_EQ(last, 100);
+}
+
+TEST_F(CardReadoutTest, TheDirectoryFailuresAreToldAndThePanelCloses) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    const char* card;
+    bool noMemory;
+    const char* message;
+  } cases[] = {
+      {"a card with a title only", {}, "title EMPTY\n", false, "No data present on the IC Card"},
+      {"a '#' reply", {"--card-error"}, "", false, "Error in communicating with recorder"},
+      // The status probe, the title and one file, then silence: the link's
+      // time-out, not a hang.
+      {"a directory without END", {"--answer-lines", "3"}, "", false, "Error in communicating with recorder"},
+      {"no memory for the entries", {}, "", true, "Insufficient memory to read IC card directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRecorder(c.options, c.card);
+    memory::FailDirectoryMemoryForTest(c.noMemory);
+    auto run = Run("", CardReadout);
+    EXPECT_EQ(Shown(run.transcript, "message"), Lines{std::string("message \"") + c.message + "\""});
+    EXPECT_NE(run.transcript.find("close 4\n"), std::string::npos) << run.transcript;
+    EXPECT_TRUE(cardDirectory.entries.empty());
+    memory::FailDirectoryMemoryForTest(false);
+    sim_.Stop();
+  }
+}
+
+TEST_F(CardReadoutTest, ADirectoryLongerThanTheListKeepsItsFirstFilesAndIsReadToItsEnd) {
+  std::string card = "title MANY\n";
+  for (int n = 0; n < CARD_DIRECTORY_ENTRIES + 3; ++n) card += "file F" + std::to_string(1000 + n) + " 2 1-2\n";
+  StartRecorder({}, card);
+  auto run = Run(std::string("set 4 2\n") + READ_OUT + "event 6\n", CardReadout);
+  const Lines inserted = Shown(run.transcript, "list 4.0 insert");
+  ASSERT_EQ(inserted.size(), static_cast<size_t>(CARD_DIRECTORY_ENTRIES));
+  EXPECT_EQ(inserted.back(), "list 4.0 insert 99 \"F1099\"");
+  // The file requests that follow find no directory lines in their way.
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,F1000,01,02,1,2")));
+}
+
+TEST_F(CardReadoutTest, AnotherFileTakesItsLastSampleAndKeepsTheFirst) {
+  StartRecorder();
+  auto run = Run(std::string("set 1 5\nevent 1\npick 1\nset 4 5\n") + READ_OUT + "event 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "set 4.2"), (Lines{"set 4.2 = 120", "set 4.2 = 20"}));
+  EXPECT_TRUE(Shown(run.transcript, "set 4.1").empty()) << run.transcript;
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,RUN02,01,05,5,20")));
+}
+
+TEST_F(CardReadoutTest, AFirstSampleBeyondTheNewFilesLastIsRefusedBeforeAnythingIsAsked) {
+  StartRecorder();
+  auto run = Run("set 1 50\nevent 1\npick 1\nevent 5\nevent 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"The First Sample must be < or = Last Sample\""});
+  EXPECT_TRUE(Shown(run.transcript, "choose").empty());
+  EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0"}));
+}
+
+TEST_F(CardReadoutTest, SamplesOutsideTheFileAreRefusedAndTheKeptValueShown) {
+  StartRecorder();
+  struct Case {
+    const char* typed;
+    const char* message;
+    const char* refill;
+  } cases[] = {
+      {"set 1 0\nevent 1\n", "The First Sample must be > 0", "set 4.1 = 1"},
+      {"set 1 121\nevent 1\n", "The First Sample must be < or = Last Sample", "set 4.1 = 1"},
+      {"set 1 3\nevent 1\nset 2 2\nevent 2\n", "The Last Sample must be > or = Starting Sample", "set 4.2 = 120"},
+      {"set 2 121\nevent 2\n", "There are only 120 samples in this file", "set 4.2 = 120"},
+  };
+  for (const Case& c : cases) {
+    auto run = Run(std::string(c.typed) + "event 6\n", CardReadout);
+    EXPECT_EQ(Shown(run.transcript, "message"), Lines{std::string("message \"") + c.message + "\""}) << c.typed;
+    EXPECT_EQ(Shown(run.transcript, "set 4.").back(), c.refill) << c.typed;
+  }
+}
+
+TEST_F(CardReadoutTest, AnExistingFileIsReplacedOnlyWhenTheOperatorAgrees) {
+  StartRecorder();
+  dir_.Write("OUT.PRN", "kept\r\n");
+  auto run = Run(std::string(READ_OUT) + "confirm no\nevent 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "confirm"),
+            Lines{"confirm \"Do you want to replace " + dir_.File("OUT.PRN") + "?\" -> no"});
+  EXPECT_EQ(dir_.Read("OUT.PRN"), "kept\r\n");
+  EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0"}));
+
+  Run(std::string("set 4 10\n") + READ_OUT + "confirm yes\nevent 6\n", CardReadout);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
+}
+
+TEST_F(CardReadoutTest, AFileThatCannotBeOpenedLeavesNoStaleLinesForTheNextRequest) {
+  StartRecorder();
+  auto run = Run("set 4 10\nevent 5\nchoose nowhere/OUT.PRN\n" + std::string(READ_OUT) + "event 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in opening file\""});
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
+}
+
+TEST_F(CardReadoutTest, RecorderTextIsMadeSafeAndTheFileStaysInTheChosenDirectory) {
+  StartRecorder({}, "title T\\x1bX\nfile EVIL 3 1-2 listed=../EV unit=a\\x22b\n");
+  auto run = Run("set 4 2\nevent 5\nchoose EV.PRN\nevent 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "set 4.7"), Lines{"set 4.7 = \"T?X\""});
+  // The default name holds no path; the request names the file as listed.
+  EXPECT_EQ(Shown(run.transcript, "choose"), Lines{"choose \"\" \"EV.PRN\" -> \"" + dir_.File("EV.PRN") + "\" new"});
+  EXPECT_EQ(Commands().back(), ";MF1,../EV,01,02,1,3");
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("../EV.PRN")));
+  const std::string text = dir_.Read("EV.PRN");
+  // A quote inside a quoted field is doubled.
+  EXPECT_EQ(SplitLines(text, "\r\n").at(2), "\"../EV\"");
+  EXPECT_EQ(SplitLines(text, "\r\n").at(4), "\"a\"\"b   \",\"a\"\"b   \",");
+}
+
+TEST_F(CardReadoutTest, PositionsBeyondWhatAReadOutKeepsAreReadAway) {
+  // 60 channels and five channel lines more per sample than asked for.
+  StartRecorder({}, "file WIDE 2 1-60 extra=5\n");
+  auto run = Run("set 4 60\nevent 5\nchoose A.PRN\nevent 5\nchoose B.PRN\nevent 6\n", CardReadout);
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  for (const char* name : {"A.PRN", "B.PRN"}) {
+    const Readout r = Written(dir_.Read(name));
+    ASSERT_EQ(r.numbers.size(), static_cast<size_t>(READOUT_POSITIONS)) << name;
+    EXPECT_EQ(r.numbers.back(), "60");
+    ASSERT_EQ(r.rows.size(), 2u) << name;
+    EXPECT_EQ(r.rows[1].size(), static_cast<size_t>(READOUT_POSITIONS)) << name;
+  }
+  EXPECT_EQ(dir_.Read("A.PRN"), dir_.Read("B.PRN"));
+}
+
+TEST_F(CardReadoutTest, ARecorderThatStopsAnsweringEndsWithTheTimeOutAndKeepsWhatCame) {
+  // The layout's sample never ends.
+  StartRecorder({"--card-no-end"});
+  auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading IC Card\""});
+  EXPECT_EQ(SplitLines(dir_.Read("OUT.PRN"), "\r\n").size(), 3u);
+  sim_.Stop();
+
+  // Cut in the third sample of the range: the status probe, four directory
+  // lines, the layout's 14 and the range's head and two samples of 11.
+  StartRecorder({"--answer-lines", std::to_string(1 + 4 + 14 + 3 + 2 * 11 + 5)});
+  run = Run("set 4 10\nevent 5\nchoose CUT.PRN\nevent 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading IC Card Data\""});
+  Readout written = Written(dir_.Read("CUT.PRN"));
+  ASSERT_EQ(written.rows.size(), 3u);
+  Readout expected = Expected(CardReply("MF1,DATA01,01,10,1,3"));
+  written.rows.pop_back();
+  expected.rows.pop_back();
+  ExpectSame(written, expected);
+}
+
+TEST_F(CardReadoutTest, AFileThatCannotBeWrittenIsToldNotLeftAsIfComplete) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  StartRecorder();
+  auto run = Run("set 4 10\nevent 5\nchoose /dev/full\nevent 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing to file\""});
+  // The reply was read to its end all the same.
+  run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
+}
+
+}  // namespace
+}  // namespace qmtest

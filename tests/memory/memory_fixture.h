@@ -1,0 +1,121 @@
+// The memory features' tests: a fresh working directory with a recorder
+// emulator on its link file, the settings model cleared, and a feature of
+// the memory menu run under a script of the operator's actions with the
+// link open around it, as the memory menu has it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/toolkit/scripted.h"
+#include "link/comm_config.h"
+#include "link/recorder_link.h"
+#include "memory/card_directory.h"
+#include "sim/host_options.h"
+#include "sim/recorder.h"
+#include "tests/support/recorder_sim_process.h"
+#include "tests/support/settings_model.h"
+#include "tests/support/temp_dir.h"
+
+namespace qmtest {
+
+using Lines = std::vector<std::string>;
+
+// The parts of a text between separators (a last part without one kept).
+inline Lines SplitLines(const std::string& text, const std::string& end) {
+  Lines lines;
+  size_t pos = 0;
+  for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, pos)) {
+    lines.push_back(text.substr(pos, at - pos));
+    pos = at + end.size();
+  }
+  if (pos < text.size()) lines.push_back(text.substr(pos));
+  return lines;
+}
+
+class MemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.Ok());
+    ClearSettingsModel();
+    commConfig = CommConfigDefaults();  // RS-232 on COM2, where the emulator listens
+  }
+  void TearDown() override {
+    LinkClose();
+    sim_.Stop();
+    memory::FailDirectoryMemoryForTest(false);
+  }
+
+  // recorder-sim in the test's directory, unpaced, logging every command;
+  // with a card description when one is given.
+  void StartRecorder(std::vector<std::string> options = {}, const std::string& card = "") {
+    if (!card.empty()) {
+      dir_.Write("card.txt", card);
+      options.insert(options.end(), {"--card", "card.txt"});
+    }
+    options_ = options;
+    options.insert(options.end(), {"--baud", "0", "--log", "log.txt"});
+    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+  }
+
+  // What a recorder built as the emulator was answers to a card request
+  // ("MF1,..."), line by line: the oracle of what a read-out must hold.
+  Lines CardReply(const std::string& request) const {
+    sim::HostOptions host;
+    std::string error;
+    EXPECT_EQ(sim::ParseHostOptions(options_, host, error), sim::HOST_RUN) << error;
+    sim::Recorder recorder(host.config);
+    EXPECT_TRUE(sim::LoadHostFiles(host, recorder, error)) << error;
+    recorder.Feed(";TS3\r\n\x1bT;" + request + "\r\n");
+    return SplitLines(recorder.TakeOutput(), "\r\n");
+  }
+
+
+  // A feature run with the link open, as the memory menu runs it.
+  toolkit::ScriptOutcome Run(const std::string& script, void (*feature)()) {
+    toolkit::ScriptOutcome run = toolkit::RunScript(script, [feature] {
+      if (RecorderConnect() != 0) return 1;
+      feature();
+      LinkClose();
+      return 0;
+    });
+    EXPECT_EQ(run.error, "") << run.transcript;
+    return run;
+  }
+
+  // The commands the recorder received, without the status requests; when
+  // last is given, once that command has come.
+  Lines Commands(const std::string& last = "") const {
+    if (!last.empty()) {
+      EXPECT_TRUE(sim_.WaitForLog(last)) << sim_.ReadLog();
+    }
+    Lines commands;
+    for (const std::string& line : sim_.LogLines())
+      if (line != "STATUS" && line != "TRIGGER") commands.push_back(line);
+    return commands;
+  }
+
+  // The lines of the transcript that begin with a prefix.
+  static Lines Shown(const std::string& transcript, const std::string& prefix) {
+    Lines lines;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+  }
+
+  static size_t Count(const Lines& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+
+  WorkDir dir_{"qm-memory"};
+  std::vector<std::string> options_;
+  RecorderSimProcess sim_;
+};
+
+}  // namespace qmtest
