@@ -80,7 +80,7 @@ void ConstantsWriter(int16_t period) {
   if (!panel) return;
   panel.Popup();
   ControlSet(panel.Handle(), FILE_NAME, path);
-  int sent = 0;
+  int16_t sent = 0;
 
   double reference = ClockSeconds();
   const double seconds = period;
@@ -105,7 +105,9 @@ void ConstantsWriter(int16_t period) {
         return;
       }
     }
-    ControlSet(panel.Handle(), LINES_SENT, ++sent);
+    char done[48];
+    FormatToString(done, "Sets of constants sent: %d", ++sent);
+    ControlSet(panel.Handle(), LINES_SENT, done);
   }
 }
 

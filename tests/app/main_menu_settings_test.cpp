@@ -70,11 +70,18 @@ TEST_F(MainMenuSettingsTest, AFailedDownloadIsTriedAgainNextTime) {
 
 TEST_F(MainMenuSettingsTest, MemoryShowsTheWaitPanelAroundItsDownloadStepEveryTime) {
   StartRecorder();
-  auto run = Run("event 2\nevent 2\nevent 7\n");
+  // 4 returns from the memory menu.
+  auto run = Run("event 2\nevent 4\nevent 2\nevent 4\nevent 7\n");
   EXPECT_EQ(Logged("LF01,10"), 1u);
   // Its own around the step each time, and the download's own the first time.
   EXPECT_EQ(Shown(run.transcript, "popup 10"), 3u);
   EXPECT_EQ(Shown(run.transcript, "close 10"), 3u);
+  // The menu runs over a link of its own, with the main panel hidden.
+  EXPECT_EQ(Shown(run.transcript, "hide 0\nopen 2\nshow 2\n> event 2.4\nhide 2\nclose 2\nshow 0"), 2u)
+      << run.transcript;
+  const Lines log = sim_.LogLines();
+  const auto listed = std::find(log.begin(), log.end(), "LF01,10");
+  EXPECT_EQ(std::count(listed, log.end(), "STATUS"), 2);
 }
 
 TEST_F(MainMenuSettingsTest, MemoryWithoutTheWaitPanelSaysSo) {

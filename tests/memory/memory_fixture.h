@@ -77,8 +77,8 @@ class MemoryTest : public ::testing::Test {
 
 
   // A feature run with the link open, as the memory menu runs it.
-  toolkit::ScriptOutcome Run(const std::string& script, void (*feature)()) {
-    toolkit::ScriptOutcome run = toolkit::RunScript(script, [feature] {
+  toolkit::ScriptOutcome Run(const std::string& script, const std::function<void()>& feature) {
+    toolkit::ScriptOutcome run = toolkit::RunScript(script, [&feature] {
       if (RecorderConnect() != 0) return 1;
       feature();
       LinkClose();
