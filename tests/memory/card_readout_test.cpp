@@ -159,7 +159,6 @@ TEST_F(CardReadoutTest, TheDirectoryFailuresAreToldAndThePanelCloses) {
     EXPECT_NE(run.transcript.find("close 4\n"), std::string::npos) << run.transcript;
     EXPECT_TRUE(cardDirectory.entries.empty());
     memory::FailDirectoryMemoryForTest(false);
-    sim_.Stop();
   }
 }
 
@@ -265,7 +264,6 @@ TEST_F(CardReadoutTest, ARecorderThatStopsAnsweringEndsWithTheTimeOutAndKeepsWha
   auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading IC Card\""});
   EXPECT_EQ(SplitLines(dir_.Read("OUT.PRN"), "\r\n").size(), 3u);
-  sim_.Stop();
 
   // Cut in the third sample of the range: the status probe, four directory
   // lines, the layout's 14 and the range's head and two samples of 11.

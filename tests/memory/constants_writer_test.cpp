@@ -8,6 +8,7 @@
 #include "link/recorder_commands.h"
 #include "memory/constants_writer.h"
 #include "memory_fixture.h"
+#include "tests/support/recorder_sim_process.h"
 
 namespace qmtest {
 namespace {
@@ -41,18 +42,7 @@ class ConstantsWriterTest : public MemoryTest {
   // Sends K.PRN at the panel's period until the file is used up.
   toolkit::ScriptOutcome SendFile(const std::string& contents, const std::string& until = "wait 9\n") {
     dir_.Write("K.PRN", contents);
-    return Run("clock 10:00:00\nevent 1\nchoose K.PRN\n" + until + "event 2\n", RatePanel);
-  }
-  // Every command up to a display command sent after the run, so none of
-  // the run's is still on its way.
-  Lines CommandsOfTheRun() {
-    EXPECT_EQ(RecorderConnect(), 0);
-    SendCommand(2, 1);
-    LinkClose();
-    Lines commands = Commands(";LD0");
-    EXPECT_EQ(commands.back(), ";LD0");
-    commands.pop_back();
-    return commands;
+    return Run("event 1\nchoose K.PRN\n" + until + "event 2\n", RatePanel);
   }
 };
 
@@ -60,14 +50,14 @@ TEST_F(ConstantsWriterTest, ALineSendsItsValuesFromK01AndTheRestAsTheLineBeforeL
   StartRecorder();
   auto run = SendFile("1.5,2.5\r\n3,4,5\r\n6\r\n");
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
-  EXPECT_EQ(CommandsOfTheRun(), Joined({Set({"1.5", "2.5"}), Set({"3.0", "4.0", "5.0"}), Set({"6.0", "4.0", "5.0"})}));
+  EXPECT_EQ(Commands(), Joined({Set({"1.5", "2.5"}), Set({"3.0", "4.0", "5.0"}), Set({"6.0", "4.0", "5.0"})}));
   EXPECT_EQ(Shown(run.transcript, "set 39.2").back(), "set 39.2 = \"Sets of constants sent: 3\"");
 }
 
 TEST_F(ConstantsWriterTest, AnAcquisitionDataFileSendsItsReadingsAndNotItsHeader) {
   StartRecorder();
   SendFile("\"Date\",\"Time\",1,2,4,\r\n\"12-21-1993\",\"10:35:07\",25.5,0.0,-3.25,\r\n");
-  EXPECT_EQ(CommandsOfTheRun(), Set({"25.5", "0.0", "-3.25"}));
+  EXPECT_EQ(Commands(), Set({"25.5", "0.0", "-3.25"}));
 }
 
 TEST_F(ConstantsWriterTest, AFileLineIsOneSetWhateverItsBlanksAndLength) {
@@ -76,7 +66,7 @@ TEST_F(ConstantsWriterTest, AFileLineIsOneSetWhateverItsBlanksAndLength) {
   // the part of a line past 449 characters is dropped, not taken as a line.
   const std::string longLine = "7.5,8.5" + std::string(460, ' ') + ",9.5";
   SendFile("\r\n   \r\n1.5, 2.5, 3.5\r\n" + longLine + "\r\n\r\n4\r\n");
-  EXPECT_EQ(CommandsOfTheRun(), Joined({Set({"1.5", "2.5", "3.5"}), Set({"7.5", "8.5", "3.5"}), Set({"4.0", "8.5", "3.5"})}));
+  EXPECT_EQ(Commands(), Joined({Set({"1.5", "2.5", "3.5"}), Set({"7.5", "8.5", "3.5"}), Set({"4.0", "8.5", "3.5"})}));
 }
 
 TEST_F(ConstantsWriterTest, ThePeriodIsRefusedOutsideTwoToSixtySeconds) {
@@ -92,7 +82,7 @@ TEST_F(ConstantsWriterTest, StoppingBeforeTheFirstPeriodSendsNothing) {
   StartRecorder();
   auto run = SendFile("1.5\r\n", "wait 1.9\nevent 0\n");
   EXPECT_NE(run.transcript.find("> event 39.0\npopdown 39\nclose 39\n"), std::string::npos) << run.transcript;
-  EXPECT_TRUE(CommandsOfTheRun().empty());
+  EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(ConstantsWriterTest, TheScheduleKeepsItsPeriodAcrossMidnight) {
@@ -110,7 +100,7 @@ TEST_F(ConstantsWriterTest, TheScheduleKeepsItsPeriodAcrossMidnight) {
   EXPECT_EQ(sets(waits[1], waits[2]), 1u) << t;
   EXPECT_EQ(sets(waits[2], waits[3]), 0u) << t;
   EXPECT_EQ(sets(waits[3], waits[4]), 1u) << t;
-  EXPECT_EQ(CommandsOfTheRun(), Joined({Set({"1.0"}), Set({"2.0"})}));
+  EXPECT_EQ(Commands(), Joined({Set({"1.0"}), Set({"2.0"})}));
 }
 
 TEST_F(ConstantsWriterTest, OnlyAnExistingFileIsTaken) {
@@ -122,12 +112,19 @@ TEST_F(ConstantsWriterTest, OnlyAnExistingFileIsTaken) {
 }
 
 TEST_F(ConstantsWriterTest, ALinkThatFailsWhileSendingIsToldAndEndsTheRun) {
-  StartRecorder({"--hangup-after", "1"});  // after the status probe of the link's opening
-  dir_.Write("K.PRN", "1.5\r\n2.5\r\n");
-  auto run = Run("clock 10:00:00\nevent 1\nchoose K.PRN\nwait 5\nevent 2\n", [this] {
-    EXPECT_EQ(sim_.WaitForExit(), 0);  // the line is gone before the first set
+  // A line that is gone for good: recorder-sim on a pty, hung up after the
+  // status probe of the link's opening, and ended before the first set.
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir_.Path(), {"--baud", "0", "--hangup-after", "1"})) << sim.Error();
+  auto run = toolkit::RunScript("clock 10:00:00\nevent 1\nchoose K.PRN\nwait 5\nevent 2\n", [&] {
+    dir_.Write("K.PRN", "1.5\r\n2.5\r\n");
+    if (RecorderConnect() != 0) return 1;
+    EXPECT_EQ(sim.WaitForExit(), 0);
     ConstantsRatePanel();
+    LinkClose();
+    return 0;
   });
+  EXPECT_EQ(run.error, "") << run.transcript;
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communicating with recorder\""});
   EXPECT_NE(run.transcript.find("popdown 39\nclose 39\n"), std::string::npos) << run.transcript;
 }

@@ -1,13 +1,15 @@
-// The memory features' tests: a fresh working directory with a recorder
-// emulator on its link file, the settings model cleared, and a feature of
-// the memory menu run under a script of the operator's actions with the
-// link open around it, as the memory menu has it.
+// The memory features' tests: a fresh working directory, an emulated
+// recorder at the far end of the link (in the test's process, on the
+// scripted virtual clock, so a time-out costs no real time), the settings
+// model cleared, and a feature of the memory menu run under a script of the
+// operator's actions with the link open around it, as the memory menu has
+// it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@
 #include "memory/card_directory.h"
 #include "sim/host_options.h"
 #include "sim/recorder.h"
-#include "tests/support/recorder_sim_process.h"
+#include "tests/support/in_process_recorder.h"
 #include "tests/support/settings_model.h"
 #include "tests/support/temp_dir.h"
 
@@ -47,20 +49,53 @@ class MemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     LinkClose();
-    sim_.Stop();
+    recorder_.reset();
     memory::FailDirectoryMemoryForTest(false);
   }
 
-  // recorder-sim in the test's directory, unpaced, logging every command;
-  // with a card description when one is given.
+  // The emulated recorder, its line unpaced; with a card description when
+  // one is given.  A recorder started before is gone first.
   void StartRecorder(std::vector<std::string> options = {}, const std::string& card = "") {
+    recorder_.reset();
     if (!card.empty()) {
       dir_.Write("card.txt", card);
       options.insert(options.end(), {"--card", "card.txt"});
     }
+    options.insert(options.end(), {"--baud", "0"});
     options_ = options;
-    options.insert(options.end(), {"--baud", "0", "--log", "log.txt"});
-    ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+    recorder_ = std::make_unique<InProcessRecorder>(options);
+    ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
+  }
+
+  // A feature run with the link open, as the memory menu runs it, on the
+  // virtual clock (a script may set its own time of day first).
+  toolkit::ScriptOutcome Run(const std::string& script, const std::function<void()>& feature) {
+    toolkit::ScriptOutcome run = toolkit::RunScript("clock 10:00:00\n" + script, [&feature] {
+      if (RecorderConnect() != 0) return 1;
+      feature();
+      LinkClose();
+      return 0;
+    });
+    EXPECT_EQ(run.error, "") << run.transcript;
+    return run;
+  }
+
+  // The commands the recorder received since it started, without the
+  // status requests and triggers.
+  Lines Commands() const {
+    Lines commands;
+    for (const std::string& line : recorder_->Log())
+      if (line != "STATUS" && line != "TRIGGER") commands.push_back(line);
+    return commands;
+  }
+
+  // The lines of the transcript that begin with a prefix.
+  static Lines Shown(const std::string& transcript, const std::string& prefix) {
+    Lines lines;
+    std::istringstream in(transcript);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
   }
 
   // What a recorder built as the emulator was answers to a card request
@@ -75,47 +110,9 @@ class MemoryTest : public ::testing::Test {
     return SplitLines(recorder.TakeOutput(), "\r\n");
   }
 
-
-  // A feature run with the link open, as the memory menu runs it.
-  toolkit::ScriptOutcome Run(const std::string& script, const std::function<void()>& feature) {
-    toolkit::ScriptOutcome run = toolkit::RunScript(script, [&feature] {
-      if (RecorderConnect() != 0) return 1;
-      feature();
-      LinkClose();
-      return 0;
-    });
-    EXPECT_EQ(run.error, "") << run.transcript;
-    return run;
-  }
-
-  // The commands the recorder received, without the status requests; when
-  // last is given, once that command has come.
-  Lines Commands(const std::string& last = "") const {
-    if (!last.empty()) {
-      EXPECT_TRUE(sim_.WaitForLog(last)) << sim_.ReadLog();
-    }
-    Lines commands;
-    for (const std::string& line : sim_.LogLines())
-      if (line != "STATUS" && line != "TRIGGER") commands.push_back(line);
-    return commands;
-  }
-
-  // The lines of the transcript that begin with a prefix.
-  static Lines Shown(const std::string& transcript, const std::string& prefix) {
-    Lines lines;
-    std::istringstream in(transcript);
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    return lines;
-  }
-
-  static size_t Count(const Lines& lines, const std::string& line) {
-    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
-  }
-
   WorkDir dir_{"qm-memory"};
   std::vector<std::string> options_;
-  RecorderSimProcess sim_;
+  std::unique_ptr<InProcessRecorder> recorder_;
 };
 
 }  // namespace qmtest

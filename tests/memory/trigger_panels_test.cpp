@@ -44,9 +44,8 @@ TEST_F(TriggerPanelsTest, TheWritePanelOpensOnAFittedRelayKind) {
     const Lines kind = Shown(run.transcript, "set 6.6");
     EXPECT_EQ(kind, *c.shownAtOpen ? Lines{c.shownAtOpen} : Lines{}) << run.transcript;
     // Stop with the first values: they name a relay the recorder has.
-    EXPECT_EQ(Commands(";LD0"), (Lines{c.stop, ";LD0"}));
+    EXPECT_EQ(Commands(), (Lines{c.stop, ";LD0"}));
     EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
-    sim_.Stop();
     StartRecorder();
   }
 }
@@ -59,7 +58,7 @@ TEST_F(TriggerPanelsTest, SendTakesThePanelAndStopRepeatsWhatSendTook) {
           // Changed on the panel but not sent: Stop keeps to what Send took.
           "set 7 9\nset 2 1min\nevent 11\nevent 12\n",
       MemoryWritePanel);
-  EXPECT_EQ(Commands(";LD0"), (Lines{"WRTRIGGER,RUN_1,5min,4K,50,ON,E07,ON,OFF", ";LD0",
+  EXPECT_EQ(Commands(), (Lines{"WRTRIGGER,RUN_1,5min,4K,50,ON,E07,ON,OFF", ";LD0",
                                      "WRSTOP,RUN_1,5min,4K,50,ON,E07,ON,OFF", ";LD0"}));
 }
 
@@ -80,7 +79,7 @@ TEST_F(TriggerPanelsTest, TheLastTriggerCannotBeSwitchedOff) {
   EXPECT_NE(run.transcript.find("> event 6.8\nmessage \"All Triggers cannot be off\"\nfocus 6.8\nset 6.8 = 1\n"),
             std::string::npos)
       << run.transcript;
-  EXPECT_EQ(Commands(";LD0"), (Lines{"WRTRIGGER,,INTVL,0.5K,0,OFF,   ,ON,OFF", ";LD0"}));
+  EXPECT_EQ(Commands(), (Lines{"WRTRIGGER,,INTVL,0.5K,0,OFF,   ,ON,OFF", ";LD0"}));
 }
 
 TEST_F(TriggerPanelsTest, RelayNumbersBeyondTheConfigurationAreRefusedBeforeSending) {
@@ -106,13 +105,12 @@ TEST_F(TriggerPanelsTest, RelayNumbersBeyondTheConfigurationAreRefusedBeforeSend
     const std::string what = std::string(c.kind) + std::to_string(c.number);
     if (c.sent) {
       EXPECT_TRUE(Shown(run.transcript, "message").empty()) << what << run.transcript;
-      EXPECT_EQ(Commands(";LD0"), (Lines{c.sent, ";LD0"})) << what;
+      EXPECT_EQ(Commands(), (Lines{c.sent, ";LD0"})) << what;
     } else {
       EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Illegal relay number\""}) << what;
       EXPECT_EQ(Shown(run.transcript, "set 6.7").back(), "set 6.7 = 1") << what << ": the number taken before";
       EXPECT_TRUE(Commands().empty()) << what;
     }
-    sim_.Stop();
     StartRecorder();
   }
   // Without internal relays the panel checks nothing: the command refuses
@@ -120,7 +118,7 @@ TEST_F(TriggerPanelsTest, RelayNumbersBeyondTheConfigurationAreRefusedBeforeSend
   Relays(0, 0);
   auto run = Run(TRIGGER_MODE + "set 6 I\nset 7 13\nevent 10\nevent 12\n", MemoryWritePanel);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{COMMUNICATION_FAILED});
-  EXPECT_EQ(Commands(";LD0"), Lines{";LD0"});
+  EXPECT_EQ(Commands(), Lines{";LD0"});
 }
 
 TEST_F(TriggerPanelsTest, CardNamesTheDirectoryCannotListAreRefusedBeforeSending) {
@@ -136,14 +134,14 @@ TEST_F(TriggerPanelsTest, CardNamesTheDirectoryCannotListAreRefusedBeforeSending
   // No name at all is taken: the recorder chooses one.
   auto run = Run("event 10\nevent 12\n", MemoryWritePanel);
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
-  EXPECT_EQ(Commands(";LD0"), (Lines{"WRDIRECT,,INTVL,0.5K,0,ON,S01,OFF,OFF", ";LD0"}));
+  EXPECT_EQ(Commands(), (Lines{"WRDIRECT,,INTVL,0.5K,0,ON,S01,OFF,OFF", ";LD0"}));
 }
 
 TEST_F(TriggerPanelsTest, ARefusedWriteIsToldAndTheDisplayCommandStillFollows) {
   StartRecorder({"--reject", "WR"});
   auto run = Run("event 10\nevent 12\n", MemoryWritePanel);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{COMMUNICATION_FAILED});
-  EXPECT_EQ(Commands(";LD0"), (Lines{"WRDIRECT,,INTVL,0.5K,0,ON,S01,OFF,OFF", ";LD0"}));
+  EXPECT_EQ(Commands(), (Lines{"WRDIRECT,,INTVL,0.5K,0,ON,S01,OFF,OFF", ";LD0"}));
 }
 
 // ---------------------------------------------------------------- card read
@@ -151,7 +149,7 @@ TEST_F(TriggerPanelsTest, ARefusedWriteIsToldAndTheDisplayCommandStillFollows) {
 TEST_F(TriggerPanelsTest, CardReadSendsTheSelectedFileAndStopKeepsTheValues) {
   StartRecorder();
   auto run = Run("pick 1\nset 2 7\nevent 2\nevent 7\nevent 8\nevent 9\n", CardReadPanel);
-  EXPECT_EQ(Commands(";LD0"),
+  EXPECT_EQ(Commands(),
             (Lines{";TS3", ";MF0", "RDDIRECT,RUN02,7,OFF,   ,ON", ";LD0", "RDSTOP,RUN02,7,OFF,   ,ON", ";LD0"}));
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
   EXPECT_NE(run.transcript.find("hide 5\nclose 5\n"), std::string::npos);
@@ -164,7 +162,7 @@ TEST_F(TriggerPanelsTest, CardReadSetsTheFirstSampleBackForAnotherFileAndRefuses
   EXPECT_EQ(Shown(run.transcript, "message"),
             (Lines{"message \"The First Sample must be > 0\"",
                    "message \"The First Sample must be < or = Last Sample (20)\""}));
-  EXPECT_EQ(Commands(";LD0")[2], "RDDIRECT,RUN02,1,OFF,   ,ON");
+  EXPECT_EQ(Commands()[2], "RDDIRECT,RUN02,1,OFF,   ,ON");
 }
 
 TEST_F(TriggerPanelsTest, CardReadKeepsATriggerOnAndStepsOverRelaysNotFitted) {
@@ -184,7 +182,7 @@ TEST_F(TriggerPanelsTest, CardReadKeepsATriggerOnAndStepsOverRelaysNotFitted) {
       << run.transcript;
   EXPECT_NE(run.transcript.find("> event 5.4\nset 5.4 = #1 \"E\"\nset 5.5 = 1\n"), std::string::npos)
       << run.transcript;
-  EXPECT_EQ(Commands(";LD0"), (Lines{";TS3", ";MF0", "RDTRIGGER,DATA01,1,ON,E30,OFF", ";LD0"}));
+  EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0", "RDTRIGGER,DATA01,1,ON,E30,OFF", ";LD0"}));
 }
 
 TEST_F(TriggerPanelsTest, CardReadOnAnEmptyCardSaysSoAndCloses) {
@@ -201,7 +199,7 @@ TEST_F(TriggerPanelsTest, CardSettingsSendTheNameInCapitalsAndTheModelIsNoLonger
   settingsRead = 1;
   auto run = Run("set 0 keep\nset 1 #1\nevent 2\nset 1 #0\nevent 2\nevent 3\n", CardSettingsPanel);
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
-  EXPECT_EQ(Commands(";LD0"), (Lines{"LOKEEP", ";LD0", "LIKEEP", ";LD0"}));
+  EXPECT_EQ(Commands(), (Lines{"LOKEEP", ";LD0", "LIKEEP", ";LD0"}));
   EXPECT_EQ(settingsRead, 0);
 }
 
@@ -210,7 +208,7 @@ TEST_F(TriggerPanelsTest, ARefusedCardSettingsTransferIsToldAndTheDisplayCommand
   settingsRead = 1;
   auto run = Run("set 0 none\nevent 2\nevent 3\n", CardSettingsPanel);  // LI of a file the card lacks
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communcating with recorder.\""});
-  EXPECT_EQ(Commands(";LD0"), (Lines{"LINONE", ";LD0"}));
+  EXPECT_EQ(Commands(), (Lines{"LINONE", ";LD0"}));
   EXPECT_EQ(settingsRead, 0);
 }
 
