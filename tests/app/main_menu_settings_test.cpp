@@ -79,7 +79,7 @@ TEST_F(MainMenuSettingsTest, MemoryShowsTheWaitPanelAroundItsDownloadStepEveryTi
   // The menu runs over a link of its own, with the main panel hidden.
   EXPECT_EQ(Shown(run.transcript, "hide 0\nopen 2\nshow 2\n> event 2.4\nhide 2\nclose 2\nshow 0"), 2u)
       << run.transcript;
-  const Lines log = sim_.LogLines();
+  const Lines log = recorder_->Log();
   const auto listed = std::find(log.begin(), log.end(), "LF01,10");
   EXPECT_EQ(std::count(listed, log.end(), "STATUS"), 2);
 }
