@@ -104,6 +104,7 @@ int16_t LinkWrite(const char* bytes, int32_t length) {
 }
 
 int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) {
+  const toolkit::WaitingNotice waiting;
   linkError = 0;
   if (buffer.empty()) return 0;
   buffer[0] = '\0';
@@ -118,6 +119,7 @@ int16_t LinkTrigger() {
 }
 
 int16_t LinkStatus() {
+  const toolkit::WaitingNotice waiting;
   linkError = 0;
   return active->status();
 }

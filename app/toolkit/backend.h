@@ -150,6 +150,9 @@ class Backend {
   virtual void NotifyResourceFault(const std::string&) {}
   virtual void NotifyChart(const Panel&, const Control&) {}  // ChartPlot added points
   virtual void NotifyChartRange(const Panel& p, const Control& c) { NotifyChart(p, c); }  // GraphSetRange
+  // A WaitingNotice began (its text) or ended (the empty text); the backend
+  // shows the text once the wait has lasted WAITING_NOTICE_DELAY.
+  virtual void NotifyWaiting(const std::string& /*text*/) {}
 
   // Operator input.  scopePopup: only the top popup (PopupWaitEvent) may send
   // events; otherwise the shown panels and the menu bar.  wait 0 polls.

@@ -4,6 +4,7 @@
 #include "app/toolkit/scripted.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -117,6 +118,22 @@ class ScriptedBackend : public Backend {
          ShortestText(c.yMin) + ".." + ShortestText(c.yMax));
   }
   void NotifyResourceFault(const std::string& text) override { Show("resource " + Quote(text)); }
+  // A wait on the recorder: noted when it ends, if it lasted long enough to
+  // be shown (in real time on a real line, in clock time on the in-process
+  // recorder).
+  void NotifyWaiting(const std::string& text) override {
+    if (!text.empty()) {
+      waitingText_ = text;
+      waitingSince_ = clock_.Now();
+      waitingSinceReal_ = std::chrono::steady_clock::now();
+      return;
+    }
+    const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitingSinceReal_).count();
+    if (std::max(real, clock_.Now() - waitingSince_) >= WAITING_NOTICE_DELAY && !waitingText_.empty()) {
+      Show("note " + Quote(waitingText_), waitingText_);
+    }
+    waitingText_.clear();
+  }
 
   Event WaitEvent(int16_t wait, bool scopePopup) override {
     for (;;) {
@@ -508,6 +525,9 @@ class ScriptedBackend : public Backend {
   ScriptClock clock_;
   std::optional<double> waitTarget_;
   std::optional<double> idleSince_;
+  std::string waitingText_;
+  double waitingSince_ = 0;
+  std::chrono::steady_clock::time_point waitingSinceReal_;
 };
 
 std::vector<ScriptFaultReset>& FaultResets() {

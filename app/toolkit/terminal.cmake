@@ -23,4 +23,5 @@ add_library(qm_terminal
 target_include_directories(qm_terminal PUBLIC "${PROJECT_SOURCE_DIR}")
 target_include_directories(qm_terminal PRIVATE ${CURSES_INCLUDE_DIRS})
 target_compile_options(qm_terminal PRIVATE ${CURSES_CFLAGS})
-target_link_libraries(qm_terminal PUBLIC qm_toolkit PRIVATE ${QM_PANEL_LIBRARY} ${CURSES_LIBRARIES})
+find_package(Threads REQUIRED)
+target_link_libraries(qm_terminal PUBLIC qm_toolkit PRIVATE ${QM_PANEL_LIBRARY} ${CURSES_LIBRARIES} Threads::Threads)

@@ -38,7 +38,10 @@ enum class Colour : uint8_t {
   Count
 };
 
-enum Attr : uint8_t { ATTR_NONE = 0, ATTR_BOLD = 1, ATTR_DIM = 2, ATTR_REVERSE = 4, ATTR_UNDERLINE = 8 };
+// ATTR_MARK: the marked letter of a label, underlined on every terminal
+// (with colours the pairs stand in for reverse video and underline
+// elsewhere, never for the mark).
+enum Attr : uint8_t { ATTR_NONE = 0, ATTR_BOLD = 1, ATTR_DIM = 2, ATTR_REVERSE = 4, ATTR_UNDERLINE = 8, ATTR_MARK = 16 };
 
 constexpr char32_t REPLACEMENT = U'?';
 

@@ -9,13 +9,18 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "terminal.h"
 #include "terminal_chooser.h"
@@ -108,7 +113,9 @@ class TerminalBackend : public toolkit::Backend {
   }
 
   void Close() override {
+    StopNotice();
     if (!screen_) return;
+    std::lock_guard screen(screenLock_);
     for (auto& [id, w] : windows_) Destroy(w);
     windows_.clear();
     curs_set(1);
@@ -154,6 +161,28 @@ class TerminalBackend : public toolkit::Backend {
   }
   void NotifyListInsert(const toolkit::Panel&, const toolkit::Control&, int) override { dirty_ = true; }
   void NotifyChart(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
+
+  // A wait on the recorder: a thread of its own puts the notice on the
+  // bottom line once the wait has lasted WAITING_NOTICE_DELAY, while this
+  // thread is held up in the link.  Every curses call of either thread is
+  // made under screenLock_ (taken before noticeLock_), so they never meet;
+  // keys typed meanwhile stay in the terminal's input for the next wait.
+  void NotifyWaiting(const std::string& text) override {
+    if (!screen_) return;
+    std::lock_guard screen(screenLock_);
+    std::lock_guard lock(noticeLock_);
+    if (!text.empty()) {
+      waiting_ = true;
+      waitingText_ = text;
+      ++waitSerial_;
+      if (!noticeThread_.joinable()) noticeThread_ = std::thread([this] { NoticeLoop(); });
+    } else {
+      waiting_ = false;
+      ui_.SetWaiting(std::string());
+      dirty_ = true;
+    }
+    noticeWake_.notify_all();
+  }
 
   toolkit::Event WaitEvent(int16_t wait, bool scopePopup) override {
     ui_.SetScope(scopePopup);
@@ -278,7 +307,7 @@ class TerminalBackend : public toolkit::Backend {
     if (attr & ATTR_BOLD) a |= A_BOLD;
     if (attr & ATTR_DIM) a |= A_DIM;
     if (attr & ATTR_REVERSE) a |= A_REVERSE;
-    if (attr & ATTR_UNDERLINE) a |= A_UNDERLINE;
+    if (attr & (ATTR_UNDERLINE | ATTR_MARK)) a |= A_UNDERLINE;
     return a;
   }
 
@@ -327,6 +356,41 @@ class TerminalBackend : public toolkit::Backend {
   // A progress indicator or a list that changes while the program works
   // without waiting for the operator (a transfer) is drawn as it goes, at
   // most every BUSY_DRAW_SECONDS so that drawing never slows the work.
+  void NoticeLoop() {
+    std::unique_lock lock(noticeLock_);
+    for (;;) {
+      noticeWake_.wait(lock, [&] { return stopNotice_ || waiting_; });
+      if (stopNotice_) return;
+      const uint64_t serial = waitSerial_;
+      auto over = [&] { return stopNotice_ || !waiting_ || waitSerial_ != serial; };
+      if (!noticeWake_.wait_for(lock, std::chrono::duration<double>(toolkit::WAITING_NOTICE_DELAY), over)) {
+        lock.unlock();
+        {
+          std::lock_guard screen(screenLock_);
+          std::lock_guard again(noticeLock_);
+          if (!over() && screen_) {
+            ui_.SetWaiting(waitingText_);
+            dirty_ = true;
+            FlushLocked();
+          }
+        }
+        lock.lock();
+      }
+      noticeWake_.wait(lock, over);
+    }
+  }
+
+  void StopNotice() {
+    {
+      std::lock_guard lock(noticeLock_);
+      stopNotice_ = true;
+      noticeWake_.notify_all();
+    }
+    if (noticeThread_.joinable()) noticeThread_.join();
+    std::lock_guard lock(noticeLock_);
+    stopNotice_ = false;
+  }
+
   void FlushWhileBusy() {
     const double now = toolkit::RealSeconds();
     if (now >= lastBusyDraw_ && now - lastBusyDraw_ < BUSY_DRAW_SECONDS) return;
@@ -342,6 +406,11 @@ class TerminalBackend : public toolkit::Backend {
   }
 
   void Flush() {
+    std::lock_guard screen(screenLock_);
+    FlushLocked();
+  }
+
+  void FlushLocked() {
     if (!screen_) return;
     if (ui_.TakeRedraw()) {
       clearok(curscr, TRUE);
@@ -402,6 +471,7 @@ class TerminalBackend : public toolkit::Backend {
   // within the time-out; the result is empty for input that is not a key
   // (a resize, an unknown sequence).
   std::optional<Key> ReadKey(int timeoutMs, bool& gotKey) {
+    std::lock_guard screen(screenLock_);
     wtimeout(stdscr, timeoutMs);
     wint_t ch = 0;
     const int kind = wget_wch(stdscr, &ch);
@@ -490,8 +560,17 @@ class TerminalBackend : public toolkit::Backend {
   bool utf8_ = false;
   bool colours_ = false;
   bool dimByAttribute_ = false;
-  bool dirty_ = true;
+  std::atomic<bool> dirty_ = true;
   double lastBusyDraw_ = -1;
+  // The notice of a long wait (NotifyWaiting).
+  std::mutex screenLock_;
+  std::mutex noticeLock_;
+  std::condition_variable noticeWake_;
+  std::thread noticeThread_;
+  bool waiting_ = false;
+  bool stopNotice_ = false;
+  uint64_t waitSerial_ = 0;
+  std::string waitingText_;
   std::map<int, Window> windows_;
 };
 

@@ -45,9 +45,9 @@ void ConfirmDialog::Render(CellBuffer& cells, Rect& place, int screenRows, int s
   noButton_ = {row, mid + 2, 1, 6};
   const Style on{Colour::Focus, ATTR_REVERSE | ATTR_BOLD}, off{Colour::Button, ATTR_NONE};
   cells.PutText(row, yesButton_.col, std::string_view("[ Yes ]"), selectedYes_ ? on : off);
-  cells.Put(row, yesButton_.col + 2, U'Y', Style{selectedYes_ ? Colour::Focus : Colour::Hotkey, static_cast<uint8_t>((selectedYes_ ? on.attr : 0) | ATTR_UNDERLINE)});
+  cells.Put(row, yesButton_.col + 2, U'Y', Style{selectedYes_ ? Colour::Focus : Colour::Hotkey, static_cast<uint8_t>((selectedYes_ ? on.attr : 0) | ATTR_UNDERLINE | ATTR_MARK)});
   cells.PutText(row, noButton_.col, std::string_view("[ No ]"), selectedYes_ ? off : on);
-  cells.Put(row, noButton_.col + 2, U'N', Style{selectedYes_ ? Colour::Hotkey : Colour::Focus, static_cast<uint8_t>((selectedYes_ ? 0 : on.attr) | ATTR_UNDERLINE)});
+  cells.Put(row, noButton_.col + 2, U'N', Style{selectedYes_ ? Colour::Hotkey : Colour::Focus, static_cast<uint8_t>((selectedYes_ ? 0 : on.attr) | ATTR_UNDERLINE | ATTR_MARK)});
 }
 
 bool ConfirmDialog::HandleKey(const Key& key, const Rect& place) {

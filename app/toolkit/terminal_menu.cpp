@@ -139,7 +139,7 @@ void MenuBarView::Render(std::vector<Layer>& layers, int cols) const {
     bar.cells.PutText(0, titles[i].col + 1, label.text, style);
     if (label.hotkeyCell >= 0 && menu.enabled)
       bar.cells.Put(0, titles[i].col + 1 + label.hotkeyCell, label.text[static_cast<size_t>(label.hotkeyCell)],
-                    Style{style.colour, static_cast<uint8_t>(style.attr | ATTR_UNDERLINE)});
+                    Style{style.colour, static_cast<uint8_t>(style.attr | ATTR_UNDERLINE | ATTR_MARK)});
   }
   layers.push_back(std::move(bar));
   const Rect drop = DropPlace(cols);
@@ -164,7 +164,7 @@ void MenuBarView::Render(std::vector<Layer>& layers, int cols) const {
     menu.cells.PutText(row, 2, label.text, style, drop.width - 4);
     if (label.hotkeyCell >= 0 && usable)
       menu.cells.Put(row, 2 + label.hotkeyCell, label.text[static_cast<size_t>(label.hotkeyCell)],
-                     Style{style.colour, static_cast<uint8_t>(style.attr | ATTR_UNDERLINE)});
+                     Style{style.colour, static_cast<uint8_t>(style.attr | ATTR_UNDERLINE | ATTR_MARK)});
   }
   layers.push_back(std::move(menu));
 }

@@ -25,7 +25,7 @@ void RenderControl(const Panel& panel, const Control& control, bool focused, con
     cells.PutText(originRow + row, originCol + col, label.text, normal);
     if (label.hotkeyCell >= 0 && !dim)
       cells.Put(originRow + row, originCol + col + label.hotkeyCell, label.text[static_cast<size_t>(label.hotkeyCell)],
-                Style{Colour::Hotkey, ATTR_BOLD | ATTR_UNDERLINE});
+                Style{Colour::Hotkey, ATTR_BOLD | ATTR_UNDERLINE | ATTR_MARK});
   };
   const int fr = originRow + cp.field.row, fc = originCol + cp.field.col;
   switch (control.kind) {
@@ -71,7 +71,7 @@ void RenderControl(const Panel& panel, const Control& control, bool focused, con
       cells.PutText(fr, textCol, label.text, button);
       if (label.hotkeyCell >= 0 && !dim)
         cells.Put(fr, textCol + label.hotkeyCell, label.text[static_cast<size_t>(label.hotkeyCell)],
-                  Style{button.colour, static_cast<uint8_t>(button.attr | ATTR_UNDERLINE)});
+                  Style{button.colour, static_cast<uint8_t>(button.attr | ATTR_UNDERLINE | ATTR_MARK)});
       break;
     }
     case ControlKind::Progress: {

@@ -457,7 +457,11 @@ void Ui::Render(std::vector<Layer>& layers) {
   }
   if (!dialogs_.empty()) cursor_.reset();
 
-  layers.push_back(HintLayer(note_, HintLine(), rows_, cols_));
+  if (!waiting_.empty()) {
+    layers.push_back(HintLayer(waiting_, std::string(), rows_, cols_));
+  } else {
+    layers.push_back(HintLayer(note_, HintLine(), rows_, cols_));
+  }
 }
 
 CellBuffer Ui::Screen() {

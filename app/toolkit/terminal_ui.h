@@ -89,6 +89,10 @@ class Ui {
   // A key held while the screen was too small, once it is large enough.
   std::optional<Key> TakeHeld();
 
+  // While the program waits on the recorder: the bottom line shows only
+  // this text (empty: the wait is over).
+  void SetWaiting(std::string text) { waiting_ = std::move(text); }
+
   // A short note on the hint line until the next key (a refused value).
   const std::string& Note() const { return note_; }
   bool TakeBell() { bool b = bell_; bell_ = false; return b; }
@@ -138,6 +142,7 @@ class Ui {
   std::vector<Dialog*> dialogs_;
   std::vector<Rect> dialogPlaces_;
   std::string note_;
+  std::string waiting_;
   bool bell_ = false;
   bool scopePopup_ = false;
   bool redraw_ = false;

@@ -21,6 +21,7 @@ namespace toolkit {
 namespace {
 
 Backend* installed = nullptr;
+int waitingDepth = 0;
 bool opened = false;
 Model model;
 MenuBar openBar;
@@ -157,6 +158,14 @@ bool Model::MenuNumberUsable(int16_t number) const {
 }
 
 Model& GetModel() { return model; }
+
+WaitingNotice::WaitingNotice(const char* text) {
+  if (waitingDepth++ == 0 && installed) installed->NotifyWaiting(text && *text ? text : WAITING_FOR_RECORDER);
+}
+
+WaitingNotice::~WaitingNotice() {
+  if (--waitingDepth == 0 && installed) installed->NotifyWaiting(std::string());
+}
 
 void ToolkitInstallBackend(Backend* backend) {
   installed = backend;

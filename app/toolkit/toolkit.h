@@ -120,3 +120,24 @@ double ClockSeconds();
 void ClockWait(double seconds);
 const char* ClockDateText();  // "MM-DD-YYYY"
 const char* ClockTimeText();  // "HH:MM:SS"
+
+namespace toolkit {
+
+// The program waits on something outside (the recorder) and takes no events
+// meanwhile.  While a WaitingNotice lives, the backend says so once the wait
+// has lasted WAITING_NOTICE_DELAY seconds: the terminal on its bottom line,
+// the script with a "note" line of its transcript (written when the wait
+// ends).  Keys typed meanwhile are kept for the next event wait.  Notices
+// nest; the outermost one counts.  The link's waits make one each.
+constexpr const char* WAITING_FOR_RECORDER = "waiting for the recorder ...";
+constexpr double WAITING_NOTICE_DELAY = 0.5;
+
+class WaitingNotice {
+ public:
+  explicit WaitingNotice(const char* text = WAITING_FOR_RECORDER);
+  ~WaitingNotice();
+  WaitingNotice(const WaitingNotice&) = delete;
+  WaitingNotice& operator=(const WaitingNotice&) = delete;
+};
+
+}  // namespace toolkit

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/recorder_sim_process.h"
 
 namespace {
 
@@ -258,6 +261,107 @@ TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
       EXPECT_NE(shown.find(c.sizeLine), std::string::npos) << shown;
     }
   }
+}
+
+// The text of the cells drawn on the focus colour's yellow background, line
+// by line, from a screen with its colours (capture-pane -e).
+std::string FocusedText(const std::string& coloured) {
+  std::string out;
+  bool yellow = false;
+  for (size_t i = 0; i < coloured.size(); ++i) {
+    if (coloured[i] == '\x1b' && i + 1 < coloured.size() && coloured[i + 1] == '[') {
+      size_t end = coloured.find_first_of("ABCDHJKmsu", i + 2);
+      if (end == std::string::npos) break;
+      if (coloured[end] == 'm') {
+        std::string params = coloured.substr(i + 2, end - i - 2);
+        size_t at = 0;
+        do {
+          const size_t next = params.find(';', at);
+          const std::string p = params.substr(at, next == std::string::npos ? std::string::npos : next - at);
+          if (p.empty() || p == "0" || p == "49" || (p.size() == 2 && p[0] == '4' && p != "43")) yellow = false;
+          if (p == "43") yellow = true;
+          at = next == std::string::npos ? next : next + 1;
+        } while (at != std::string::npos);
+      }
+      i = end;
+      continue;
+    }
+    if (coloured[i] == '\n') {
+      if (!out.empty() && out.back() != '\n') out += '\n';
+      continue;
+    }
+    if (yellow) out += coloured[i];
+  }
+  return out;
+}
+
+// What a new user meets: the main panel and the communication panel drawn
+// whole, the focus shown at once, Tab by column, the marked letters, a hint
+// for a refused key and Esc on a one-button panel; on 80x24 and on 80x25,
+// whose last row then stays empty.
+class FirstContact : public ::testing::TestWithParam<int> {};
+
+TEST_P(FirstContact, PanelsWholeFocusShownTabByColumnLettersAndHints) {
+  const int rows = GetParam();
+  Tmux tmux;
+  ASSERT_TRUE(tmux.Start(80, rows));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("Tab next")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  for (const char* text : {"About", "Communication", "Memory", "Data acquisition", "Channel display", "Settings",
+                           "Constants", "Exit", "\u2514\u2500"}) {
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
+  EXPECT_NE(FocusedText(tmux.ColouredScreen()).find("About"), std::string::npos) << "focus shown before any key";
+
+  tmux.Keys({"c"});  // the marked letter of Communication
+  ASSERT_TRUE(tmux.WaitFor("Partial option")) << tmux.Screen();
+  screen = tmux.Screen();
+  for (const char* text : {"Interface", "GPIB address", "Serial port", "Baud rate", "Data bits", "Parity", "Stop bits",
+                           "Sample rate (s)", "Temperature unit", "Internal relays", "External relays",
+                           "Chart full scale", "[   OK   ]", "Esc OK"}) {
+    EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
+  }
+  // The last line of the screen is the hint line; nothing below it.
+  const size_t lastLine = screen.rfind("Esc OK");
+  EXPECT_EQ(std::count(screen.begin() + static_cast<std::ptrdiff_t>(lastLine), screen.end(), '\n'), 1) << screen;
+  EXPECT_NE(FocusedText(tmux.ColouredScreen()).find("RS-232"), std::string::npos);
+
+  // Down the left column (the dimmed GPIB address skipped), then the right.
+  tmux.Keys({"Tab"});
+  ASSERT_TRUE(tmux.WaitFor("\x1b[43m\u25c2COM2", true, true)) << tmux.ColouredScreen();
+  tmux.Keys({"Tab", "Tab", "Tab", "Tab", "Tab"});
+  ASSERT_TRUE(tmux.WaitFor("Enter accept")) << tmux.Screen();
+  EXPECT_EQ(FocusedText(tmux.ColouredScreen()), "2       \n") << "the sample rate, top of the right column";
+  tmux.Keys({"Down"});
+  ASSERT_TRUE(tmux.WaitFor("\x1b[43m\u25c2Fahrenheit", true, true)) << tmux.ColouredScreen();
+  tmux.Keys({"Up", "a"});
+  ASSERT_TRUE(tmux.WaitFor("Type a number")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("Sample rate (s)   2 "), std::string::npos) << "the letter was not typed";
+
+  tmux.Keys({"Escape"});  // OK, the panel's one way out
+  ASSERT_TRUE(tmux.WaitFor("Partial option", false)) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"x"});  // Exit by its letter
+  EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FirstContact, ::testing::Values(24, 25),
+                         [](const ::testing::TestParamInfo<int>& info) { return "80x" + std::to_string(info.param); });
+
+TEST(QmOnTerminal, AWaitOnASilentRecorderIsShownAndKeysTypedMeanwhileAreKept) {
+  Tmux tmux;
+  qmtest::RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(tmux.Dir(), {"--mute"})) << sim.Error();
+  ASSERT_TRUE(tmux.Start(80, 24));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"h"});  // the channel display opens the link: the recorder stays silent
+  ASSERT_TRUE(tmux.WaitFor("waiting for the recorder ...")) << tmux.Screen();
+  tmux.Keys({"Enter"});  // typed during the wait: it answers the message that follows
+  ASSERT_TRUE(tmux.WaitFor("waiting for the recorder ...", false)) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("Error in communicating with recorder", false)) << tmux.Screen();
+  tmux.Keys({"x"});
+  EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
 
 TEST(QmWithoutTerminal, SaysTheDisplayCannotBeDrivenAndEndsWithStatusOne) {

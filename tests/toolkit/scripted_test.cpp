@@ -223,6 +223,28 @@ TEST_F(ScriptTest, BlockingWaitsLetTheWholeTimePass) {
   EXPECT_NEAR(seconds, 30.1, 1 / 18.2065);
 }
 
+TEST_F(ScriptTest, ALongWaitOnTheRecorderIsNotedWhenItEnds) {
+  // Waits on the virtual clock, as the in-process recorder makes them: one
+  // longer than a moment is noted once (nested notices count as one), a
+  // short one not at all.
+  auto run = RunScript("clock 10:00:00\n", [] {
+    {
+      WaitingNotice outer;
+      WaitingNotice inner;
+      ClockWait(0.6);
+    }
+    {
+      WaitingNotice quick;
+      ClockWait(0.1);
+    }
+    PopupMessage("Error in communicating with recorder");
+    return 0;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.transcript,
+            "> clock 10:00:00\nnote \"waiting for the recorder ...\"\nmessage \"Error in communicating with recorder\"\n");
+}
+
 // A polling loop notices a list selection on a turn without an event, as
 // when the operator moves through a list: 'pick' must leave the program such
 // a turn before the next line's event arrives.

@@ -144,6 +144,9 @@ TEST_F(TerminalUiTest, EscPressesThePanelsWayOutAndAButtonsLetterPressesIt) {
   C(6).escape = true;
   C(6).label = "&OK";
   P().focus = 2;
+  // The button's marked letter stays marked on a colour terminal too.
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  EXPECT_TRUE(ui.Screen().At(place.row + 1 + 5, place.col + 1 + 3).attr & terminal::ATTR_MARK);
   EXPECT_NE(ui.Screen().RowText(24).find("Esc OK"), std::string::npos) << ui.Screen().RowText(24);
   Keys({K(KeyCode::Escape)});
   EXPECT_EQ(Events(), (EventList{{0, 6}}));
