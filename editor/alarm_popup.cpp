@@ -8,6 +8,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/number_text.h"
+#include "editor/range_panel.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 #include "settings/model.h"
@@ -122,32 +123,19 @@ int16_t SetpointLimits(int16_t channel, double* lower, double* upper) {
     b = c.spanRight[channel - MEASURING_CHANNELS];
   } else if (Measuring(channel)) {
     const ChannelRanges& r = *recorderSettings.channelRanges;
-    switch (r.inputType[channel]) {
-      case INPUT_UL: {
-        const int table = std::clamp(r.rangeCode[channel] - RANGE_UL1, 0, USER_TABLES - 1);
-        const int16_t d = recorderSettings.userTables->decimals[table];
-        a = ValueFromWire(-20000, d);
-        b = ValueFromWire(20000, d);
-        break;
-      }
-      case INPUT_DELTA:
-      case INPUT_VOLT:
-      case INPUT_TC:
-      case INPUT_RTD:
-      case INPUT_ACV:
-      case INPUT_ACA:
-      case INPUT_RRJC:
-        if (r.scaleOn[channel] == 1) {
-          a = r.scaleLeft[channel];
-          b = r.scaleRight[channel];
-        } else {
-          a = RangeMinimum(r.rangeCode[channel], commConfig.temperatureUnit);
-          b = RangeMaximum(r.rangeCode[channel], commConfig.temperatureUnit);
-        }
-        break;
-      default:  // SKIP, DI: only 0
-        break;
-    }
+    const int16_t type = r.inputType[channel];
+    if (type == INPUT_UL) {
+      const int table = std::clamp(r.rangeCode[channel] - RANGE_UL1, 0, USER_TABLES - 1);
+      const int16_t d = recorderSettings.userTables->decimals[table];
+      a = ValueFromWire(-20000, d);
+      b = ValueFromWire(20000, d);
+    } else if (MeasuresOnItsRange(type) && r.scaleOn[channel] == 1) {
+      a = r.scaleLeft[channel];
+      b = r.scaleRight[channel];
+    } else if (MeasuresOnItsRange(type)) {
+      a = RangeMinimum(r.rangeCode[channel], commConfig.temperatureUnit);
+      b = RangeMaximum(r.rangeCode[channel], commConfig.temperatureUnit);
+    }  // SKIP, DI: only 0
   } else {
     status = -1;
   }

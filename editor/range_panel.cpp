@@ -69,22 +69,6 @@ Enabled EnabledFor(int16_t type) {
   }
 }
 
-// The types whose span the operator may type.
-bool TakesSpan(int16_t type) {
-  switch (type) {
-    case INPUT_DELTA:
-    case INPUT_VOLT:
-    case INPUT_TC:
-    case INPUT_RTD:
-    case INPUT_ACV:
-    case INPUT_ACA:
-    case INPUT_RRJC:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool PlainMeasuring(int16_t type) { return type >= INPUT_VOLT && type <= INPUT_ACA; }
 
 // The controls the panel reads and fills as they stand.  Rings are set by
@@ -138,7 +122,7 @@ PartialBounds PartialBoundsOf(int ch) {
 
 int16_t SpanEntry(int16_t panel, int16_t control, int ch) {
   ChannelRanges& r = Ranges();
-  if (!TakesSpan(r.inputType[ch])) return 0;  // the refill shows the old value
+  if (!MeasuresOnItsRange(r.inputType[ch])) return 0;  // the refill shows the old value
   const int unit = commConfig.temperatureUnit;
   const int16_t low = RangeMinimum(r.rangeCode[ch], unit);
   const int16_t high = RangeMaximum(r.rangeCode[ch], unit);
@@ -360,6 +344,21 @@ bool ApplySelectorValue(int ch, int v) {
 
 namespace editor {
 
+bool MeasuresOnItsRange(int16_t inputType) {
+  switch (inputType) {
+    case INPUT_DELTA:
+    case INPUT_VOLT:
+    case INPUT_TC:
+    case INPUT_RTD:
+    case INPUT_ACV:
+    case INPUT_ACA:
+    case INPUT_RRJC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int16_t SelectorValueOf(int16_t channel) {
   const ChannelRanges& r = Ranges();
   switch (r.inputType[channel]) {
@@ -401,7 +400,7 @@ int16_t SpanDecimalsFromText(double a, double b, const char* text) {
   a = std::fabs(a);
   b = std::fabs(b);
   int n = 0;
-  if (const char* point = std::strchr(text, '.')) {
+  if (const char* point = text ? std::strchr(text, '.') : nullptr) {
     for (const char* c = point + 1; *c >= '0' && *c <= '9'; ++c) ++n;
   }
   // Neither end may lose what it holds: the end not typed keeps its stored

@@ -60,6 +60,11 @@ inline constexpr int16_t SELECTOR_DELTA = 46;
 inline constexpr int16_t SELECTOR_RRJC = 47;
 inline constexpr int16_t SELECTOR_VALUES = 48;
 
+// The input types measured on a row of RANGE_TABLE (DELTA, VOLT, TC, RTD,
+// ACV, ACA, RRJC): their span is typed within the range's limits, and their
+// setpoints lie within them (or within the scale).
+bool MeasuresOnItsRange(int16_t inputType);
+
 // The selector value of a measuring channel: 45, 46, 47 for SKIP, DELTA,
 // RRJC, else its rangeCode.
 int16_t SelectorValueOf(int16_t channel);

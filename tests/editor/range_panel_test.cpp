@@ -399,7 +399,7 @@ TEST_F(RangePanelTest, PartialRecordingOnPutsALimitOutsideTheSpanOneStepAboveIts
 TEST_F(RangePanelTest, ThePrintFormatRingShowsAnAbsentValueAndStoresTheChosenOne) {
   generalSettings.intervalLongForm = 1;
   std::string t = OnChannel(3, "set 17 3\nevent 17\nset 2 OVEN\nevent 2\n");
-  EXPECT_TRUE(Shown(t, "set 26.17 = #0 \"none\"")) << t;
+  EXPECT_TRUE(Shown(t, "set 26.17 = #0 \"None\"")) << t;
   EXPECT_EQ(Options().printFormatValue[3], 3);
   EXPECT_STREQ(Options().tag[3], "OVEN");
   EXPECT_EQ(Ranges().changed[3], 1);
