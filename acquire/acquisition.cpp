@@ -11,9 +11,7 @@
 #include "app/toolkit/scripted.h"
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
-#include "link/gpib.h"
 #include "link/recorder_commands.h"
-#include "link/serial_port.h"
 #include "settings/model.h"
 
 int16_t acquisitionActive = 0;
@@ -53,31 +51,6 @@ double Elapsed(double then, double now) {
 
 size_t Channels() { return static_cast<size_t>(std::clamp<int16_t>(acquisitionChannels, 0, READING_CHANNELS)); }
 
-// After a failed request or read: true when the line itself is gone (an
-// unplugged adapter, a hung-up line), not when the recorder is slow or says
-// something odd.  The measurement primitives keep only their negative code in
-// linkError, so the cause is taken from the service that failed.
-bool LineGone() {
-  if (recorderLink.handle == -1) return true;
-  if (recorderLink.transport == INTERFACE_GPIB) {
-    const int16_t e = GpibError();
-    return e == GPIB_ERR_SYSTEM || e == GPIB_ERR_HANDLE;
-  }
-  const int16_t e = SerialLastError();
-  return e == SERIAL_ERR_HANGUP || e == SERIAL_ERR_IO || e == SERIAL_ERR_NOT_OPEN || e == SERIAL_ERR_NO_DEVICE;
-}
-
-// Opens the link again with the configured settings, without a message.
-int16_t ReopenLink() {
-  const CommConfig& c = commConfig;
-  const bool baudKnown = c.baudIndex >= 0 && c.baudIndex < static_cast<int16_t>(BAUD_RATES.size());
-  const bool portKnown = c.port >= 1 && c.port <= static_cast<int16_t>(SERIAL_PORT_ADDRESSES.size());
-  return LinkOpen(c.interface, c.port, baudKnown ? BAUD_RATES[static_cast<size_t>(c.baudIndex)] : 0, c.dataBits,
-                  c.parity, c.stopBits, c.gpibAddress,
-                  portKnown ? SERIAL_PORT_ADDRESSES[static_cast<size_t>(c.port - 1)] : 0,
-                  portKnown ? SERIAL_PORT_IRQS[static_cast<size_t>(c.port - 1)] : 0);
-}
-
 // The newest reading becomes row 0; the oldest row is reused for it.
 void RotateHistory() {
   if (!readingHistory[0]) return;
@@ -95,7 +68,7 @@ bool ReadReply(size_t channels) {
   int16_t r = ReadMeasurements(values, marks(0), marks(1), marks(2), marks(3), marks(4), marks(5),
                                std::span<int16_t>(replyKinds.data(), channels));
   if (r != 0) {
-    if (LineGone()) linkLost = true;
+    if (LinkLineGone()) linkLost = true;
     replyValues.fill(static_cast<double>(FAILED_READING_VALUE));
     return false;
   }
@@ -166,12 +139,12 @@ void WaitForSampleTime() {
   wait.requestTime = now;
   wait.lastGrowth = now;
   if (linkLost) {
-    if (ReopenLink() != 0) return;  // the reading of this period fails at the next step
+    if (LinkOpenConfigured() != 0) return;  // the reading of this period fails at the next step
     linkLost = false;
   }
   wait.requestSent = RequestMeasurements(1, static_cast<int16_t>(channels)) == 0;
   if (!wait.requestSent) {
-    if (LineGone()) linkLost = true;
+    if (LinkLineGone()) linkLost = true;
     return;
   }
   wait.bound = ReplyTimeBound(static_cast<int16_t>(channels));

@@ -3,6 +3,7 @@
 
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
+#include "link/gpib.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "link/transport_gpib.h"
@@ -18,6 +19,19 @@ namespace {
 const Transport* substitute = nullptr;
 // The transport of the last LinkOpen; the operations go to it, open or not.
 const Transport* active = &SERIAL_TRANSPORT;
+
+// The service's cause (300 + n, 700 + n) of the last operation that failed
+// on the line, 0 after one that succeeded.  The measurement primitives keep
+// only their negative code in linkError; LinkLineGone reads the cause here.
+int16_t lastCause = 0;
+
+bool ServiceCause(int16_t error) { return error >= LINK_ERR_SERIAL_BASE; }
+
+// A leaf operation's result, with its cause noted.
+int16_t Noted(int16_t result) {
+  lastCause = result != 0 && ServiceCause(linkError) ? linkError : 0;
+  return result;
+}
 
 // Releases whatever the link holds, without touching linkError.
 void Release() {
@@ -48,18 +62,7 @@ int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code
 }
 
 int16_t RecorderConnect() {
-  const CommConfig& c = commConfig;
-  // Fields outside their tables give values the link refuses, never a read
-  // outside a table.
-  int32_t baud = c.baudIndex >= 0 && c.baudIndex < static_cast<int16_t>(BAUD_RATES.size())
-                     ? BAUD_RATES[static_cast<size_t>(c.baudIndex)]
-                     : 0;
-  bool portKnown = c.port >= 1 && c.port <= static_cast<int16_t>(SERIAL_PORT_ADDRESSES.size());
-  int16_t uartBase = portKnown ? SERIAL_PORT_ADDRESSES[static_cast<size_t>(c.port - 1)] : 0;
-  int16_t irq = portKnown ? SERIAL_PORT_IRQS[static_cast<size_t>(c.port - 1)] : 0;
-  int16_t result = LinkOpen(c.interface, c.port, baud, c.dataBits, c.parity, c.stopBits,
-                            c.gpibAddress, uartBase, irq);
-  if (result != 0) {
+  if (LinkOpenConfigured() != 0) {
     PopupMessage("Error in communicating with recorder");
     return 1;
   }
@@ -70,6 +73,7 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
                  int16_t stopBits, int16_t gpibAddress, int16_t uartBase, int16_t interruptLine) {
   qmlink::Release();
   linkError = 0;
+  qmlink::lastCause = 0;
   if (RangeCheck(port, SERIAL_MAX_PORT, 0, -1) != 0) return -1;
 
   if (qmlink::substitute) {
@@ -79,7 +83,7 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
   }
   const qmlink::LinkParameters parameters = {interface, port,        baud,     dataBits,     parity,
                                              stopBits,  gpibAddress, uartBase, interruptLine};
-  int16_t result = active->open(parameters);
+  int16_t result = qmlink::Noted(active->open(parameters));
   if (result != 0) {
     recorderLink.handle = -1;
     return result;
@@ -87,7 +91,7 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
 
   if (LinkStatus() >= 0) return 0;
 
-  result = active->probeFailed();
+  result = qmlink::Noted(active->probeFailed());
   recorderLink.handle = -1;
   return result;
 }
@@ -100,7 +104,7 @@ int16_t LinkClose() {
 
 int16_t LinkWrite(const char* bytes, int32_t length) {
   linkError = 0;
-  return active->write(bytes, length);
+  return qmlink::Noted(active->write(bytes, length));
 }
 
 int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) {
@@ -110,7 +114,7 @@ int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) 
   buffer[0] = '\0';
   int32_t max = maxLength < 0 ? 0 : maxLength;
   if (max > static_cast<int32_t>(buffer.size()) - 1) max = static_cast<int32_t>(buffer.size()) - 1;
-  return active->readLine(buffer.data(), max, terminator);
+  return qmlink::Noted(active->readLine(buffer.data(), max, terminator));
 }
 
 int16_t LinkTrigger() {
@@ -121,7 +125,15 @@ int16_t LinkTrigger() {
 int16_t LinkStatus() {
   const toolkit::WaitingNotice waiting;
   linkError = 0;
-  return active->status();
+  const int16_t status = active->status();
+  // On RS-232 the status goes through LinkWrite and LinkReadLine, which
+  // noted a cause; the GPIB poll leaves its own in linkError.
+  if (status >= 0) {
+    qmlink::lastCause = 0;
+  } else if (qmlink::ServiceCause(linkError)) {
+    qmlink::lastCause = linkError;
+  }
+  return status;
 }
 
 void LinkSetTimeout(int16_t longTimeout) {
@@ -139,3 +151,30 @@ int32_t LinkInputCount() {
 }
 
 void LinkPause() { ClockWait(1.0); }
+
+int16_t LinkOpenConfigured() {
+  const CommConfig& c = commConfig;
+  // Fields outside their tables give values the link refuses, never a read
+  // outside a table.
+  int32_t baud = c.baudIndex >= 0 && c.baudIndex < static_cast<int16_t>(BAUD_RATES.size())
+                     ? BAUD_RATES[static_cast<size_t>(c.baudIndex)]
+                     : 0;
+  bool portKnown = c.port >= 1 && c.port <= static_cast<int16_t>(SERIAL_PORT_ADDRESSES.size());
+  int16_t uartBase = portKnown ? SERIAL_PORT_ADDRESSES[static_cast<size_t>(c.port - 1)] : 0;
+  int16_t irq = portKnown ? SERIAL_PORT_IRQS[static_cast<size_t>(c.port - 1)] : 0;
+  return LinkOpen(c.interface, c.port, baud, c.dataBits, c.parity, c.stopBits, c.gpibAddress, uartBase, irq);
+}
+
+bool LinkLineGone() {
+  if (recorderLink.handle == -1) return true;
+  const int16_t cause = qmlink::lastCause;
+  if (cause >= LINK_ERR_GPIB_BASE) {
+    const int16_t n = static_cast<int16_t>(cause - LINK_ERR_GPIB_BASE);
+    return n == GPIB_ERR_SYSTEM || n == GPIB_ERR_HANDLE;
+  }
+  if (cause >= LINK_ERR_SERIAL_BASE) {
+    const int16_t n = static_cast<int16_t>(cause - LINK_ERR_SERIAL_BASE);
+    return n == SERIAL_ERR_HANGUP || n == SERIAL_ERR_IO || n == SERIAL_ERR_NOT_OPEN || n == SERIAL_ERR_NO_DEVICE;
+  }
+  return false;
+}

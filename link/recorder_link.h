@@ -64,6 +64,16 @@ constexpr int16_t GPIB_TIMEOUT_SHORT = 11;   // 1 s
 // Opens the link with the CommConfig choices; on failure shows "Error in
 // communicating with recorder" and returns 1, else 0.
 int16_t RecorderConnect();
+// Opens the link with the CommConfig choices as RecorderConnect does, without
+// a message: LinkOpen's result.  The acquisition opens a line that went away
+// again with it each time a reading is due.
+int16_t LinkOpenConfigured();
+// True when the link is not open, or the last operation that failed on it
+// found the line itself gone (the port hung up or failed, the device is
+// missing, the GPIB adapter's line failed), as opposed to a recorder that is
+// silent or answers something odd.  The measurement primitives keep only
+// their negative code in linkError; this keeps the service's cause.
+bool LinkLineGone();
 
 int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits, int16_t parity,
                  int16_t stopBits, int16_t gpibAddress, int16_t uartBase, int16_t interruptLine);

@@ -134,6 +134,11 @@ struct Emulator {
   int deviceAddress = 0;     // the address the link talks to
   std::string talk;          // what the recorder has to say and no read took yet
   std::string leftover;      // the rest of a reply line longer than the last read
+
+  // The unplug fault: the line is out until then; the link that was open
+  // when it went stays dead until it is opened again.
+  double unpluggedUntil = -1;
+  bool dead = false;
 };
 
 Emulator e;
@@ -156,9 +161,25 @@ int16_t GpibFailure(int16_t error) {
 
 bool Addressed() { return e.deviceAddress == e.place.gpibAddress; }
 
-// The recorder hung up and the program has taken its last bytes: the line
-// is gone.
+// Pulls the line out when the recorder's unplug fault falls due: what was
+// on its way is lost, the open link is dead.  True while it is out.
+bool Unplugged() {
+  if (e.recorder->UnplugDue()) {
+    e.recorder->Unplugged();
+    e.unpluggedUntil = Now() + e.recorder->Config().faults.unplugSeconds;
+    e.dead = e.open;
+    e.fromRecorder.Reset(e.bytesPerSecond);
+    e.talk.clear();
+    e.leftover.clear();
+  }
+  return e.unpluggedUntil >= 0 && Now() < e.unpluggedUntil;
+}
+
+// The recorder hung up and the program has taken its last bytes, or the
+// line was pulled out under the open link: the line is gone.
 bool Gone() {
+  Unplugged();
+  if (e.dead) return true;
   if (!e.recorder->HungUp()) return false;
   return e.gpib ? e.talk.empty() : e.fromRecorder.Waiting() == 0;
 }
@@ -168,7 +189,7 @@ bool Gone() {
 int16_t OpenSerial(const LinkParameters& p) {
   int16_t error = SerialSettingsError(p.port, p.baud, p.parity, p.dataBits, p.stopBits,
                                       LINK_INPUT_QUEUE_SIZE, LINK_OUTPUT_QUEUE_SIZE);
-  if (error == SERIAL_OK && (e.place.gpib || p.port != e.place.port || e.recorder->HungUp())) {
+  if (error == SERIAL_OK && (e.place.gpib || p.port != e.place.port || e.recorder->HungUp() || Unplugged())) {
     error = SERIAL_ERR_NO_DEVICE;
   }
   if (error != SERIAL_OK) {
@@ -176,6 +197,7 @@ int16_t OpenSerial(const LinkParameters& p) {
     return -2;
   }
   e.open = true;
+  e.dead = false;
   e.lastError = SERIAL_OK;
   e.timeout = LINK_TIMEOUT_NORMAL;
   e.bytesPerSecond = static_cast<double>(e.place.baud >= 0 ? e.place.baud : p.baud) / 10;
@@ -264,8 +286,9 @@ bool Poll(char* statusByte, int16_t* error) {
 }
 
 int16_t OpenGpib(const LinkParameters& p) {
-  if (!e.place.gpib || e.recorder->HungUp()) return GpibFailure(GPIB_ERR_SYSTEM);
+  if (!e.place.gpib || e.recorder->HungUp() || Unplugged()) return GpibFailure(GPIB_ERR_SYSTEM);
   e.open = true;
+  e.dead = false;
   e.lastError = 0;
   e.bytesPerSecond = static_cast<double>(e.place.baud >= 0 ? e.place.baud : GPIB_ADAPTER_BAUD) / 10;
   e.leftover.clear();
@@ -371,7 +394,7 @@ void ChangeTimeout(double serialSeconds, int16_t gpibCode) {
 }
 
 int32_t CountInput() {
-  if (!e.open || e.gpib) return 0;
+  if (!e.open || e.gpib || Gone()) return 0;
   return static_cast<int32_t>(e.fromRecorder.Arrived(Now()));
 }
 

@@ -24,7 +24,11 @@
 //   time-out out (300 + SERIAL_ERR_TIMEOUT, 700 + GPIB_ERR_TIMEOUT); after a
 //   hang-up, once its last bytes were read, every call fails (300 +
 //   SERIAL_ERR_HANGUP, 700 + GPIB_ERR_SYSTEM); a garbled GPIB status is an
-//   adapter error (700 + GPIB_ERR_ADAPTER).
+//   adapter error (700 + GPIB_ERR_ADAPTER).  The unplug fault pulls the line
+//   out when it falls due: bytes on their way are lost, every call on the
+//   link that was open fails as after a hang-up, and opening fails (300 +
+//   SERIAL_ERR_NO_DEVICE, 700 + GPIB_ERR_SYSTEM) until the fault's seconds
+//   have passed; then the line opens again.
 // - The engine's log and state stay the engine's (sim::Recorder::TakeLog,
 //   State); this transport only feeds it and takes its output.
 // - Single-threaded, like the link.

@@ -1,0 +1,247 @@
+// The acquisition's screens and popups under the scripted backend: the
+// readings table, the chart and its set-up, the acquisition set-up and stop
+// popups, the channel display; against the emulated recorder where they
+// need one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "acquire/acquisition.h"
+#include "acquire/acquisition_buffers.h"
+#include "acquire/acquisition_setup.h"
+#include "acquire/channel_display.h"
+#include "acquire/chart_scales.h"
+#include "acquire/data_file.h"
+#include "acquire/readings_table.h"
+#include "app/toolkit/scripted.h"
+#include "link/comm_config.h"
+#include "link/recorder_link.h"
+#include "settings/download.h"
+#include "settings/model.h"
+#include "tests/acquire/fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace acquiretest;
+
+bool Shown(const std::string& transcript, const std::string& line) {
+  return transcript.find(line + "\n") != std::string::npos;
+}
+
+// The last line of the transcript that begins with prefix.
+std::string Last(const std::string& transcript, const std::string& prefix) {
+  std::istringstream in(transcript);
+  std::string found;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) found = line;
+  }
+  return found;
+}
+
+class Screens : public AcquisitionFixture {
+ protected:
+  std::string Run(const std::string& script, const std::function<int()>& routine) {
+    return AcquisitionFixture::Run(script, routine).transcript;
+  }
+  std::string Acquire(const std::string& script) { return AcquisitionFixture::Acquire(script).transcript; }
+};
+
+TEST_F(Screens, TheTableShowsTheRunsChannelsAndRedrawsOnlyForANewReading) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  std::string t = Acquire("clock 10:00:00\nwait 5\nevent 122\n");
+  // Two readings in 5 s, each drawn once: channels 1 to 10, channel 9
+  // skipped, nothing for the channels the run does not acquire.
+  EXPECT_EQ(Count(t, "set 20.0 = "), 2u);
+  EXPECT_EQ(Count(t, "set 20.68 = \"Skip\""), 2u);
+  EXPECT_EQ(Count(t, "set 20.8 = "), 0u);
+  EXPECT_EQ(Count(t, "set 20.9 = "), 2u);
+  for (int control : {10, 59, 70, 119}) EXPECT_EQ(Count(t, "set 20." + std::to_string(control) + " = "), 0u) << control;
+  // The value with the channel's display decimals, the marks beside it.
+  char value[16];
+  acquire::ReadingText(1, readingHistory[0][0], value);
+  EXPECT_TRUE(Shown(t, "set 20.0 = \"" + std::string(value) + "\"")) << value;
+  EXPECT_NE(Last(t, "set 20.60 = ").size(), 0u);
+  EXPECT_EQ(Last(t, "set 20.60 = ").size(), std::string("set 20.60 = \"123456789012\"").size());
+}
+
+TEST_F(Screens, LeavingIsDimmedWhileAFileIsWritten) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  std::string t = Acquire(
+      "clock 12-21-1993 10:35:00\n"
+      "event 121\nevent 0\nchoose 12211035.PRN\n"
+      "expect dim 20.122\n"
+      "wait 3\n"
+      "event 120\n"            // the chart: leaving is dimmed there too
+      "expect dim 8.12\n"
+      "event 10\nevent 0\n"    // acquisition set-up there: stop?
+      "event 2\n"              // no: still recording
+      "event 10\nevent 0\nevent 1\n"
+      "expect undim 8.12\n"
+      "event 12\n");
+  EXPECT_EQ(Count(t, "set 17.0 = \"Are you sure you want to stop?\""), 2u);
+  EXPECT_EQ(dataFileOpen, 0);
+  EXPECT_GE(qmtest::ReadFile(dir_.File("12211035.PRN")).size(), 100u);
+}
+
+TEST_F(Screens, TheChartDrawsTheSlotsOnTheirZonesWithTheScalingChannelsLabels) {
+  // Slot 2 holds channel 9, which the recorder skips: hidden on this screen,
+  // kept in the configuration.  Slots 3 to 7 are empty; the labels are those
+  // of the scaling channel 1.
+  StartRecorder({"--channels", "10", "--baud", "0", "--hold-values"});
+  commConfig.graphedChannels = {1, 9, 0, 0, 0, 0, 0, 4};
+  commConfig.scalingChannel = 1;
+  std::string t = Acquire("clock 10:00:00\nwait 2.5\nevent 120\nwait 2.5\nevent 11\nevent 122\n");
+  EXPECT_TRUE(Shown(t, "chart 8.0 range x 0..199 y 0..150"));
+  EXPECT_TRUE(Shown(t, "set 8.1 = \"01\""));
+  EXPECT_TRUE(Shown(t, "set 8.2 = \"--\""));
+  EXPECT_TRUE(Shown(t, "set 8.26 = \"01\""));
+  EXPECT_EQ(commConfig.graphedChannels[1], 9);
+  // The newest point: channel 1 and channel 4 laid onto their zones.
+  GraphSlots slots{1, 0, 0, 0, 0, 0, 0, 4};
+  double factor[8], offset[8], base[8];
+  ComputeTraceScales(slots, factor, offset, base);
+  auto height = [&](int s, int channel) { return (readingHistory[0][channel - 1] - offset[s]) * factor[s] + base[s]; };
+  const std::string plot = Last(t, "chart 8.0 plot ");
+  EXPECT_NEAR(std::stod(plot.substr(15)), height(0, 1), 1e-9) << plot;
+  EXPECT_NE(plot.find(" nan nan nan nan nan nan "), std::string::npos) << plot;
+  EXPECT_NEAR(std::stod(plot.substr(plot.rfind(' ') + 1)), height(7, 4), 1e-9) << plot;
+  // The redraw at open plots 200 points (those without a reading of the
+  // run as gaps), each new reading one more.
+  EXPECT_EQ(Count(t, "chart 8.0 plot "), 201u);
+  ComputeScaleLabels(1);
+  EXPECT_TRUE(Shown(t, "set 8.15 = \"" + std::string(scaleLabels[0]) + "\""));
+  EXPECT_TRUE(Shown(t, "set 8.25 = \"" + std::string(scaleLabels[10]) + "\""));
+  EXPECT_NE(std::string(scaleLabels[10]).find_first_not_of(' '), std::string::npos);
+  char newest[16], oldest[16];
+  ChartTimeTexts(newest, oldest);
+  EXPECT_TRUE(Shown(t, "set 8.14 = \"" + std::string(newest) + "\""));
+  EXPECT_TRUE(Shown(t, "set 8.13 = \"" + std::string(oldest) + "\""));
+  auto seconds = [](const char* t) { return std::stoi(t) * 3600 + std::stoi(t + 3) * 60 + std::stoi(t + 6); };
+  EXPECT_EQ(seconds(newest) - seconds(oldest), 400);
+}
+
+TEST_F(Screens, TheGraphSetUpRefusesWhatCannotBeGraphed) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  std::string t = Acquire(
+      "clock 10:00:00\nwait 2.5\nevent 120\n"
+      "event 9\n"
+      "set 0 61\nevent 0\nevent 1\n"   // the two-line message, answered
+      "set 1 9\nevent 1\nevent 1\n"    // channel 9 is skipped
+      "set 9 12\nevent 9\nevent 1\n"   // 12 is in no slot
+      "set 2 12\nevent 2\n"
+      "set 9 12\nevent 9\n"
+      "set 7 0\nevent 7\n"
+      "event 10\n"
+      "event 12\n");
+  EXPECT_TRUE(Shown(t, "set 18.0 = \"Channel number must be between 1-60\""));
+  EXPECT_TRUE(Shown(t, "set 18.2 = \"or 0 for no channel\""));
+  EXPECT_TRUE(Shown(t, "set 19.0 = \"Skipped channels cannot be graphed\""));
+  EXPECT_TRUE(Shown(t, "set 19.0 = \"You can only scale for graphed channels\""));
+  // Filled when the popup opens, and again after each refusal.
+  EXPECT_EQ(Count(t, "set 7.0 = 1\n"), 2u);
+  EXPECT_EQ(Count(t, "set 7.1 = 2\n"), 2u);
+  EXPECT_EQ(commConfig.graphedChannels, (std::array<int16_t, 8>{1, 2, 12, 4, 5, 6, 7, 0}));
+  EXPECT_EQ(commConfig.scalingChannel, 12);
+}
+
+TEST(AcquisitionSetUp, SamplesAndRateAreCheckedAsTypedAndOnLeaving) {
+  struct Case {
+    const char* script;
+    int16_t samples;
+    double rate;
+    const char* refused;  // the message, or nullptr
+  };
+  const Case cases[] = {
+      {"set 1 59\nevent 1\nevent 1\nevent 3\n", 200, 2, "Number of samples must be between 60 - 8000"},
+      {"set 1 8001\nevent 1\nevent 1\nevent 3\n", 200, 2, "Number of samples must be between 60 - 8000"},
+      {"set 1 60\nevent 1\nevent 3\n", 60, 2, nullptr},
+      {"set 1 8000\nevent 3\n", 8000, 2, nullptr},
+      {"set 2 2.7\nevent 2\nevent 3\n", 200, 2.7, nullptr},  // 2 on entry, 2.7 as typed on leaving
+      {"set 2 2.7\nevent 2\nset 2 3\nevent 3\n", 200, 3, nullptr},
+      {"set 2 1.9\nevent 3\nevent 1\nexpect focus 22.2\nset 2 2\nevent 3\n", 200, 2,
+       "Sampling rate must be between 2 - 36000 Seconds"},
+      {"set 2 36000.5\nevent 3\nevent 1\nset 2 36000\nevent 3\n", 200, 36000,
+       "Sampling rate must be between 2 - 36000 Seconds"},
+      {"set 2 1.5\nevent 2\nevent 1\nevent 3\n", 200, 2, "Sampling rate must be between 2 - 36000 Seconds"},
+  };
+  for (const Case& c : cases) {
+    commConfig = CommConfigDefaults();
+    dataFileOpen = 0;
+    auto outcome = toolkit::RunScript(c.script, [&] {
+      AcquisitionSetup();
+      return 0;
+    });
+    EXPECT_EQ(outcome.error, "") << c.script << outcome.transcript;
+    EXPECT_EQ(commConfig.samplesPerFile, c.samples) << c.script;
+    EXPECT_EQ(commConfig.sampleRate, c.rate) << c.script;
+    EXPECT_EQ(Shown(outcome.transcript, "set 19.0 = \"" + std::string(c.refused ? c.refused : "") + "\""),
+              c.refused != nullptr)
+        << c.script << outcome.transcript;
+  }
+}
+
+TEST(AcquisitionSetUp, TheRateEnteredKeepsWholeSecondsAndStartOpensAFile) {
+  qmtest::WorkDir dir("qm-acquire-setup");
+  commConfig = CommConfigDefaults();
+  dataFileOpen = 0;
+  dataDirectory[0] = '\0';
+  double onEntry = 0;
+  auto outcome = toolkit::RunScript("clock 12-21-1993 10:35:00\nset 2 2.7\nevent 2\nevent 0\nchoose 12211035.PRN\n", [&] {
+    AcquisitionSetup();
+    onEntry = commConfig.sampleRate;
+    return 0;
+  });
+  EXPECT_EQ(outcome.error, "") << outcome.transcript;
+  EXPECT_EQ(onEntry, 2.7);  // start takes the rate as typed
+  EXPECT_EQ(dataFileOpen, 1);
+  acquire::CloseDataFile();
+  EXPECT_EQ(qmtest::ReadFile(dir.File("12211035.PRN")).rfind("\"Date\",\"Time\",", 0), 0u);
+}
+
+TEST_F(Screens, TheChannelDisplayRefusesChannelsBeforeSendingAndSaysWhatFailed) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  // A reply left pending by a run that is over does not hold the commands.
+  acquisitionActive = 0;
+  acquisitionState = 1;
+  std::string t = Run(
+      "event 0\n"
+      "event 1\nset 1 61\nevent 1\nevent 1\n"   // refused before sending
+      "event 1\nset 1 0\nevent 1\nevent 1\n"
+      "event 4\nset 1 25\nevent 1\nevent 1\n"   // refused by a 10-channel recorder
+      "event 4\nset 1 \" 7 \"\nevent 1\n"
+      "event 10\n"
+      "event 1\nevent 5\nevent 22\n"
+      "event 2\n",
+      [] {
+        if (RecorderConnect() != 0) return 1;
+        ChannelDisplayMenu();
+        LinkClose();
+        return 0;
+      });
+  acquisitionState = 0;
+  EXPECT_EQ(Count(t, "set 19.0 = \"Invallid channel number selected\""), 3u);
+  std::vector<std::string> commands;
+  for (const std::string& line : recorder_->Log()) {
+    if (line != "STATUS") commands.push_back(line);
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{";LD1,25", ";LD1,07", ";MP1"}));
+}
+
+TEST_F(Screens, ACommandThatFailsOnTheLinkSaysSo) {
+  StartRecorder({"--channels", "10", "--baud", "0", "--unplug-after", "1", "--unplug-for", "60"});
+  std::string t = Run("event 1\nevent 0\nevent 1\nevent 22\nevent 2\n", [] {
+    if (RecorderConnect() != 0) return 1;  // its status reply is the one line
+    ChannelDisplayMenu();
+    LinkClose();
+    return 0;
+  });
+  EXPECT_TRUE(Shown(t, "set 19.0 = \"Error in communicating with recorder\"")) << t;
+}
+
+}  // namespace
