@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds qm and the recorder emulator, then runs qm against the emulator in a
-# scratch working directory (scratch/demo), so a first run has a recorder.
-# The emulator makes the link file COM2 there, which is what qm uses by default.
+# Installs what the build needs (scripts/setup.sh), builds the three
+# programs (qm, qm-script and the recorder emulator recorder-sim), then runs
+# qm against the emulator in a scratch working directory (scratch/demo), so a
+# first run has a recorder.  The emulator makes the link file COM2 there,
+# which is what qm uses by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
+scripts/setup.sh demo
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target qm recorder-sim
+cmake --build --preset default -j "$(nproc)" --target qm qm-script recorder-sim
 bin="$top/build/default/bin"
 work="$top/scratch/demo"
 mkdir -p "$work"
