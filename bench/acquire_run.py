@@ -97,8 +97,7 @@ def main():
         tmux("send-keys", "-t", session, "Down", "Down", "Down", "Enter")
         wait_for(session, "Readings")
         wait_for(session, "Skip", timeout=120)  # the download is done and a reading shown
-        tmux("send-keys", "-t", session, "c")
-        tmux("send-keys", "-t", session, "Enter")
+        tmux("send-keys", "-t", session, "c")  # a button's marked letter presses it
         wait_for(session, "Scaling channel")
         time.sleep(3)
 
@@ -109,8 +108,7 @@ def main():
         cpu = 100.0 * used / elapsed
 
         tmux("send-keys", "-t", session, "g")
-        tmux("send-keys", "-t", session, "Enter")
-        wait_for(session, "Graph set-up")
+        wait_for(session, "Channel of each trace")
         delays, during = [], 0
         log = os.path.join(work, "sim.log")
         for trial in range(a.trials):
