@@ -66,7 +66,10 @@
 // Formats.  A format is read up to its NUL or the end of the view.  Its parse
 // is kept between calls (keyed by its text), so a format may be a literal or
 // text built at run time alike; a call with a format seen before does not
-// parse it again.
+// parse it again.  A format into a text buffer or over a text in memory is
+// also compiled, once, into a program of steps that later calls run straight
+// from their arguments (fmt/format_program.h); the results are those of the
+// item-by-item run.
 //
 // State.  The engine keeps its status, the error index, the byte count, the one
 // 256-byte file buffer and the pending byte of file scans in globals, so one
