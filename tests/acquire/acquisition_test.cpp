@@ -259,6 +259,19 @@ TEST_F(Acquisition, ALineThatWentAwayIsOpenedAgainAndTheReadingsResume) {
   EXPECT_EQ(Count(run.transcript, "set 19.0 = \"Error in communicating with recorder\""), 1u);
 }
 
+TEST_F(Acquisition, ReadingsComeOverGpibToo) {
+  // No input count on GPIB: the reply is read at the step after the request.
+  StartRecorder({"--channels", "10", "--gpib"});
+  commConfig.interface = INTERFACE_GPIB;
+  Direct("clock 12-21-1993 10:35:00\nwait 7\n", [&] {
+    dataFileOpen = StartDataFile(0);
+    PollFor(7);
+  });
+  Lines file = File("12211035.PRN");
+  ASSERT_EQ(file.size(), 4u);
+  for (size_t i = 1; i < file.size(); ++i) EXPECT_EQ(Fields(file[i]).at(2).find("-99999"), std::string::npos) << file[i];
+}
+
 TEST_F(Acquisition, LeavingReadsAPendingReplyFirst) {
   StartRecorder({"--channels", "10"});
   Direct("clock 10:00:00\nwait 2.1\n", [&] {
