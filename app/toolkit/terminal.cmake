@@ -1,4 +1,4 @@
-# qm_terminal: the terminal backend.  Only terminal_curses.cpp includes curses;
+# qm_terminal: the terminal backend.  Only terminal.cpp includes curses;
 # the drawing into cells, the keys and the file chooser are plain C++ that the
 # tests run without a terminal.
 set(CURSES_NEED_WIDE TRUE)
@@ -18,7 +18,7 @@ add_library(qm_terminal
   terminal_dialogs.cpp
   terminal_chooser.cpp
   terminal_ui.cpp
-  terminal_curses.cpp
+  terminal.cpp
 )
 target_include_directories(qm_terminal PUBLIC "${PROJECT_SOURCE_DIR}")
 target_include_directories(qm_terminal PRIVATE ${CURSES_INCLUDE_DIRS})
