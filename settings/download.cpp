@@ -125,9 +125,11 @@ int16_t Download() {
   } else {
     if (!listing.Request(FIRST_COMPUTATION, LAST_COMPUTATION, false)) return failed();
     for (;;) {
+      // The recorder took the probe: it has computation channels, whatever
+      // the listing brings.
       const Read read = listing.Next();
-      if (read == Read::Failed) return failed();
       g.computationPresent = 1;
+      if (read == Read::Failed) return failed();
       if (read == Read::End) break;
       ParseSettingLine(listing.Text(), 0);
     }
@@ -151,7 +153,30 @@ int16_t Download() {
 
 // ---------------------------------------------------------------- save
 
-enum class Saved { Complete, Failed };
+enum class Saved { Complete, Failed, NotOpened };
+
+// The chosen setting file, opened (and so emptied) only when the first
+// listing is asked for: a recorder that stops answering during the probes
+// leaves an existing file as it was.
+class SaveFile {
+ public:
+  explicit SaveFile(const char* path) : path_(path) {}
+  ~SaveFile() {
+    if (handle_ >= 0) FileClose(handle_);
+  }
+  SaveFile(const SaveFile&) = delete;
+  SaveFile& operator=(const SaveFile&) = delete;
+
+  bool Open() {
+    if (handle_ < 0) handle_ = FileOpen(path_, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+    return handle_ >= 0;
+  }
+  int16_t Handle() const { return handle_; }
+
+ private:
+  const char* path_;
+  int16_t handle_ = -1;
+};
 
 // Copies one listing's kept lines into the file.  A failed read ends it with
 // "Error in communicating with recorder"; a failed write with "Error in
@@ -172,9 +197,20 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
   }
 }
 
-// Writes the recorder's settings into the open file; the closing "EN" only
-// when everything before it was read and written.
-Saved SaveListings(int16_t file) {
+// Asks for one listing and copies its kept lines into the file, which is
+// opened first.  NotOpened when the file cannot be opened (nothing asked).
+Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last, bool (*keep)(const char*)) {
+  if (!file.Open()) return Saved::NotOpened;
+  if (!listing.Request(first, last, true)) {
+    PopupMessage("Error in communicating with recorder");
+    return Saved::Failed;
+  }
+  return CopyListing(listing, file.Handle(), keep);
+}
+
+// Writes the recorder's settings into the file; the closing "EN" only when
+// everything before it was read and written.
+Saved SaveListings(SaveFile& file) {
   Listing listing;
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) {
@@ -182,21 +218,19 @@ Saved SaveListings(int16_t file) {
     return Saved::Failed;
   }
   if (r == 0) {
-    if (!listing.Request(FIRST_COMPUTATION, LAST_COMPUTATION, true)) {
-      PopupMessage("Error in communicating with recorder");
-      return Saved::Failed;
-    }
-    if (CopyListing(listing, file, KeepComputationLine) != Saved::Complete) return Saved::Failed;
+    const Saved saved = SaveListing(file, listing, FIRST_COMPUTATION, LAST_COMPUTATION, KeepComputationLine);
+    if (saved != Saved::Complete) return saved;
   }
 
   // A count of its own: the model's channel count is not changed.
   int16_t count = 0;
-  if (ProbeChannelCount(count) != 0 || !listing.Request(1, count, true)) {
+  if (ProbeChannelCount(count) != 0) {
     PopupMessage("Error in communicating with recorder");
     return Saved::Failed;
   }
-  if (CopyListing(listing, file, KeepMainLine) != Saved::Complete) return Saved::Failed;
-  if (!WriteSettingFileLine(file, "EN")) {
+  const Saved saved = SaveListing(file, listing, 1, count, KeepMainLine);
+  if (saved != Saved::Complete) return saved;
+  if (!WriteSettingFileLine(file.Handle(), "EN")) {
     PopupMessage("Error in writing data to disk");
     return Saved::Failed;
   }
@@ -222,15 +256,13 @@ void SaveRecorderSettings() {
     // The link first: a recorder that does not answer leaves the file as it
     // was.
     if (RecorderConnect() != 0) return;
-    const int16_t file = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
-    if (file < 0) {
-      LinkClose();
-      ShowPathMessage("Error in opening %s", path);
-      continue;
-    }
-    const Saved saved = SaveListings(file);
-    FileClose(file);
+    Saved saved = Saved::Failed;
+    {
+      SaveFile file(path);
+      saved = SaveListings(file);
+    }  // the file is closed before the link
     LinkClose();
+    if (saved == Saved::NotOpened) ShowPathMessage("Error in opening %s", path);
     if (saved == Saved::Complete) return;
   }
 }

@@ -19,10 +19,12 @@
 //   (panel 10) is up while it runs; it opens and closes the link itself.
 // - SaveRecorderSettings: asks for a file, then writes the recorder's lines
 //   that belong in a setting file and a closing "EN".  The file is opened
-//   (emptied) only once the link is open; a save that fails part way shows
-//   one message, leaves the file without "EN" (so every reader reports it
-//   incomplete) and asks for a file again.  Cancel ends it.  It opens and
-//   closes the link itself and never changes the model.
+//   (emptied) only when the first listing is asked for, so a recorder that
+//   does not answer the link or the probes before it leaves an existing
+//   file as it was; a save that fails part way shows one message, leaves
+//   the file without "EN" (so every reader reports it incomplete) and asks
+//   for a file again.  Cancel ends it.  It opens and closes the link itself
+//   and never changes the model.
 // - Must not be called while another popup waits for the operator.
 #pragma once
 

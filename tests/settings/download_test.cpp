@@ -83,6 +83,8 @@ struct Cut {
   std::function<void()> check;
 };
 
+void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
+
 // Lines before each step of a 30-channel download with computation
 // channels: the connect status, two statuses per probe, the list and "EN".
 const int COMPUTATION_LIST = static_cast<int>(ListingOf(30, true, 31, 60).size()) + 1;
@@ -108,6 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Cut{"AtTheComputationProbe", BEFORE_COMPUTATION_PROBE, ";LD1,30",
             [] { EXPECT_EQ(generalSettings.channelCount, 0); }},
+        // The probe was taken: the recorder has computation channels.
+        Cut{"AtTheComputationListStart", BEFORE_COMPUTATION_LIST, ";LD1,30",
+            [] { EXPECT_EQ(generalSettings.computationPresent, 1); }},
         // The computation list begins with the constants K01..K30, all 1.0
         // but K02.
         Cut{"InTheComputationList", BEFORE_COMPUTATION_LIST + 10, ";LD1,30",

@@ -100,28 +100,46 @@ TEST_F(SaveTest, AWriteFailureEndsTheSaveAndLeavesNothingInTheLink) {
 struct Cut {
   const char* name;
   int lines;
+  bool fileUntouched;  // cut before the first listing: an existing file stays as it was
+  bool computation = true;
 };
+
+void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
 
 const int COMPUTATION_LIST = static_cast<int>(ListingOf(30, true, 31, 60).size()) + 1;
 
 class SaveCutTest : public SettingsRoadTest, public ::testing::WithParamInterface<Cut> {};
 
 TEST_P(SaveCutTest, LeavesAFileWithoutEndAndAsksForAFileAgain) {
-  StartRecorder({"--computation", "--answer-lines", std::to_string(GetParam().lines)});
-  auto run = Run("choose A.RNG\nchoose cancel\n", Save);
+  const Cut& cut = GetParam();
+  std::vector<std::string> options = {"--answer-lines", std::to_string(cut.lines)};
+  if (cut.computation)
+    options.push_back("--computation");
+  else
+    options.insert(options.end(), {"--channels", "10"});
+  StartRecorder(options);
+  dir_.Write("A.RNG", "OLD\r\n");
+  auto run = Run("choose A.RNG\nconfirm yes\nchoose cancel\n", Save);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{COMMUNICATION_ERROR});
   EXPECT_EQ(Shown(run.transcript, "choose").size(), 2u) << run.transcript;
   EXPECT_NE(run.transcript.find("popdown 10\nclose 10\n"), std::string::npos) << run.transcript;
   const std::string saved = dir_.Read("A.RNG");
   EXPECT_EQ(saved.find("EN\r\n"), std::string::npos) << saved;
+  if (cut.fileUntouched)
+    EXPECT_EQ(saved, "OLD\r\n");
+  else
+    EXPECT_EQ(saved.find("OLD"), std::string::npos) << saved;
   EXPECT_EQ(recorderLink.handle, -1);
 }
 
 // The connect status and two statuses per probe come before each list.
 INSTANTIATE_TEST_SUITE_P(Cuts, SaveCutTest,
-                         ::testing::Values(Cut{"AtTheComputationProbe", 1}, Cut{"InTheComputationList", 3 + 10},
-                                           Cut{"AtTheChannelCountProbe", 3 + COMPUTATION_LIST},
-                                           Cut{"InTheMainList", 3 + COMPUTATION_LIST + 2 + 20}),
+                         ::testing::Values(Cut{"AtTheComputationProbe", 1, true},
+                                           Cut{"InTheComputationList", 3 + 10, false},
+                                           Cut{"AtTheChannelCountProbe", 3 + COMPUTATION_LIST, false},
+                                           Cut{"InTheMainList", 3 + COMPUTATION_LIST + 2 + 20, false},
+                                           // The computation probe refused, the first count probe cut.
+                                           Cut{"AtTheChannelCountProbeWithoutComputation", 3, true, false}),
                          [](const ::testing::TestParamInfo<Cut>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -135,7 +135,14 @@ TEST_F(TransferTest, ASendThatFailsPartWayLeavesTheOperatorInThePanel) {
 // Menu choice 3: a setting file edited and sent.  Only the file's items
 // (and the lines the encoder always sends) reach the recorder, also after a
 // save in the transfer panel was given up.
-class FileEditTest : public SettingsRoadTest, public ::testing::WithParamInterface<const char*> {};
+struct BeforeTheSend {
+  const char* name;
+  const char* script;  // the operator's steps in the transfer panel before the send
+};
+
+void PrintTo(const BeforeTheSend& before, std::ostream* out) { *out << before.name; }
+
+class FileEditTest : public SettingsRoadTest, public ::testing::WithParamInterface<BeforeTheSend> {};
 
 TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
   StartRecorder({"--channels", "10"});
@@ -150,7 +157,8 @@ TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
   std::strcpy(recorderSettings.messageTexts->title, "OLD");
   recorderSettings.messageTexts->titleSupplied = 1;
   generalSettings.computationPresent = 1;
-  auto run = Run(std::string("event 3\nchoose F.RNG\nmenu 1024\n") + GetParam() + "event 2\nevent 0\nevent 4\n", Menu);
+  auto run =
+      Run(std::string("event 3\nchoose F.RNG\nmenu 1024\n") + GetParam().script + "event 2\nevent 0\nevent 4\n", Menu);
   EXPECT_EQ(Commands(), (Lines{"SC25",      "SE120,00:10", "SSTREND,PRINT,AUTO", "SH2,NEW HEADER", INTERVAL,
                                "SR03,VOLT,2V,-10000,10000", "SA03,1,OFF", "SA03,2,OFF", "SA03,3,OFF", "SA03,4,OFF",
                                "SA03,5,OFF", "SA03,6,OFF", "WC03,OFF", "SV03,OFF", "SB03,OFF", "SF03,OFF,OFF",
@@ -158,7 +166,10 @@ TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
   EXPECT_EQ(settingsRead, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transfer, FileEditTest, ::testing::Values("", "event 1\nchoose cancel\n"));
+INSTANTIATE_TEST_SUITE_P(Transfer, FileEditTest,
+                         ::testing::Values(BeforeTheSend{"StraightAway", ""},
+                                           BeforeTheSend{"AfterAGivenUpSave", "event 1\nchoose cancel\n"}),
+                         [](const ::testing::TestParamInfo<BeforeTheSend>& info) { return std::string(info.param.name); });
 
 class MenuTest : public SettingsRoadTest {};
 
