@@ -40,8 +40,9 @@ FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
     size_t length = std::strlen(line.data());
     while (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
     if (length == 0) continue;
-    if (length > static_cast<size_t>(SETTING_LINE_LENGTH)) return FileLine::TooLong;
+    // Any line that begins with "EN" ends the file, however long it is.
     if (BeginsWith(line.data(), "EN")) return FileLine::End;
+    if (length > static_cast<size_t>(SETTING_LINE_LENGTH)) return FileLine::TooLong;
     return FileLine::Text;
   }
 }

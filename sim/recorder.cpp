@@ -219,7 +219,7 @@ void Recorder::Feed(std::string_view bytes) {
     if (c == '\x1B') {
       escape_ = true;
     } else if (c == '\0') {
-      continue;
+      nuls_.push_back(pending_.empty() ? lastLine_ : "IN " + Printable(pending_));
     } else if (c == '\r' || c == '\n') {
       EndOfMessage();
     } else if (pending_.size() < MAX_LINE) {
@@ -238,7 +238,8 @@ void Recorder::EndOfMessage() {
 
 void Recorder::HandleLine(std::string raw) {
   std::string command = raw[0] == ';' ? raw.substr(1) : raw;
-  log_.push_back(Printable(raw));
+  lastLine_ = Printable(raw);
+  log_.push_back(lastLine_);
   if (command.empty()) return;
   Execute(command);
 }

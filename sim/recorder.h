@@ -5,7 +5,8 @@
 // - Feed() takes the bytes the PC sends on the serial line, in any slicing.
 //   A command is a text line ended by CR or LF (either, or both); one ';'
 //   at the start of a line is a command prefix and is dropped; NUL bytes are
-//   ignored (some list commands are sent with one after the line feed).  The
+//   ignored (some list commands are sent with one after the line feed), and
+//   noted for tests (NulsReceived).  The
 //   escape pairs ESC 'S' (status request) and ESC 'T' (trigger) act at once
 //   wherever they arrive; a lone ';' waiting before ESC 'S' is dropped.
 // - EndOfMessage() ends the pending line as GPIB's end-or-identify does, for
@@ -103,6 +104,10 @@ class Recorder {
 
   std::string TakeOutput();
   std::vector<std::string> TakeLog();
+  // One entry for each NUL byte received, in order: the command line it
+  // came after as the log shows it, or "IN " and the unfinished line when
+  // it came before the line's end.
+  const std::vector<std::string>& NulsReceived() const { return nuls_; }
   bool HungUp() const { return hungUp_; }
   // The unplug fault's moment has come and the line is still plugged in.
   bool UnplugDue() const;
@@ -158,6 +163,8 @@ class Recorder {
   bool unplugDone_ = false;
   std::string output_;
   std::vector<std::string> log_;
+  std::string lastLine_;             // the last command line received, as logged
+  std::vector<std::string> nuls_;
   int upperDisplay_ = 0, lowerDisplay_ = 0;  // channels shown by UD1 and LD1
   std::string memoryWrite_, cardRead_;       // the last accepted WR and RD lines
 };

@@ -20,6 +20,7 @@ TEST_F(DownloadTest, ReadsBothListsOfARecorderWithComputationChannels) {
   auto run = Run("", Download);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Commands(), (Lines{";LD1,31", "TS1", "TRIGGER", "LF31,60", ";LD1,30", "TS1", "TRIGGER", "LF01,30"}));
+  EXPECT_TRUE(recorder_->Engine().NulsReceived().empty());  // the list commands as their 9 characters
   // The wait panel is up while the recorder lists, and gone after.
   EXPECT_NE(run.transcript.find("open 10\npopup 10\npopdown 10\nclose 10\n"), std::string::npos) << run.transcript;
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;

@@ -53,6 +53,8 @@ TEST_F(SaveTest, TheFileHoldsTheFilteredLinesInTheRecordersOrder) {
   EXPECT_NE(run.transcript.find("popup 10\n"), std::string::npos);
   EXPECT_NE(run.transcript.find("popdown 10\nclose 10\n"), std::string::npos);
   EXPECT_EQ(Commands(), (Lines{";LD1,31", "TS1", "TRIGGER", "LF31,60", ";LD1,30", "TS1", "TRIGGER", "LF01,30"}));
+  // Each list command goes with one NUL after its line end.
+  EXPECT_EQ(recorder_->Engine().NulsReceived(), (Lines{"LF31,60", "LF01,30"}));
   EXPECT_EQ(generalSettings.channelCount, 7);  // the model is not touched
   EXPECT_EQ(recorderLink.handle, -1);
 }

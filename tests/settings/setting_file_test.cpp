@@ -52,6 +52,13 @@ TEST_F(EditFileTest, AFileWithoutEnIsEditedWithOneMessage) {
   EXPECT_EQ(recorderSettings.channelRanges->changed[3], 1);
 }
 
+TEST_F(EditFileTest, AnEndLineOfAnyLengthEndsTheFile) {
+  dir_.Write("S.RNG", "SC25\r\nEN" + std::string(250, ' ') + "\r\nSC30\r\n");
+  auto run = Edit("choose S.RNG\n");
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  EXPECT_EQ(generalSettings.chartSpeed, 25);
+}
+
 TEST_F(EditFileTest, ANewNameIsRefusedAndCancelEnds) {
   auto run = Edit("choose NEW.RNG\nchoose cancel\n");
   EXPECT_EQ(run.status, 1);
