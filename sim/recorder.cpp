@@ -219,7 +219,7 @@ void Recorder::Feed(std::string_view bytes) {
     if (c == '\x1B') {
       escape_ = true;
     } else if (c == '\0') {
-      nuls_.push_back(pending_.empty() ? lastLine_ : "IN " + Printable(pending_));
+      if (nuls_.size() < MAX_NULS_NOTED) nuls_.push_back(pending_.empty() ? lastLine_ : "IN " + Printable(pending_));
     } else if (c == '\r' || c == '\n') {
       EndOfMessage();
     } else if (pending_.size() < MAX_LINE) {

@@ -5,10 +5,10 @@
 // - Feed() takes the bytes the PC sends on the serial line, in any slicing.
 //   A command is a text line ended by CR or LF (either, or both); one ';'
 //   at the start of a line is a command prefix and is dropped; NUL bytes are
-//   ignored (some list commands are sent with one after the line feed), and
-//   noted for tests (NulsReceived).  The
-//   escape pairs ESC 'S' (status request) and ESC 'T' (trigger) act at once
-//   wherever they arrive; a lone ';' waiting before ESC 'S' is dropped.
+//   ignored (some list commands are sent with one after the line feed) and
+//   noted for tests (NulsReceived).  The escape pairs ESC 'S' (status
+//   request) and ESC 'T' (trigger) act at once wherever they arrive; a lone
+//   ';' waiting before ESC 'S' is dropped.
 // - EndOfMessage() ends the pending line as GPIB's end-or-identify does, for
 //   the adapter front (gpib_adapter.h), which also calls Trigger() and
 //   ReadStatus() for the device trigger and the serial poll.
@@ -69,6 +69,9 @@ struct Faults {
   bool cardNoEnd = false;            // card file replies whose last line has no 'E'
 };
 
+// The NUL bytes received that NulsReceived keeps.
+inline constexpr size_t MAX_NULS_NOTED = 1000;
+
 // The lines a listing without end sends in all before it falls silent.
 inline constexpr int NO_END_LISTING_LINES = 10000;
 
@@ -104,9 +107,9 @@ class Recorder {
 
   std::string TakeOutput();
   std::vector<std::string> TakeLog();
-  // One entry for each NUL byte received, in order: the command line it
-  // came after as the log shows it, or "IN " and the unfinished line when
-  // it came before the line's end.
+  // One entry for each NUL byte received, in order (the first
+  // MAX_NULS_NOTED): the command line it came after as the log shows it, or
+  // "IN " and the unfinished line when it came before the line's end.
   const std::vector<std::string>& NulsReceived() const { return nuls_; }
   bool HungUp() const { return hungUp_; }
   // The unplug fault's moment has come and the line is still plugged in.
