@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The memory menu and the constants writer end to end: qm-script against
+# recorder-sim on a pty, in a fresh temporary directory.
+# Usage: memory_e2e.sh QM_SCRIPT RECORDER_SIM CASE
+set -u
+qm=$1
+sim=$2
+case=$3
+simpid=
+work=$(mktemp -d)
+trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
+cd "$work"
+
+fail() {
+  echo "FAIL ($case): $*"
+  echo "-- stderr:"; cat err.txt 2>/dev/null
+  echo "-- recorder-sim:"; cat sim.err 2>/dev/null
+  echo "-- transcript:"; tail -40 out.txt 2>/dev/null
+  exit 1
+}
+
+start_recorder() {
+  "$sim" --baud 0 --log sim.log "$@" 2>sim.err &
+  simpid=$!
+  for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
+  [ -L COM2 ] || fail "recorder-sim made no COM2"
+}
+
+run_script() {
+  timeout 100 "$qm" <script.txt >out.txt 2>err.txt
+  status=$?
+  [ $status -eq 0 ] || fail "qm-script status $status"
+}
+
+case $case in
+  readout)
+    # From the main panel: Memory downloads the settings and opens the menu;
+    # a file of 2000 samples of 30 channels is read out; a second Memory
+    # works from the settings already read.
+    printf 'title BIGCARD\nfile BIG 2000 1-30 skip=9\n' >card.txt
+    start_recorder --card card.txt
+    cat >script.txt <<'S'
+clock 12-21-1993 10:35:00
+event 2
+expect open 2
+event 1
+expect insert 0 "BIG"
+event 5
+choose BIG.PRN
+expect set 9.0 = 100
+event 6
+event 4
+event 2
+expect open 2
+event 4
+event 7
+S
+    run_script
+    [ "$(grep -c '^LF01,30$' sim.log)" -eq 1 ] || fail "the settings were not downloaded exactly once"
+    grep -qx ';MF1,BIG,01,30,1,2000' sim.log || fail "the range was not asked for"
+    # Read back as a spreadsheet would: CR LF line ends, three quoted head
+    # lines, the channels and their fields, then 2000 lines of 29 numbers
+    # (channel 9 was skipped), each line ended by a comma.
+    python3 - BIG.PRN <<'PY' || fail "the read-out file does not read back"
+import csv, sys
+name = sys.argv[1]
+raw = open(name, "rb").read()
+assert raw.count(b"\r\n") == raw.count(b"\n"), "a line does not end with CR LF"
+assert not raw.endswith(b"\r\n"), "a line end after the last sample"
+rows = list(csv.reader(open(name, newline="")))
+assert rows[0] == ["26/12/01"] and rows[1] == ["08:00:00"] and rows[2] == ["BIG"], rows[:3]
+channels = [c for c in range(1, 31) if c != 9]
+assert rows[3] == [str(c) for c in channels] + [""], rows[3]
+assert len(rows[4]) == len(channels) + 1 and all(len(f) == 6 for f in rows[4][:-1]), rows[4]
+samples = rows[5:]
+assert len(samples) == 2000, len(samples)
+for n, row in enumerate(samples, 6):
+    assert len(row) == len(channels) + 1 and row[-1] == "", "line %d: %r" % (n, row)
+    for value in row[:-1]:
+        float(value)
+PY
+    ;;
+  constants)
+    # From the main panel: Constants at a period of 5 s from a data file of
+    # acquisition; two lines are sent, the header is not.
+    start_recorder --computation
+    printf '"Date","Time",1,2,\r\n"12-21-1993","10:35:02",25.5,-3.25,\r\n"12-21-1993","10:35:04",26,-3,\r\n' \
+      >12211035.PRN
+    cat >script.txt <<'S'
+clock 12-21-1993 10:35:00
+event 6
+set 0 5
+event 0
+event 1
+choose 12211035.PRN
+wait 16
+event 2
+event 7
+S
+    run_script
+    grep '^;CMC' sim.log >constants.txt
+    [ "$(wc -l <constants.txt)" -eq 60 ] || fail "$(wc -l <constants.txt) constants sent, not 2 x 30"
+    [ "$(head -2 constants.txt | tr '\n' ' ')" = ";CMC01=25.5 ;CMC02=-3.25 " ] || fail "first set: $(head -3 constants.txt)"
+    [ "$(sed -n '31,32p' constants.txt | tr '\n' ' ')" = ";CMC01=26.0 ;CMC02=-3.0 " ] || fail "second set"
+    grep -q '^;CMC30=1.0$' constants.txt || fail "K30 was not sent as 1.0"
+    ;;
+  *) fail "unknown case" ;;
+esac
+echo "ok ($case)"
