@@ -14,7 +14,7 @@
 //
 // The full run takes as long as its wire time, some 20 minutes; the
 // 200-sample case gives the figure in two:
-//   build/default/bin/bench_memory --benchmark_filter=/200
+//   build/default/bin/bench_memory --benchmark_filter=/200/
 #include <benchmark/benchmark.h>
 
 #include <chrono>
