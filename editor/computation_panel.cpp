@@ -82,9 +82,14 @@ Span SpanOf() {
   return {std::fmin(c.spanLeft[k], c.spanRight[k]), std::fmax(c.spanLeft[k], c.spanRight[k]), c.decimals[k]};
 }
 
+// The value in counts of its last decimal is checked as it stands, before
+// any rounding: 30000.4 with no decimals is outside, not 30000.  The margin
+// only absorbs the binary error of the product (2.9999 x 10^4 is
+// 29998.999999999996).
 bool WithinCounts(double value, int16_t decimals) {
-  const int32_t counts = WireFromValue(value, decimals);
-  return counts >= -SPAN_COUNTS && counts <= SPAN_COUNTS;
+  constexpr double BINARY_ERROR = 1e-6;
+  const double counts = value * std::pow(10.0, decimals);
+  return std::fabs(counts) <= SPAN_COUNTS + BINARY_ERROR;
 }
 
 // A span end typed into control SPAN_LEFT or SPAN_RIGHT.  The decimals

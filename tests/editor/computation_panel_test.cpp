@@ -178,6 +178,7 @@ TEST_F(ComputationPanel, SpanDecimalsFollowTheTypedTextAndTheCountRange) {
   const Case cases[] = {
       {"300.5", 0, 0, true, 300.5, 1},    {"3000.5", 0, 0, false, -200, 2},
       {"3000.0", 0, 0, true, 3000, 1},    {"-30000", 0, 0, true, -30000, 0},
+      {"30000.4", 0, 0, false, -200, 2},  // 30000.4 counts at 0 decimals: outside, not rounded in
       {"100", 0.5, 1, true, 100, 1},  // the other end keeps its fraction
       {"1.23456789", 2, 0, true, 1.2346, 4},
   };
