@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
+#include <vector>
 
+#include "app/toolkit/resource.h"
+#include "app/toolkit/terminal_focus.h"
 #include "editor_fixture.h"
 
 namespace {
@@ -262,6 +266,28 @@ TEST_F(AlarmPopupTest, WithoutARelayANumberIsNeitherStoredNorRefused) {
     EXPECT_EQ(AlarmControlApply(popup, 3, 3), 0);
   });
   EXPECT_EQ(Options().alarmRelayNumber[A(3, 1)], 4);
+}
+
+// Tab on the terminal goes down each column of a panel, then to the next
+// column: each level stands in a column of its own, so the operator goes
+// through one level's type, setpoint, relay and number before the next one,
+// and reaches Close last.
+TEST(AlarmPopupLayout, TabGoesThroughOneLevelAtATimeAndEndsOnClose) {
+  toolkit::Resource resource;
+  toolkit::ResourceError error;
+  ASSERT_TRUE(toolkit::LoadResourceFile(RESOURCE_FILE, resource, error)) << error.message;
+  std::vector<int16_t> expected(25);
+  std::iota(expected.begin(), expected.end(), int16_t{0});
+  for (int16_t number : {editor::alarmpopup::MEASURING_PANEL, editor::alarmpopup::COMPUTATION_PANEL}) {
+    SCOPED_TRACE("panel " + std::to_string(number));
+    const toolkit::PanelTemplate* layout = resource.FindPanel(number);
+    ASSERT_NE(layout, nullptr);
+    toolkit::Panel panel;
+    panel.layout = *layout;
+    std::vector<int16_t> order;
+    for (const toolkit::Control* c : terminal::FocusOrder(panel)) order.push_back(c->number);
+    EXPECT_EQ(order, expected);
+  }
 }
 
 }  // namespace
