@@ -29,6 +29,7 @@ struct ReplyWait {
   bool requestSent = false;  // the request went out whole
   double requestTime = 0;    // when it went out (ClockSeconds)
   double bound = 0;          // seconds after which the reply is read in any case
+  int32_t sentCount = 0;     // input count when the request went out
   int32_t lastCount = 0;     // input count seen at the last step
   double lastGrowth = 0;     // when the input count last grew
 };
@@ -148,6 +149,10 @@ void WaitForSampleTime() {
     return;
   }
   wait.bound = ReplyTimeBound(static_cast<int16_t>(channels));
+  // What is already waiting (the line end the reply before left) is no
+  // part of this reply: only growth beyond it shows the reply coming.
+  wait.sentCount = LinkInputCount();
+  wait.lastCount = wait.sentCount;
 }
 
 void WaitForReply() {
@@ -162,7 +167,7 @@ void WaitForReply() {
     wait.lastGrowth = now;
   }
   const bool whole = count >= expectedReplyBytes;
-  const bool stopped = count > 0 && Elapsed(wait.lastGrowth, now) >= REPLY_QUIET_SECONDS;
+  const bool stopped = count > wait.sentCount && Elapsed(wait.lastGrowth, now) >= REPLY_QUIET_SECONDS;
   if (!whole && !stopped && Elapsed(wait.requestTime, now) < wait.bound) return;
   TakeReading();
 }

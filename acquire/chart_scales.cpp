@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_buffers.h"
@@ -83,7 +84,15 @@ void ComputeScaleLabels(int16_t channel) {
   for (int k = 0; k < SCALE_LABELS; ++k) {
     double v = bottom + k * step;
     if (std::fabs(v) < tiny) v = 0;
-    FormatToString(scaleLabels[k], "%f[w9p*]", range.decimals, v);
+    // The value as it is written everywhere; one too long for the label is
+    // cut to its width and marked.
+    char text[256];
+    FormatToString(text, "%f[p*]", range.decimals, v);
+    if (std::strlen(text) <= static_cast<size_t>(SCALE_LABEL_WIDTH)) {
+      std::memcpy(scaleLabels[k], text, std::strlen(text) + 1);
+    } else {
+      FormatToString(scaleLabels[k], "%f[w9p*]", range.decimals, v);
+    }
   }
 }
 

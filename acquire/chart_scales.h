@@ -14,10 +14,10 @@
 //   (zoneLeft..zoneRight, in chart units) receives the range: a reading v is
 //   drawn at height (v - offset) x factor + base.
 // - Scale labels follow the same order of the two ends, so they read the way
-//   the traces are drawn; each is written in at most SCALE_LABEL_WIDTH
-//   characters with the channel's display decimals (a number too long for
-//   them is marked as the format engine marks it).  A zone or a range
-//   without width gives empty labels.
+//   the traces are drawn; each is the value with the channel's display
+//   decimals ("-20.0"), within SCALE_LABEL_WIDTH characters (a number too
+//   long for them is cut to that width and marked as the format engine
+//   marks it).  A zone or a range without width gives empty labels.
 // - Times are taken modulo one day.
 #pragma once
 

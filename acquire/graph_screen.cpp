@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_buffers.h"
@@ -59,7 +60,12 @@ void ChannelText(int16_t panel, int16_t control, int16_t channel) {
 void ShowSlots(int16_t panel, const Shown& shown) {
   for (size_t s = 0; s < GRAPH_SLOTS; ++s) ChannelText(panel, static_cast<int16_t>(graphscreen::FIRST_SLOT + s), shown.slots[s]);
   ComputeScaleLabels(shown.scaling);
-  for (int k = 0; k < SCALE_LABELS; ++k) ControlSet(panel, static_cast<int16_t>(graphscreen::FIRST_LABEL + k), scaleLabels[k]);
+  // Right-aligned beside the chart, so the numbers line up at its edge.
+  for (int k = 0; k < SCALE_LABELS; ++k) {
+    const std::string label = scaleLabels[k];
+    const std::string shownLabel = std::string(SCALE_LABEL_WIDTH - std::min<size_t>(label.size(), SCALE_LABEL_WIDTH), ' ') + label;
+    ControlSet(panel, static_cast<int16_t>(graphscreen::FIRST_LABEL + k), shownLabel.c_str());
+  }
   ChannelText(panel, graphscreen::SCALING_CHANNEL, shown.scaling);
 }
 

@@ -130,6 +130,21 @@ TEST_F(Acquisition, AReplyArrivesWhileTheStepsKeepAnsweringAndIsReadWhole) {
   EXPECT_EQ(recorder_->Log().back().substr(0, 9), "FM0,01,60");
 }
 
+TEST_F(Acquisition, OnASlowLineTheReplyIsAwaitedUntilItHasComeWhole) {
+  // 300 baud: the request is 0.6 s on the line before the recorder answers,
+  // and the reply of 10 channels 13 s.  The line end the reply before left
+  // in the input is not a reply that has stopped growing: no step waits on
+  // the line, and every reading is good.
+  StartRecorder({"--channels", "10"});
+  commConfig.baudIndex = 0;
+  commConfig.sampleRate = 30;
+  double longest = 0;
+  Direct("clock 10:00:00\nwait 100\n", [&] { PollFor(100, [&](double stepped) { longest = std::max(longest, stepped); }); });
+  EXPECT_EQ(acquire::ReadingsThisRun(), 3u);
+  EXPECT_EQ(acquire::FailedReadingsInARow(), 0);
+  EXPECT_LT(longest, 0.1);
+}
+
 TEST_F(Acquisition, ASkippedChannelKeepsItsColumnWithTheFailedValue) {
   // Channel 9 is skipped from the start (not in the header); channel 5
   // becomes skipped during the recording and keeps its column.
@@ -151,6 +166,41 @@ TEST_F(Acquisition, ASkippedChannelKeepsItsColumnWithTheFailedValue) {
     const bool skipped = f[6] == FAILED;
     EXPECT_EQ(skipped, i > 4) << file[i];  // readings 4 .. 5 s after the start of the file
     EXPECT_NE(f[2], FAILED) << file[i];
+  }
+}
+
+TEST_F(Acquisition, EveryValueStandsUnderItsChannelAsTheRecorderSentIt) {
+  // 30 measuring channels and the computation channels, some of them
+  // skipped, values held: each line of the file holds, under each channel of
+  // the header, the value of that channel's line of the recorder's reply.
+  StartRecorder({"--channels", "30", "--computation", "--baud", "0", "--hold-values"});
+  std::string error;
+  ASSERT_TRUE(recorder_->Engine().LoadSettings("SR02,SKIP\nSR30,SKIP\n", error)) << error;
+  Direct("clock 12-21-1993 10:35:00\nwait 9\n", [&] {
+    PollFor(2.5);
+    dataFileOpen = StartDataFile(0);
+    PollFor(6.5);
+  });
+  // The reply: two head lines, then channel n at line n + 1.
+  const Lines reply = recorder_->Engine().MeasurementReply(1, 60);
+  ASSERT_EQ(reply.size(), 62u);
+  Lines expected;
+  for (int n = 1; n <= 60; ++n) {
+    const std::string& line = reply[static_cast<size_t>(n + 1)];
+    if (line[0] != 'S') expected.push_back(std::to_string(n) + "=" + line.substr(line.find(',') + 1));
+  }
+  Lines file = File("12211035.PRN");
+  ASSERT_EQ(file.size(), 4u);
+  const Lines header = Fields(file[0]);
+  EXPECT_EQ(header.size(), expected.size() + 2);
+  for (size_t i = 1; i < file.size(); ++i) {
+    const Lines f = Fields(file[i]);
+    ASSERT_EQ(f.size(), header.size()) << file[i];
+    for (size_t c = 2; c < f.size() && c - 2 < expected.size(); ++c) {
+      const std::string& want = expected[c - 2];
+      EXPECT_EQ(header[c], want.substr(0, want.find('='))) << c;
+      EXPECT_EQ(std::stod(f[c]), std::stod(want.substr(want.find('=') + 1))) << "channel " << header[c];
+    }
   }
 }
 

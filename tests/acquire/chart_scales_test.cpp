@@ -54,9 +54,8 @@ TEST_F(ChartScales, ASpanIsLaidOntoItsZone) {
   EXPECT_DOUBLE_EQ(Height(1, 40), 60);
   EXPECT_DOUBLE_EQ(Height(1, -10), 10);
   EXPECT_DOUBLE_EQ(Height(1, 90), 110);
-  EXPECT_EQ(Labels(1), (std::vector<std::string>{"    -20.0", "     -5.0", "     10.0", "     25.0", "     40.0",
-                                                 "     55.0", "     70.0", "     85.0", "    100.0", "    115.0",
-                                                 "    130.0"}));
+  EXPECT_EQ(Labels(1), (std::vector<std::string>{"-20.0", "-5.0", "10.0", "25.0", "40.0", "55.0", "70.0", "85.0",
+                                                 "100.0", "115.0", "130.0"}));
 }
 
 TEST_F(ChartScales, ScaledAndComputationChannelsUseTheirOwnRange) {
@@ -69,11 +68,11 @@ TEST_F(ChartScales, ScaledAndComputationChannelsUseTheirOwnRange) {
   recorderSettings.channelRanges->scaleDecimals[2] = 2;
   Zone(2, 0, 100);
   EXPECT_DOUBLE_EQ(Height(2, 25), 50);
-  EXPECT_EQ(Labels(2)[10], "    75.00");
+  EXPECT_EQ(Labels(2)[10], "75.00");
   Span(45, 100, 200, 0);
   Zone(45, 50, 150);
   EXPECT_DOUBLE_EQ(Height(45, 150), 100);
-  EXPECT_EQ(Labels(45)[0], "       50");
+  EXPECT_EQ(Labels(45)[0], "50");
 }
 
 TEST_F(ChartScales, EqualEndsAndReversedSpans) {
@@ -85,11 +84,11 @@ TEST_F(ChartScales, EqualEndsAndReversedSpans) {
   Span(4, 90, -10, 1);  // reversed: drawn and labelled as -10 .. 90
   Zone(4, 10, 110);
   EXPECT_DOUBLE_EQ(Height(4, 40), 60);
-  EXPECT_EQ(Labels(4)[0], "    -20.0");
-  EXPECT_EQ(Labels(4)[10], "    130.0");
+  EXPECT_EQ(Labels(4)[0], "-20.0");
+  EXPECT_EQ(Labels(4)[10], "130.0");
   Span(34, 90, -10, 1);
   Zone(34, 10, 110);
-  EXPECT_EQ(Labels(34)[0], "    -20.0");
+  EXPECT_EQ(Labels(34)[0], "-20.0");
 }
 
 TEST_F(ChartScales, EmptyOrUnusableSlotsAndZonesGiveNothing) {
@@ -109,7 +108,7 @@ TEST_F(ChartScales, ALabelTooLongForItsNineCharactersIsMarked) {
   Span(5, 0, 99999999, 3);
   Zone(5, 0, 150);
   std::vector<std::string> labels = Labels(5);
-  EXPECT_EQ(labels[0], "    0.000");
+  EXPECT_EQ(labels[0], "0.000");
   EXPECT_EQ(labels[10], "99999999*");
   for (const auto& label : labels) EXPECT_LE(label.size(), 9u);
 }

@@ -114,10 +114,14 @@ TEST_F(Screens, TheChartDrawsTheSlotsOnTheirZonesWithTheScalingChannelsLabels) {
   // The redraw at open plots 200 points (those without a reading of the
   // run as gaps), each new reading one more.
   EXPECT_EQ(Count(t, "chart 8.0 plot "), 201u);
+  // The scaling channel's labels, right-aligned in their nine characters.
   ComputeScaleLabels(1);
-  EXPECT_TRUE(Shown(t, "set 8.15 = \"" + std::string(scaleLabels[0]) + "\""));
-  EXPECT_TRUE(Shown(t, "set 8.25 = \"" + std::string(scaleLabels[10]) + "\""));
-  EXPECT_NE(std::string(scaleLabels[10]).find_first_not_of(' '), std::string::npos);
+  for (int k : {0, 10}) {
+    const std::string label = scaleLabels[k];
+    ASSERT_FALSE(label.empty());
+    EXPECT_TRUE(Shown(t, "set 8." + std::to_string(15 + k) + " = \"" + std::string(9 - label.size(), ' ') + label + "\""))
+        << label;
+  }
   char newest[16], oldest[16];
   ChartTimeTexts(newest, oldest);
   EXPECT_TRUE(Shown(t, "set 8.14 = \"" + std::string(newest) + "\""));
