@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -26,6 +27,7 @@ constexpr size_t PATH_SIZE = DATA_DIRECTORY_SIZE + DATA_FILE_NAME_LENGTH + 1;
 
 std::array<bool, READING_CHANNELS> fileChannels{};
 std::string filePath;  // the open file, for the sync at its close
+off_t wholeBytes = 0;  // the open file's size up to its last whole line
 
 // The channels a header started now names.
 std::array<bool, READING_CHANNELS> HeaderChannels() {
@@ -57,9 +59,19 @@ void Append(std::string& line, std::string_view format, A&&... args) {
   line += piece;
 }
 
-// Hands a whole line to the file in one engine call.
+// Hands a whole line to the file in one engine call.  A line the system
+// took only in part (a full disk) is cut off again, so the file ends with
+// its last whole line and no part of a reading passes for one.
 int16_t WriteLine(const std::string& line) {
-  return FormatToFile(dataFileHandle, "%s", line.c_str()) < 0 ? FORMAT_IO_ERROR : 0;
+  if (FormatToFile(dataFileHandle, "%s", line.c_str()) < 0) {
+    if (!filePath.empty() && ::truncate(filePath.c_str(), wholeBytes) != 0) {
+      // Nothing more can be done for the file; the caller closes it.
+    }
+    return FORMAT_IO_ERROR;
+  }
+  // Text mode: each line end is written as CR LF.
+  wholeBytes += static_cast<off_t>(line.size() + static_cast<size_t>(std::count(line.begin(), line.end(), '\n')));
+  return 0;
 }
 
 // Makes the file's contents and its directory entry durable.
@@ -156,6 +168,7 @@ int16_t StartDataFile(int16_t askLocation) {
   }
   dataFileHandle = handle;
   filePath = path;
+  wholeBytes = 0;
   fileChannels = HeaderChannels();
 
   std::string header;

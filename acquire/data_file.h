@@ -19,7 +19,9 @@
 //   the engine's standard real rendering.
 // - Each reading line is handed to the system in one write as soon as it is
 //   built, so a crash of the program loses at most the line being written.
-//   CloseDataFile syncs the file to disk before it returns.
+//   A line the system takes only in part (a full disk) is cut off again:
+//   the file ends with its last whole line.  CloseDataFile syncs the file
+//   to disk before it returns.
 // - StartDataFile shows its failures with the toolkit's blocking message box:
 //   "Error in opening data acquisition file", "Error in writing to data
 //   acquisition file"; the chooser's "You cannot change the file name"; and

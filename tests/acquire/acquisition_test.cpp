@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <cmath>
 #include <functional>
@@ -224,6 +227,64 @@ TEST_F(Acquisition, TheHeaderFollowsTheLatestReplyAndEachFileHoldsItsSamples) {
   }
   EXPECT_EQ(Seconds(second[1]) - Seconds(first[60]), 2);
   EXPECT_EQ(Seconds(third[1]) - Seconds(second[60]), 2);
+}
+
+TEST_F(Acquisition, AFileThatCannotBeWrittenEndsTheRecordingAndTheReadingsGoOn) {
+  // A disk that fills up part way through a file, and a next file that
+  // cannot be opened at the roll-over: the operator is told once, the
+  // recording ends, every whole line written before stays, the readings go on.
+  struct Case {
+    const char* name;
+    int16_t samplesPerFile;
+    rlim_t fileSizeLimit;  // 0: none
+    const char* message;
+    size_t lines;          // reading lines the first file keeps
+  };
+  const Case cases[] = {
+      {"disk full", 200, 400, "Error in writing to data acquisition file", 0},
+      {"next file", 60, 0, "Error in opening data acquisition file", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) std::filesystem::remove_all(entry.path());
+    std::filesystem::create_directory(dir_.File("12211037.PRN"));  // where the next file would go
+    recorder_.reset();  // the case before's goes first
+    StartRecorder({"--channels", "10", "--baud", "0"});
+    commConfig.samplesPerFile = c.samplesPerFile;
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    uint32_t readings = 0;
+    int16_t openAfter = -1;
+    auto run = Direct("clock 12-21-1993 10:35:00\nwait 200\n", [&] {
+      dataFileOpen = StartDataFile(0);
+      if (c.fileSizeLimit != 0) {
+        struct rlimit small = saved;
+        small.rlim_cur = c.fileSizeLimit;
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      PollFor(200);
+      setrlimit(RLIMIT_FSIZE, &saved);
+      openAfter = dataFileOpen;
+      readings = acquire::ReadingsThisRun();
+    });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Count(run.transcript, std::string("message \"") + c.message + "\""), 1u) << Tail(run.transcript);
+    EXPECT_EQ(openAfter, 0);
+    EXPECT_EQ(readings, 100u);
+    const std::string raw = qmtest::ReadFile(dir_.File("12211035.PRN"));
+    Lines file = SplitLines(raw);
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file[0], "\"Date\",\"Time\",1,2,3,4,5,6,7,8,10,");
+    if (c.lines != 0) {
+      EXPECT_EQ(file.size(), c.lines + 1);
+    }
+    EXPECT_EQ(raw.back(), '\n');  // no line cut short
+    for (size_t i = 1; i < file.size(); ++i) EXPECT_EQ(Fields(file[i]).size(), 11u) << file[i];
+    TearDown();
+  }
 }
 
 TEST_F(Acquisition, MidnightIsCrossedWithoutAPause) {
