@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fmt/format_engine.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct FormatCase {
   const char* text;
   int bytes = -1;  // bytes written to the head; -1: the length of text
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.what; }
 
 class FormatTable : public ::testing::TestWithParam<FormatCase> {};
 
@@ -153,7 +156,7 @@ const FormatCase FORMAT_CASES[] = {
      }, 1, "65 0 66 3", 3},
 };
 
-INSTANTIATE_TEST_SUITE_P(Formatting, FormatTable, ::testing::ValuesIn(FORMAT_CASES));
+INSTANTIATE_TEST_SUITE_P(Formatting, FormatTable, ::testing::ValuesIn(FORMAT_CASES), qmtest::ByWhat());
 
 // Real rendering with a precision against the C library, which rounds the
 // exact binary value to nearest just as the engine must.
@@ -257,6 +260,8 @@ struct ErrorCase {
   const char* after = "untouched";  // errors found while binding close the text written so far
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
 class FormatErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(FormatErrors, ReportMinusOneAndTheOffset) {
@@ -321,7 +326,7 @@ const ErrorCase ERROR_CASES[] = {
      }, 58},
 };
 
-INSTANTIATE_TEST_SUITE_P(Formatting, FormatErrors, ::testing::ValuesIn(ERROR_CASES));
+INSTANTIATE_TEST_SUITE_P(Formatting, FormatErrors, ::testing::ValuesIn(ERROR_CASES), qmtest::ByWhat());
 
 TEST(FormatErrors, ThirtyArgumentsAreAllowed) {
   char text[128];

@@ -4,7 +4,6 @@
 // result, status, byte count, error offset and bytes in every buffer.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -12,6 +11,7 @@
 
 #include "fmt/format_engine.h"
 #include "fmt/format_engine_internal.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -152,13 +152,6 @@ const ProgramCase PROGRAM_CASES[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, ProgramTable, ::testing::ValuesIn(PROGRAM_CASES),
-                         [](const ::testing::TestParamInfo<ProgramCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p != '\0'; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramTable, ::testing::ValuesIn(PROGRAM_CASES), qmtest::ByWhat());
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fmt/format_engine.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ struct ScanCase {
   int16_t result;
   const char* targets;
 };
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.what; }
 
 class ScanTable : public ::testing::TestWithParam<ScanCase> {};
 
@@ -224,7 +227,7 @@ const ScanCase SCAN_CASES[] = {
      }, 2, "[42   ][2.5] 00"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scanning, ScanTable, ::testing::ValuesIn(SCAN_CASES));
+INSTANTIATE_TEST_SUITE_P(Scanning, ScanTable, ::testing::ValuesIn(SCAN_CASES), qmtest::ByWhat());
 
 // The reply and line formats of the program, each on a line as the recorder
 // or a file gives it.
@@ -347,13 +350,15 @@ const ScanCase SYSTEM_CASES[] = {
      }, 1, "2.9"},
 };
 
-INSTANTIATE_TEST_SUITE_P(SystemFormats, ScanTable, ::testing::ValuesIn(SYSTEM_CASES));
+INSTANTIATE_TEST_SUITE_P(SystemFormats, ScanTable, ::testing::ValuesIn(SYSTEM_CASES), qmtest::ByWhat());
 
 struct ScanErrorCase {
   const char* what;
   std::function<int16_t()> call;
   int32_t index;
 };
+
+void PrintTo(const ScanErrorCase& c, std::ostream* os) { *os << c.what; }
 
 class ScanErrors : public ::testing::TestWithParam<ScanErrorCase> {};
 
@@ -385,7 +390,7 @@ const ScanErrorCase SCAN_ERRORS[] = {
     {"missing target", [] { return ScanFromString("1 2", "%d%d", &target16); }, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scanning, ScanErrors, ::testing::ValuesIn(SCAN_ERRORS));
+INSTANTIATE_TEST_SUITE_P(Scanning, ScanErrors, ::testing::ValuesIn(SCAN_ERRORS), qmtest::ByWhat());
 
 TEST(ScanErrors, NothingIsStoredOnAFormatError) {
   int16_t a = 5;
