@@ -14,7 +14,7 @@
 #include "app/toolkit/entry.h"
 
 #ifndef QM_DATA_DIR
-#define QM_DATA_DIR "/usr/local/share/qm"
+#error "QM_DATA_DIR must name the installed data directory (the build defines it)"
 #endif
 
 namespace toolkit {
