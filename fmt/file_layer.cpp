@@ -259,6 +259,22 @@ int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 int16_t Sign(int d) { return d < 0 ? -1 : (d > 0 ? 1 : 0); }
 
+// -1, 0 or 1 by the first byte that differs (without caseSensitive 'A'-'Z'
+// as 'a'-'z'); when one run is the start of the other, the shorter is lower.
+int16_t CompareRuns(const char* pa, std::size_t na, const char* pb, std::size_t nb, bool caseSensitive) {
+  std::size_t n = std::min(na, nb);
+  for (std::size_t i = 0; i < n; ++i) {
+    int ca = static_cast<unsigned char>(pa[i]);
+    int cb = static_cast<unsigned char>(pb[i]);
+    if (!caseSensitive) {
+      ca = LowerAscii(ca);
+      cb = LowerAscii(cb);
+    }
+    if (ca != cb) return Sign(ca - cb);
+  }
+  return Sign(static_cast<int>(na > nb) - static_cast<int>(nb > na));
+}
+
 }  // namespace
 
 char* CopyString(std::span<char> destination, int32_t destinationOffset, std::span<const char> source,
@@ -284,17 +300,7 @@ int16_t CompareStrings(std::span<const char> a, int32_t aOffset, std::span<const
   const char* pb = nullptr;
   std::size_t na = TextFrom(a, aOffset, &pa);
   std::size_t nb = TextFrom(b, bOffset, &pb);
-  std::size_t n = std::min(na, nb);
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = static_cast<unsigned char>(pa[i]);
-    int cb = static_cast<unsigned char>(pb[i]);
-    if (!caseSensitive) {
-      ca = LowerAscii(ca);
-      cb = LowerAscii(cb);
-    }
-    if (ca != cb) return Sign(ca - cb);
-  }
-  return Sign(static_cast<int>(na > nb) - static_cast<int>(nb > na));
+  return CompareRuns(pa, na, pb, nb, caseSensitive);
 }
 
 int16_t CompareBytes(std::span<const char> a, int32_t aOffset, std::span<const char> b, int32_t bOffset,
@@ -306,17 +312,10 @@ int16_t CompareBytes(std::span<const char> a, int32_t aOffset, std::span<const c
   };
   std::size_t na = std::min<std::size_t>(available(a, aOffset), static_cast<std::size_t>(count));
   std::size_t nb = std::min<std::size_t>(available(b, bOffset), static_cast<std::size_t>(count));
-  std::size_t n = std::min(na, nb);
-  for (std::size_t i = 0; i < n; ++i) {
-    int ca = static_cast<unsigned char>(a[static_cast<std::size_t>(aOffset) + i]);
-    int cb = static_cast<unsigned char>(b[static_cast<std::size_t>(bOffset) + i]);
-    if (!caseSensitive) {
-      ca = LowerAscii(ca);
-      cb = LowerAscii(cb);
-    }
-    if (ca != cb) return Sign(ca - cb);
-  }
-  return Sign(static_cast<int>(na > nb) - static_cast<int>(nb > na));
+  // An offset that leaves nothing gives no bytes, and its place is never read.
+  const char* pa = na > 0 ? a.data() + aOffset : a.data();
+  const char* pb = nb > 0 ? b.data() + bOffset : b.data();
+  return CompareRuns(pa, na, pb, nb, caseSensitive);
 }
 
 int32_t StringLength(std::span<const char> text) {

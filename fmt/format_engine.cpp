@@ -1156,31 +1156,62 @@ const ParsedFormat* Begin(std::string_view format, bool scanning) {
   return pf;
 }
 
-// The item-by-item run of a formatting call whose format is parsed.
-int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
-                  const ParsedFormat* pf) {
+// The end of a formatting call whose file write failed: nothing counts as
+// written and the file buffer is dropped.
+int16_t WriteFailed() {
+  engineStatus = ENGINE_IO_ERROR;
+  fileCount = 0;
+  byteCount = 0;
+  return FORMAT_IO_ERROR;
+}
+
+// The end of a scan whose file read failed: the bytes taken until then count.
+int16_t ReadFailed(const FormatItem& head) {
+  engineStatus = ENGINE_IO_ERROR;
+  byteCount = static_cast<uint32_t>(head.position);
+  return FORMAT_IO_ERROR;
+}
+
+// The start of an item-by-item run: the arguments checked against the
+// format and bound to their slots, the file buffer emptied for a file call,
+// and the head bound.  False, with the error index set, on a format error.
+bool StartRun(Run& run, FormatItem& head, Slot* slots, bool scanning, bool inMemory, int16_t handle,
+              const Arg* args, std::size_t count, const ParsedFormat& pf) {
   int32_t error = -1;
-  Slot slots[MAX_FORMAT_ARGUMENTS];
-  if (!CollectArguments(*pf, args, count, !inMemory, slots, error)) {
+  if (!CollectArguments(pf, args, count, !inMemory, slots, error)) {
     errorIndex = error;
-    return FORMAT_ERROR;
+    return false;
   }
   errorIndex = -1;
-  Run run;
-  run.scanning = false;
+  run.scanning = scanning;
   run.inMemory = inMemory;
   run.handle = handle;
   run.slots = slots;
-  FormatItem head = pf->items[0];
   run.head = &head;
   if (!inMemory) {
     fileCount = 0;
     filePosition = FILE_BUFFER_SIZE;
+    if (scanning) {
+      pendingByte = -1;
+      run.binaryFile = FileIsBinary(handle);
+    }
   }
-  if (!run.Bind(head, false, true, error)) {
+  // The head is the source of a scan and the target of a formatting call.
+  if (!run.Bind(head, scanning, true, error)) {
     errorIndex = error;
-    return FORMAT_ERROR;
+    return false;
   }
+  return true;
+}
+
+// The item-by-item run of a formatting call whose format is parsed.
+int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
+                  const ParsedFormat* pf) {
+  Slot slots[MAX_FORMAT_ARGUMENTS];
+  Run run;
+  FormatItem head = pf->items[0];
+  if (!StartRun(run, head, slots, false, inMemory, handle, args, count, *pf)) return FORMAT_ERROR;
+  int32_t error = -1;
   int16_t result = 0;
   const char* f = format.data();
   for (std::size_t k = 1; k < pf->items.size(); ++k) {
@@ -1214,23 +1245,13 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
     if (converted) ++result;
     if (run.status == ENGINE_IO_ERROR) break;
   }
-  if (run.status == ENGINE_IO_ERROR) {
-    engineStatus = ENGINE_IO_ERROR;
-    fileCount = 0;
-    byteCount = 0;
-    return FORMAT_IO_ERROR;
-  }
+  if (run.status == ENGINE_IO_ERROR) return WriteFailed();
   if (run.status == ENGINE_END) run.status = ENGINE_OK;
   if (head.IsString() && head.HasWidth()) {
     int16_t saved = run.status;
     while (head.width > 0 && run.PutByte(head, head.padChar)) {
     }
-    if (run.status == ENGINE_IO_ERROR) {
-      engineStatus = ENGINE_IO_ERROR;
-      fileCount = 0;
-      byteCount = 0;
-      return FORMAT_IO_ERROR;
-    }
+    if (run.status == ENGINE_IO_ERROR) return WriteFailed();
     if (saved == ENGINE_OK && run.status == ENGINE_STOP) run.status = saved;
   }
   byteCount = static_cast<uint32_t>(std::min<uint64_t>(head.position, UINT32_MAX));
@@ -1248,30 +1269,11 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
 // The item-by-item run of a scan call whose format is parsed.
 int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
                 const ParsedFormat* pf) {
-  int32_t error = -1;
   Slot slots[MAX_FORMAT_ARGUMENTS];
-  if (!CollectArguments(*pf, args, count, !inMemory, slots, error)) {
-    errorIndex = error;
-    return FORMAT_ERROR;
-  }
-  errorIndex = -1;
   Run run;
-  run.scanning = true;
-  run.inMemory = inMemory;
-  run.handle = handle;
-  run.slots = slots;
   FormatItem head = pf->items[0];
-  run.head = &head;
-  if (!inMemory) {
-    fileCount = 0;
-    filePosition = FILE_BUFFER_SIZE;
-    pendingByte = -1;
-    run.binaryFile = FileIsBinary(handle);
-  }
-  if (!run.Bind(head, true, true, error)) {
-    errorIndex = error;
-    return FORMAT_ERROR;
-  }
+  if (!StartRun(run, head, slots, true, inMemory, handle, args, count, *pf)) return FORMAT_ERROR;
+  int32_t error = -1;
   int16_t result = 0;
   const char* f = format.data();
   for (std::size_t k = 1; k < pf->items.size(); ++k) {
@@ -1309,21 +1311,13 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
     if (converted) ++result;
     if (run.status == ENGINE_IO_ERROR) break;
   }
-  if (run.status == ENGINE_IO_ERROR) {
-    engineStatus = ENGINE_IO_ERROR;
-    byteCount = static_cast<uint32_t>(head.position);
-    return FORMAT_IO_ERROR;
-  }
+  if (run.status == ENGINE_IO_ERROR) return ReadFailed(head);
   if (run.status == ENGINE_END) run.status = ENGINE_OK;
   if (head.lineMode != 0 && run.status != ENGINE_STOP) {
     uint8_t b = 0;
     while (run.GetByte(head, b)) {
     }
-    if (run.status == ENGINE_IO_ERROR) {
-      engineStatus = ENGINE_IO_ERROR;
-      byteCount = static_cast<uint32_t>(head.position);
-      return FORMAT_IO_ERROR;
-    }
+    if (run.status == ENGINE_IO_ERROR) return ReadFailed(head);
   }
   byteCount = static_cast<uint32_t>(std::min<uint64_t>(head.position, UINT32_MAX));
   if (!inMemory && run.binaryFile && filePosition < fileCount) {
