@@ -20,15 +20,14 @@
 
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
+#include "bench/wire_time.h"
 #include "tests/support/recorder_sim_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr double BAUD = 9600;
-constexpr double SECONDS_PER_BYTE = 10.0 / BAUD;
-constexpr size_t STATUS_REQUEST = 3;  // ';' ESC 'S'
-constexpr size_t STATUS_REPLY = 5;    // "ER0" CR LF
+using qmbench::STATUS_REPLY;
+using qmbench::STATUS_REQUEST;
 
 // recorder-sim in a fresh directory, with the link open to it.
 class Recorder {
@@ -60,13 +59,6 @@ class Recorder {
   bool ok_ = false;
 };
 
-void Report(benchmark::State& state, double seconds, size_t sent, size_t received) {
-  double n = static_cast<double>(state.iterations());
-  state.counters["wire_ratio"] = seconds / (n * static_cast<double>(sent + received) * SECONDS_PER_BYTE);
-  state.counters["reply_ratio"] = seconds / (n * static_cast<double>(received) * SECONDS_PER_BYTE);
-  state.counters["bytes"] = static_cast<double>(sent + received);
-}
-
 void SendCommandRoundTrip(benchmark::State& state) {
   Recorder recorder(state);
   if (!recorder.ok()) return;
@@ -82,7 +74,7 @@ void SendCommandRoundTrip(benchmark::State& state) {
       return;
     }
   }
-  Report(state, seconds, sent, received);
+  qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
 // The size of one 30-channel reply, line by line as the recorder sends it.
@@ -123,7 +115,7 @@ void MeasurementRequestAndRead(benchmark::State& state) {
       return;
     }
   }
-  Report(state, seconds, sent, received);
+  qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
 BENCHMARK(SendCommandRoundTrip)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();

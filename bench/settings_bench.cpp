@@ -28,15 +28,14 @@
 #include "settings/model.h"
 #include "settings/setting_file.h"
 #include "sim/recorder.h"
+#include "bench/wire_time.h"
 #include "tests/support/recorder_sim_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-constexpr double BAUD = 9600;
-constexpr double SECONDS_PER_BYTE = 10.0 / BAUD;
-constexpr size_t STATUS_REQUEST = 3;  // ';' ESC 'S'
-constexpr size_t STATUS_REPLY = 5;    // "ER0" CR LF
+using qmbench::STATUS_REPLY;
+using qmbench::STATUS_REQUEST;
 constexpr size_t TRIGGER = 2;         // ESC 'T'
 
 // An operator who picks the given file and presses every button at once.
@@ -130,13 +129,6 @@ size_t ListingBytes() {
   return bytes;
 }
 
-void Report(benchmark::State& state, double seconds, size_t sent, size_t received) {
-  const double n = static_cast<double>(state.iterations());
-  state.counters["wire_ratio"] = seconds / (n * static_cast<double>(sent + received) * SECONDS_PER_BYTE);
-  state.counters["reply_ratio"] = seconds / (n * static_cast<double>(received) * SECONDS_PER_BYTE);
-  state.counters["bytes"] = static_cast<double>(sent + received);
-}
-
 void FullDownload(benchmark::State& state) {
   Bench bench(state);
   if (!bench.Ok()) return;
@@ -154,7 +146,7 @@ void FullDownload(benchmark::State& state) {
     bench.Count(before, sent, received);
     received += ListingBytes();
   }
-  Report(state, seconds, sent, received);
+  qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
 void SendSavedFile(benchmark::State& state) {
@@ -185,7 +177,7 @@ void SendSavedFile(benchmark::State& state) {
     }
     bench.Count(before, sent, received);
   }
-  Report(state, seconds, sent, received);
+  qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
 BENCHMARK(FullDownload)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();

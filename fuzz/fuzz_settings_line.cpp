@@ -13,6 +13,7 @@
 #include "settings/encoder.h"
 #include "settings/model.h"
 #include "settings/parser.h"
+#include "tests/support/fresh_settings.h"
 
 namespace {
 
@@ -65,18 +66,6 @@ void CheckModel() {
   }
 }
 
-void ClearModel() {
-  RecorderSettings& m = recorderSettings;
-  std::memset(m.computationChannels, 0, sizeof *m.computationChannels);
-  std::memset(m.channelRanges, 0, sizeof *m.channelRanges);
-  std::memset(m.channelOptions, 0, sizeof *m.channelOptions);
-  std::memset(m.messageTexts, 0, sizeof *m.messageTexts);
-  std::memset(m.headerTexts, 0, sizeof *m.headerTexts);
-  std::memset(m.userTablePoints, 0, sizeof *m.userTablePoints);
-  std::memset(m.userTables, 0, sizeof *m.userTables);
-  generalSettings = GeneralSettings{};
-}
-
 int16_t Sink() {
   static const int16_t handle = FileOpen("/dev/null", FILE_ACCESS_WRITE, FILE_ACTION_KEEP, FILE_MODE_TEXT);
   return handle;
@@ -85,9 +74,7 @@ int16_t Sink() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (AllocateSettingsModel() != 0) std::abort();
-  ClearModel();
-  commConfig = CommConfig{};
+  if (qmtest::FreshSettingsModel() != 0) std::abort();
   if (size == 0) return 0;
   const int16_t changedValue = data[0] & 1;
   commConfig.temperatureUnit = (data[0] >> 1) & 1;

@@ -67,6 +67,17 @@ int16_t TableCommand(const char* line) {
   return linkError;
 }
 
+// Sends a trigger command and reads the status once: 0, the link's negative
+// code, or `refused` (kept in linkError) when the recorder refused it.
+int16_t SendTrigger(const char* line, int16_t refused) {
+  int16_t r = Send(line);
+  if (r != 0) return r;
+  int16_t status = LinkStatus();
+  if (status < 0) return status;
+  if (status & STATUS_COMMAND_ERROR) return Fail(refused);
+  return 0;
+}
+
 }  // namespace
 }  // namespace qmlink
 
@@ -302,12 +313,7 @@ int16_t SendCardRead(int16_t mode, std::span<char> name, int16_t relayOn, int16_
                  static_cast<const char*>(name.data()), firstSample,
                  ONOFF[static_cast<size_t>(relayOn)], static_cast<const char*>(relay),
                  ONOFF[static_cast<size_t>(secondOn)]);
-  int16_t r = Send(line);
-  if (r != 0) return r;
-  int16_t status = LinkStatus();
-  if (status < 0) return status;
-  if (status & STATUS_COMMAND_ERROR) return Fail(RD_REFUSED);
-  return 0;
+  return SendTrigger(line, RD_REFUSED);
 }
 
 int16_t SendMemoryWrite(int16_t mode, std::span<char> name, int16_t interval, int16_t size,
@@ -330,10 +336,5 @@ int16_t SendMemoryWrite(int16_t mode, std::span<char> name, int16_t interval, in
                  BLOCK_SIZES[static_cast<size_t>(size)], static_cast<int16_t>(percentStep * 10),
                  ONOFF[static_cast<size_t>(relayOn)], static_cast<const char*>(relay),
                  ONOFF[static_cast<size_t>(secondOn)], ONOFF[static_cast<size_t>(thirdOn)]);
-  int16_t r = Send(line);
-  if (r != 0) return r;
-  int16_t status = LinkStatus();
-  if (status < 0) return status;
-  if (status & STATUS_COMMAND_ERROR) return Fail(WR_REFUSED);
-  return 0;
+  return SendTrigger(line, WR_REFUSED);
 }

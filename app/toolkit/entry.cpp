@@ -95,6 +95,18 @@ bool ParseReal(std::string_view text, double& value) {
   return true;
 }
 
+std::optional<long> WholeNumber(std::string_view text) {
+  long value = 0;
+  if (!ParseWhole(text, value)) return std::nullopt;
+  return value;
+}
+
+std::optional<double> RealNumber(std::string_view text) {
+  double value = 0;
+  if (!ParseReal(text, value)) return std::nullopt;
+  return value;
+}
+
 std::string ShortestText(double value) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ bool ParseWhole(std::string_view text, long& value);
 // The shortest text that ParseReal reads back as the same double.
 std::string ShortestText(double value);
 bool ParseReal(std::string_view text, double& value);
+// The same two as optionals (the number, or nothing), for the readers of the
+// resource file and of scripts.
+std::optional<long> WholeNumber(std::string_view text);
+std::optional<double> RealNumber(std::string_view text);
 
 // Decodes the UTF-8 sequence at text[pos]: true with the character and pos
 // moved past it; false for a byte that starts no valid sequence (pos then

@@ -69,19 +69,6 @@ bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& fa
   return true;
 }
 
-// Numbers are read with the toolkit's one number parser (the entry rule's).
-std::optional<long> ParseLong(const std::string& s) {
-  long v = 0;
-  if (!ParseWhole(s, v)) return std::nullopt;
-  return v;
-}
-
-std::optional<double> ParseDouble(const std::string& s) {
-  double v = 0;
-  if (!ParseReal(s, v)) return std::nullopt;
-  return v;
-}
-
 const struct {
   const char* word;
   ControlKind kind;
@@ -134,7 +121,7 @@ class Parser {
   bool Number(const std::vector<Token>& t, size_t i, const char* what, long low, long high,
               long& out) {
     if (i >= t.size() || t[i].quoted) return Fail(std::string("expected ") + what);
-    auto v = ParseLong(t[i].text);
+    auto v = WholeNumber(t[i].text);
     if (!v || *v < low || *v > high) {
       return Fail(std::string("expected ") + what + " from " + std::to_string(low) + " to " +
                   std::to_string(high) + ", not '" + t[i].text + "'");
@@ -189,8 +176,8 @@ class Parser {
     if (t.size() < 5 || t[4].quoted) return Fail("expected the size as COLSxROWS, e.g. 60x20");
     const std::string& sz = t[4].text;
     size_t x = sz.find('x');
-    auto cols = x == std::string::npos ? std::nullopt : ParseLong(sz.substr(0, x));
-    auto rows = x == std::string::npos ? std::nullopt : ParseLong(sz.substr(x + 1));
+    auto cols = x == std::string::npos ? std::nullopt : WholeNumber(sz.substr(0, x));
+    auto rows = x == std::string::npos ? std::nullopt : WholeNumber(sz.substr(x + 1));
     if (!cols || !rows) return Fail("expected the size as COLSxROWS, not '" + sz + "'");
     if (*cols < 3 || *rows < 3 || *cols > PANEL_MAX_COLUMNS || *rows > PANEL_MAX_ROWS) {
       return Fail("panel " + std::to_string(number) + " of size " + sz + " does not fit " +
@@ -239,8 +226,8 @@ class Parser {
         if (i + 1 >= t.size() || t[i + 1].quoted) return Fail("expected COL,ROW after 'at'");
         const std::string& pos = t[++i].text;
         size_t comma = pos.find(',');
-        auto col = comma == std::string::npos ? std::nullopt : ParseLong(pos.substr(0, comma));
-        auto row = comma == std::string::npos ? std::nullopt : ParseLong(pos.substr(comma + 1));
+        auto col = comma == std::string::npos ? std::nullopt : WholeNumber(pos.substr(0, comma));
+        auto row = comma == std::string::npos ? std::nullopt : WholeNumber(pos.substr(comma + 1));
         if (!col || !row || *col < 0 || *row < 0 || *col > 99 || *row > 99) {
           return Fail("expected the position as COL,ROW, not '" + pos + "'");
         }
@@ -311,20 +298,20 @@ class Parser {
       case ControlKind::Integer:
       case ControlKind::Progress:
       case ControlKind::Switch: {
-        auto n = v.quoted ? std::nullopt : ParseLong(v.text);
+        auto n = v.quoted ? std::nullopt : WholeNumber(v.text);
         if (!n || *n < -2147483647L || *n > 2147483647L) return Fail("expected an integer value, not '" + v.text + "'");
         if (c.kind == ControlKind::Switch && *n != 0 && *n != 1) return Fail("a switch takes the value 0 or 1");
         c.intValue = static_cast<int>(*n);
         return true;
       }
       case ControlKind::Double: {
-        auto d = v.quoted ? std::nullopt : ParseDouble(v.text);
+        auto d = v.quoted ? std::nullopt : RealNumber(v.text);
         if (!d) return Fail("expected a number value, not '" + v.text + "'");
         c.doubleValue = *d;
         return true;
       }
       case ControlKind::Ring:
-        if (v.quoted || !ParseLong(v.text)) return Fail("a ring's value is the index of its selected item");
+        if (v.quoted || !WholeNumber(v.text)) return Fail("a ring's value is the index of its selected item");
         return true;  // checked once the items are known
       default:
         return Fail("this kind of control takes no initial value");
@@ -356,7 +343,7 @@ class Parser {
     line_ = ringLine_;
     if (ring.items.empty()) return Fail("ring " + std::to_string(ring.number) + " has no items");
     if (ringValue_) {
-      long index = *ParseLong(ringValue_->text);
+      long index = *WholeNumber(ringValue_->text);
       if (index < 0 || index >= static_cast<long>(ring.items.size())) {
         return Fail("ring " + std::to_string(ring.number) + " has no item " + std::to_string(index));
       }
@@ -415,19 +402,26 @@ class Parser {
     return true;
   }
 
+  // NUMBER "LABEL" [dimmed]: the words of a menu line and of an item line
+  // after the keyword; the number is new in the bar.
+  bool BarEntry(const std::vector<Token>& t, const char* numberWhat, const char* labelWhat, int16_t& number,
+                std::string& label, bool& enabled) {
+    long n = 0;
+    if (!Number(t, 1, numberWhat, 0, 32767, n) || !NewBarNumber(n)) return false;
+    number = static_cast<int16_t>(n);
+    if (!Text(t, 2, labelWhat, label)) return false;
+    size_t i = 3;
+    if (i < t.size() && !t[i].quoted && t[i].text == "dimmed") {
+      enabled = false;
+      ++i;
+    }
+    return NoMore(t, i);
+  }
+
   // menu NUMBER "LABEL" [dimmed]
   bool MenuLine(const std::vector<Token>& t) {
     Menu menu;
-    long number = 0;
-    if (!Number(t, 1, "the menu's number", 0, 32767, number) || !NewBarNumber(number)) return false;
-    menu.number = static_cast<int16_t>(number);
-    if (!Text(t, 2, "the menu's label", menu.label)) return false;
-    size_t i = 3;
-    if (i < t.size() && !t[i].quoted && t[i].text == "dimmed") {
-      menu.enabled = false;
-      ++i;
-    }
-    if (!NoMore(t, i)) return false;
+    if (!BarEntry(t, "the menu's number", "the menu's label", menu.number, menu.label, menu.enabled)) return false;
     bar_.menus.push_back(std::move(menu));
     int width = 0;
     for (const auto& m : bar_.menus) width += TextCells(m.label) + 2;
@@ -439,16 +433,9 @@ class Parser {
   bool MenuItemLine(const std::vector<Token>& t) {
     if (bar_.menus.empty()) return Fail("'item' before the first 'menu' of menubar " + std::to_string(bar_.number));
     MenuItem item;
-    long number = 0;
-    if (!Number(t, 1, "the item's event number", 0, 32767, number) || !NewBarNumber(number)) return false;
-    item.number = static_cast<int16_t>(number);
-    if (!Text(t, 2, "the item's label", item.label)) return false;
-    size_t i = 3;
-    if (i < t.size() && !t[i].quoted && t[i].text == "dimmed") {
-      item.enabled = false;
-      ++i;
+    if (!BarEntry(t, "the item's event number", "the item's label", item.number, item.label, item.enabled)) {
+      return false;
     }
-    if (!NoMore(t, i)) return false;
     if (TextCells(item.label) > SCREEN_COLUMNS - 4) return Fail("the item's label is wider than the screen");
     if (bar_.menus.back().items.size() >= static_cast<size_t>(MENU_MAX_ITEMS)) {
       return Fail("menu '" + bar_.menus.back().label + "' has more items than fit the screen");

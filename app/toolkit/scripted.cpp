@@ -30,19 +30,6 @@ constexpr double IDLE_AFTER_END = 10.0;
 // runner only.
 struct ScriptStop {};
 
-// Numbers in script lines are read with the toolkit's one number parser.
-std::optional<long> WholeNumber(const std::string& s) {
-  long v = 0;
-  if (!ParseWhole(s, v)) return std::nullopt;
-  return v;
-}
-
-std::optional<double> RealNumber(const std::string& s) {
-  double v = 0;
-  if (!ParseReal(s, v)) return std::nullopt;
-  return v;
-}
-
 class ScriptedBackend : public Backend {
  public:
   ScriptedBackend(std::istream& in, const ScriptOptions& options)
@@ -177,65 +164,49 @@ class ScriptedBackend : public Backend {
   void Message(const std::string& text) override { Show("message " + Quote(text), text); }
 
   bool Confirm(const std::string& text) override {
-    for (;;) {
-      const ScriptLine* line = Peek();
-      if (!line) EndedWhileWaiting("the answer to " + Quote(text));
-      if (Ambient(*line)) {
-        Next();
-      } else if (line->verb == "wait") {
-        Waiting(*line, false);
-      } else if (line->verb == "confirm") {
-        bool yes;
-        if (line->rest == "yes") {
-          yes = true;
-        } else if (line->rest == "no") {
-          yes = false;
-        } else {
-          Fail(*line, "expected 'confirm yes' or 'confirm no'");
-        }
-        Show("confirm " + Quote(text) + " -> " + (yes ? "yes" : "no"), text);
-        Next();
-        return yes;
-      } else {
-        Fail(*line, "'" + line->text + "' does not fit: the program asks " + Quote(text) +
-                        " and waits for 'confirm yes' or 'confirm no'");
-      }
+    const ScriptLine& line = Answer("the answer to " + Quote(text));
+    if (line.verb != "confirm") {
+      Fail(line, "'" + line.text + "' does not fit: the program asks " + Quote(text) +
+                     " and waits for 'confirm yes' or 'confirm no'");
     }
+    bool yes;
+    if (line.rest == "yes") {
+      yes = true;
+    } else if (line.rest == "no") {
+      yes = false;
+    } else {
+      Fail(line, "expected 'confirm yes' or 'confirm no'");
+    }
+    Show("confirm " + Quote(text) + " -> " + (yes ? "yes" : "no"), text);
+    Next();
+    return yes;
   }
 
   int16_t ChooseFile(const std::string& defaultDirectory, const std::string& pattern, const std::string& title,
                      bool stayInDirectory, bool forceExtension, std::string& path) override {
     std::string asked = "choose " + Quote(title) + " " + Quote(pattern) +
                         (defaultDirectory.empty() ? std::string() : " in " + Quote(defaultDirectory));
-    for (;;) {
-      const ScriptLine* line = Peek();
-      if (!line) EndedWhileWaiting("a file name for " + Quote(title));
-      if (Ambient(*line)) {
-        Next();
-      } else if (line->verb == "wait") {
-        Waiting(*line, false);
-      } else if (line->verb == "choose") {
-        std::string name = Unquote(line->rest);
-        if (name.empty()) Fail(*line, "expected 'choose NAME' or 'choose cancel'");
-        if (line->rest == "cancel") {
-          Show(asked + " -> cancel", title);
-          Next();
-          path.clear();
-          return CHOOSE_CANCELLED;
-        }
-        if (stayInDirectory && name.find('/') != std::string::npos) {
-          Fail(*line, "this file chooser stays in its directory: give a name without '/'");
-        }
-        int16_t result = ResolveChosenFile(defaultDirectory, pattern, forceExtension, name, path);
-        if (result == CHOOSE_CANCELLED) Fail(*line, Quote(name) + " is a directory, not a file name");
-        Show(asked + " -> " + Quote(path) + (result == CHOOSE_EXISTING_FILE ? " existing" : " new"), title);
-        Next();
-        return result;
-      } else {
-        Fail(*line, "'" + line->text + "' does not fit: the program waits for a file name for " + Quote(title) +
-                        " ('choose NAME' or 'choose cancel')");
-      }
+    const ScriptLine& line = Answer("a file name for " + Quote(title));
+    if (line.verb != "choose") {
+      Fail(line, "'" + line.text + "' does not fit: the program waits for a file name for " + Quote(title) +
+                     " ('choose NAME' or 'choose cancel')");
     }
+    std::string name = Unquote(line.rest);
+    if (name.empty()) Fail(line, "expected 'choose NAME' or 'choose cancel'");
+    if (line.rest == "cancel") {
+      Show(asked + " -> cancel", title);
+      Next();
+      path.clear();
+      return CHOOSE_CANCELLED;
+    }
+    if (stayInDirectory && name.find('/') != std::string::npos) {
+      Fail(line, "this file chooser stays in its directory: give a name without '/'");
+    }
+    int16_t result = ResolveChosenFile(defaultDirectory, pattern, forceExtension, name, path);
+    if (result == CHOOSE_CANCELLED) Fail(line, Quote(name) + " is a directory, not a file name");
+    Show(asked + " -> " + Quote(path) + (result == CHOOSE_EXISTING_FILE ? " existing" : " new"), title);
+    Next();
+    return result;
   }
 
   double Seconds() override { return clock_.Seconds(); }
@@ -250,6 +221,24 @@ class ScriptedBackend : public Backend {
 
   [[noreturn]] void Fail(const ScriptLine& line, const std::string& what) {
     Stop("script line " + std::to_string(line.number) + ": " + what);
+  }
+
+  // The line that answers a question of the program (a confirmation, a file
+  // chooser): clock and expect lines on the way are taken, and a wait passes
+  // its whole time at once, as nothing polls meanwhile.  The script must not
+  // end first.
+  const ScriptLine& Answer(const std::string& what) {
+    for (;;) {
+      const ScriptLine* line = Peek();
+      if (!line) EndedWhileWaiting(what);
+      if (Ambient(*line)) {
+        Next();
+      } else if (line->verb == "wait") {
+        Waiting(*line, false);
+      } else {
+        return *line;
+      }
+    }
   }
 
   [[noreturn]] void EndedWhileWaiting(const std::string& what) {

@@ -212,6 +212,16 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
     Edit put;
     Edit fix;
   };
+  // The ends of every range are kept as they are.
+  const Edit rangeEnds = [](CommConfig& c) {
+    c.samplesPerFile = 60;
+    c.graphedChannels[1] = 60;
+    c.scalingChannel = 0;
+    c.chartFullScale = CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1;
+    c.sampleRate = 36000;
+    c.partialOption = 0;
+    c.gpibAddress = 15;
+  };
   const Case cases[] = {
       {"interface 2", [](CommConfig& c) { c.interface = 2; }, [](CommConfig& c) { c.interface = 0; }},
       {"interface -1", [](CommConfig& c) { c.interface = -1; }, [](CommConfig& c) { c.interface = 0; }},
@@ -251,26 +261,7 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
        [](CommConfig& c) { c.sampleRate = 2.0; }},
       {"rate infinite", [](CommConfig& c) { c.sampleRate = std::numeric_limits<double>::infinity(); },
        [](CommConfig& c) { c.sampleRate = 2.0; }},
-      // The ends of every range are kept as they are.
-      {"range ends",
-       [](CommConfig& c) {
-         c.samplesPerFile = 60;
-         c.graphedChannels[1] = 60;
-         c.scalingChannel = 0;
-         c.chartFullScale = CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1;
-         c.sampleRate = 36000;
-         c.partialOption = 0;
-         c.gpibAddress = 15;
-       },
-       [](CommConfig& c) {
-         c.samplesPerFile = 60;
-         c.graphedChannels[1] = 60;
-         c.scalingChannel = 0;
-         c.chartFullScale = CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1;
-         c.sampleRate = 36000;
-         c.partialOption = 0;
-         c.gpibAddress = 15;
-       }},
+      {"range ends", rangeEnds, rangeEnds},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -1,0 +1,34 @@
+// The wire time of the recorder's line at 9600 baud, which the link and
+// settings benchmarks measure the program against, and their counters.
+//
+// Contract
+// - A byte takes 10 bits on the line (start, 8 data, stop): SECONDS_PER_BYTE
+//   at BAUD.  A status request is 3 bytes (';' ESC 'S'), its reply 5 ("ER0"
+//   CR LF).
+// - ReportWireRatios sets a benchmark's counters from the wall time of all
+//   its iterations and the bytes one iteration sent and received:
+//   wire_ratio (wall time / wire time of every byte exchanged), reply_ratio
+//   (wall time / wire time of the recorder's bytes; recorder-sim paces only
+//   its own output, so this is the stricter figure on a pty) and bytes.
+// - Header only; for benchmarks, never for the program.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+
+namespace qmbench {
+
+constexpr double BAUD = 9600;
+constexpr double SECONDS_PER_BYTE = 10.0 / BAUD;
+constexpr size_t STATUS_REQUEST = 3;  // ';' ESC 'S'
+constexpr size_t STATUS_REPLY = 5;    // "ER0" CR LF
+
+inline void ReportWireRatios(benchmark::State& state, double seconds, size_t sent, size_t received) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["wire_ratio"] = seconds / (n * static_cast<double>(sent + received) * SECONDS_PER_BYTE);
+  state.counters["reply_ratio"] = seconds / (n * static_cast<double>(received) * SECONDS_PER_BYTE);
+  state.counters["bytes"] = static_cast<double>(sent + received);
+}
+
+}  // namespace qmbench
