@@ -8,7 +8,16 @@
 // FILE_BUFFER_SIZE bytes.  The string helpers copy, compare and upper-case
 // text at offsets without reading or writing outside the spans they are given.
 //
-// Nothing here throws.
+// Contract
+// - Statuses: each operation's result stands beside it below.  -1 is the
+//   one failure of the handle operations; the system's cause is not kept.
+// - The layer owns the program-wide table of handles and the files open in
+//   it until FileClose (a scripted run's reset after a script fault closes
+//   3 to 19, app/program_reset.h).  The file buffer is the format engine's.
+// - The handle table has no lock: the handle operations are called from
+//   the program's thread only.  The string helpers keep no state and may be
+//   called from anywhere.
+// - Nothing here throws.
 #pragma once
 
 #include <cstdint>

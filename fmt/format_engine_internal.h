@@ -7,6 +7,17 @@
 // for scanning a line of text in memory (ScanStep), each with its argument
 // settled, so that a call runs the steps straight from the argument list.
 // Every other call runs the items one by one.
+//
+// Contract
+// - For the engine's own sources (format_engine.cpp, format_program.cpp),
+//   its tests and its fuzz targets; the program uses fmt/format_engine.h.
+// - Settle gives false for a format error; the engine state below is the
+//   state FormatErrorIndex, FormatEngineStatus and FormatByteCount report.
+// - The engine owns the cache of parsed formats (format_engine.cpp): a
+//   ParsedFormat it hands out stays valid until a later call parses another
+//   format into the same place, so it is used within one call only.
+// - Nothing here is called from inside a call of the engine but by the
+//   engine itself, and from one thread at a time, as the engine itself.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,15 @@
 // memory (ScanFromString with the default or a "%s[...]>" head).  Both give
 // the results, status, error index, byte count and bytes of the item-by-item
 // run; the fuzz targets hold them to it.
+//
+// Contract
+// - CompileProgram is called by the engine's pre-pass once per parsed
+//   format; the program it makes is kept in the ParsedFormat (the engine's
+//   cache owns it).  RunFormatProgram and RunScanProgram run it for a call
+//   whose arguments fit (ArgumentsFit) and give the call's result;
+//   RunFormatProgram gives NOT_DIRECT, having written nothing, when the head
+//   has no room at all, and the engine then runs the items.
+// - Called by the engine only (format_engine.cpp), never from the program.
 #pragma once
 
 #include <cstddef>

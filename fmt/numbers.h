@@ -9,6 +9,13 @@
 //   bool SkipWhite()       skips white space, false when the source ends
 // so the same parser serves a scan of a line in memory, of a file, and of a
 // text source in formatting.
+//
+// Contract
+// - Rendering gives the length written; the parsers give false when the
+//   text holds no number or does not convert completely (the bytes taken
+//   stay taken, the value is not stored).
+// - No state of its own beyond constant tables, so the conversions may run
+//   anywhere; the engine calls them with its sources inside its calls.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,14 @@
 // buffers (any write past one is caught by AddressSanitizer).
 //
 // Input: [flags][argument count n][n kind bytes][n size bytes] format NUL data
+//
+// Contract
+// - Parse fills an Input from the bytes: false when they are too short for
+//   the count of arguments they announce (the target then skips the input).
+//   The format is the text up to the first NUL, the data the rest.
+// - The Input owns every buffer its arguments point into; the arguments are
+//   valid while it lives.  Values given by value live in the Input too.
+// - For the fuzz targets only; one Input per run of a target.
 #pragma once
 
 #include <algorithm>

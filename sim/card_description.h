@@ -1,5 +1,14 @@
 // The recorder's IC card: its title and files, and the card description
 // from which recorder-sim and the tests fill it.
+//
+// Contract
+// - Card and CardFile are plain values: the emulated recorder keeps the card
+//   it is given (sim::Recorder::SetCard) and owns nothing else of it.
+// - ParseCardDescription reads a whole description or nothing: true with
+//   card filled, or false with card as it was and error "line N: ..." for
+//   the first fault.  DefaultCard is the card of a recorder started without
+//   a description.
+// - Pure functions without state; callable from any thread.
 #pragma once
 
 #include <string>

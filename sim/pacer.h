@@ -5,6 +5,12 @@
 // starts at t0 is due at t0 + n * 10 / baud.  A rate of 0 means unpaced.
 // Times are seconds on any steady clock; the caller reads the clock, so the
 // arithmetic tests without sleeping.
+//
+// Contract
+// - A Pacer belongs to one line and is used by its host's one loop: ask
+//   Allowance how many of the queued bytes may go now, hand them over and
+//   report them with Sent; NextDue says when to look again.  No statuses and
+//   no I/O; it owns nothing but its own arithmetic.
 #pragma once
 
 #include <cmath>

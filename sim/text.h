@@ -1,4 +1,11 @@
 // Small text helpers shared by the recorder's command handling.
+//
+// Contract
+// - Plain functions on ASCII text, without state: callable from anywhere.
+//   The parsers take the whole text or nothing (false, value untouched).
+// - For the emulator only; the program has its own rules for what the
+//   operator types (app/toolkit/entry.h) and what the recorder sends (the
+//   format engine).
 #pragma once
 
 #include <string>

@@ -2,6 +2,19 @@
 // whose slave is reachable as a link file (COM2, GPIB0) in the current
 // directory, and a thread on the master side that answers what it receives
 // by rules given in order.
+//
+// Contract
+// - The constructor makes the pseudo-terminal and the link file and starts
+//   the answering thread; when either fails no thread runs and the link
+//   file is missing, so the link's open fails in the test.  The destructor
+//   stops the thread, closes the master and removes the link file.
+// - On(trigger, reply): once the bytes received since the last answer hold
+//   trigger, reply is sent; each rule is used once, in the order given.
+//   Received, ReceivedAtLeast and ReceivedUntil give what came in (the last
+//   two wait up to 5 s); AllAnswered says whether every rule was used.
+// - The rules and what was received are guarded by a mutex, so the test's
+//   thread and the answering thread may use them at once.  It lives in the
+//   test's current directory: one per test, with a directory of its own.
 #pragma once
 
 #include <fcntl.h>

@@ -1,4 +1,10 @@
 // Arrays for one measurement reply, read with ReadMeasurements.
+//
+// Contract
+// - Readings holds the values, the six rows of marks and the kinds of up to
+//   READING_CHANNELS channels; Read reads one reply into the first channels
+//   of each and returns ReadMeasurements' status.  A plain value for the
+//   link tests; it uses the link, which the test has opened.
 #pragma once
 
 #include <array>
