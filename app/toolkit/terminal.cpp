@@ -22,10 +22,10 @@
 #include <string>
 #include <thread>
 
-#include "terminal.h"
-#include "terminal_chooser.h"
-#include "terminal_ui.h"
-#include "toolkit.h"
+#include "app/toolkit/terminal.h"
+#include "app/toolkit/terminal_chooser.h"
+#include "app/toolkit/terminal_ui.h"
+#include "app/toolkit/toolkit.h"
 
 // term.h defines macros named after terminal capabilities; the ones that
 // collide with ordinary words are removed.

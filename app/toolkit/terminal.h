@@ -22,7 +22,7 @@
 
 #include <memory>
 
-#include "backend.h"
+#include "app/toolkit/backend.h"
 
 namespace terminal {
 

@@ -1,6 +1,6 @@
-#include "terminal_cells.h"
+#include "app/toolkit/terminal_cells.h"
 
-#include "entry.h"
+#include "app/toolkit/entry.h"
 
 namespace terminal {
 

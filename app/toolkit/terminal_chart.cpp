@@ -1,7 +1,7 @@
 // The strip chart drawn with braille dots.
-#include "terminal_chart.h"
+#include "app/toolkit/terminal_chart.h"
 
-#include "entry.h"
+#include "app/toolkit/entry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,9 +11,9 @@
 //   y range's ends and the traces inside the frame.
 #pragma once
 
-#include "backend.h"
-#include "terminal_cells.h"
-#include "terminal_layout.h"
+#include "app/toolkit/backend.h"
+#include "app/toolkit/terminal_cells.h"
+#include "app/toolkit/terminal_layout.h"
 
 namespace terminal {
 

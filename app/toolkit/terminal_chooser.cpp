@@ -1,8 +1,8 @@
-#include "terminal_chooser.h"
+#include "app/toolkit/terminal_chooser.h"
 
 #include <algorithm>
 
-#include "toolkit.h"
+#include "app/toolkit/toolkit.h"
 
 namespace terminal {
 

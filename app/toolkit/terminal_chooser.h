@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_dialogs.h"
+#include "app/toolkit/terminal_dialogs.h"
 
 namespace terminal {
 

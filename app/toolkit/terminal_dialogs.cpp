@@ -1,5 +1,5 @@
 // Message boxes and yes/no questions.
-#include "terminal_dialogs.h"
+#include "app/toolkit/terminal_dialogs.h"
 
 #include <algorithm>
 

@@ -12,9 +12,9 @@
 
 #include <string>
 
-#include "terminal_cells.h"
-#include "terminal_keys.h"
-#include "terminal_layout.h"
+#include "app/toolkit/terminal_cells.h"
+#include "app/toolkit/terminal_keys.h"
+#include "app/toolkit/terminal_layout.h"
 
 namespace terminal {
 

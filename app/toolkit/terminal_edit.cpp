@@ -1,11 +1,11 @@
 // Typing into a field and committing what was typed.
-#include "terminal_edit.h"
+#include "app/toolkit/terminal_edit.h"
 
 #include <algorithm>
 
-#include "entry.h"
-#include "terminal_cells.h"
-#include "terminal_layout.h"
+#include "app/toolkit/entry.h"
+#include "app/toolkit/terminal_cells.h"
+#include "app/toolkit/terminal_layout.h"
 
 namespace terminal {
 

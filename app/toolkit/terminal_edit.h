@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <string>
 
-#include "backend.h"
-#include "terminal_keys.h"
+#include "app/toolkit/backend.h"
+#include "app/toolkit/terminal_keys.h"
 
 namespace terminal {
 

@@ -1,9 +1,9 @@
 // Focus order and the focused control.
-#include "terminal_focus.h"
+#include "app/toolkit/terminal_focus.h"
 
 #include <algorithm>
 
-#include "terminal_layout.h"
+#include "app/toolkit/terminal_layout.h"
 
 namespace terminal {
 

@@ -18,7 +18,7 @@
 
 #include <vector>
 
-#include "backend.h"
+#include "app/toolkit/backend.h"
 
 namespace terminal {
 

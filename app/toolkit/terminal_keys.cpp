@@ -1,5 +1,5 @@
 // The key table: each key's request and its hint.
-#include "terminal_keys.h"
+#include "app/toolkit/terminal_keys.h"
 
 namespace terminal {
 

@@ -1,7 +1,7 @@
 // Geometry of panels, controls, labels and wrapped text.
-#include "terminal_layout.h"
+#include "app/toolkit/terminal_layout.h"
 
-#include "entry.h"
+#include "app/toolkit/entry.h"
 
 #include <algorithm>
 

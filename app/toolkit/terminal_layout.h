@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "terminal_cells.h"
+#include "app/toolkit/backend.h"
+#include "app/toolkit/terminal_cells.h"
 
 namespace terminal {
 

@@ -1,5 +1,5 @@
 // The menu bar: keys, choosing and drawing.
-#include "terminal_menu.h"
+#include "app/toolkit/terminal_menu.h"
 
 #include <algorithm>
 

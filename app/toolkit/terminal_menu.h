@@ -17,9 +17,9 @@
 #include <optional>
 #include <vector>
 
-#include "backend.h"
-#include "terminal_keys.h"
-#include "terminal_layout.h"
+#include "app/toolkit/backend.h"
+#include "app/toolkit/terminal_keys.h"
+#include "app/toolkit/terminal_layout.h"
 
 namespace terminal {
 

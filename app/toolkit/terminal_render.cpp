@@ -1,9 +1,9 @@
 // Panels, controls, the hint line and the too-small notice drawn into cells.
-#include "terminal_render.h"
+#include "app/toolkit/terminal_render.h"
 
 #include <algorithm>
 
-#include "terminal_chart.h"
+#include "app/toolkit/terminal_chart.h"
 
 namespace terminal {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
-#include "backend.h"
-#include "terminal_edit.h"
-#include "terminal_layout.h"
+#include "app/toolkit/backend.h"
+#include "app/toolkit/terminal_edit.h"
+#include "app/toolkit/terminal_layout.h"
 
 namespace terminal {
 

@@ -1,11 +1,11 @@
 // The Ui: keys and clicks to model changes and events, and the whole screen
 // put together from its layers.
-#include "terminal_ui.h"
+#include "app/toolkit/terminal_ui.h"
 
 #include <algorithm>
 
-#include "terminal_focus.h"
-#include "toolkit.h"
+#include "app/toolkit/terminal_focus.h"
+#include "app/toolkit/toolkit.h"
 
 namespace terminal {
 

@@ -36,16 +36,16 @@
 #include <string>
 #include <vector>
 
-#include "backend.h"
-#include "resource.h"
-#include "terminal_cells.h"
-#include "terminal_chart.h"
-#include "terminal_dialogs.h"
-#include "terminal_edit.h"
-#include "terminal_keys.h"
-#include "terminal_layout.h"
-#include "terminal_menu.h"
-#include "terminal_render.h"
+#include "app/toolkit/backend.h"
+#include "app/toolkit/resource.h"
+#include "app/toolkit/terminal_cells.h"
+#include "app/toolkit/terminal_chart.h"
+#include "app/toolkit/terminal_dialogs.h"
+#include "app/toolkit/terminal_edit.h"
+#include "app/toolkit/terminal_keys.h"
+#include "app/toolkit/terminal_layout.h"
+#include "app/toolkit/terminal_menu.h"
+#include "app/toolkit/terminal_render.h"
 
 namespace terminal {
 
