@@ -44,12 +44,6 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
-std::string Two(int n) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d", n);
-  return b;
-}
-
 std::string Padded(std::string_view s, size_t width) {
   std::string out(s.substr(0, width));
   out.resize(width, ' ');

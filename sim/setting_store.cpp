@@ -112,12 +112,6 @@ int ChannelOf(std::string_view head) {
   return (head[2] - '0') * 10 + (head[3] - '0');
 }
 
-std::string Two(int n) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%02d", n);
-  return b;
-}
-
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

@@ -1,6 +1,7 @@
 #include "sim/text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace sim {
@@ -25,6 +26,12 @@ std::string ToUpper(std::string_view s) {
   for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
+}
+
+std::string Two(int n) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02d", n);
+  return b;
 }
 
 bool ParseInteger(std::string_view s, long& value) {

@@ -20,6 +20,8 @@ inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool EqualNoCase(std::string_view a, std::string_view b);
 bool StartsWith(std::string_view s, std::string_view prefix);
 std::string ToUpper(std::string_view s);
+// A number with at least two digits, a leading zero under 10 ("07", "12").
+std::string Two(int n);
 
 // An optional sign and at least one decimal digit, and nothing else.
 bool ParseInteger(std::string_view s, long& value);
