@@ -1,0 +1,5 @@
+# The card read-out under any recorder reply: directory, layout and samples.
+add_executable(fuzz_card_readout "${CMAKE_CURRENT_LIST_DIR}/fuzz_card_readout.cpp")
+target_link_libraries(fuzz_card_readout PRIVATE qm_memory)
+target_compile_options(fuzz_card_readout PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_card_readout PRIVATE -fsanitize=fuzzer)
