@@ -107,7 +107,8 @@ int16_t SendSimpleCommand(int16_t index) {
 int16_t SendConstant(int16_t number, double value) {
   if (RangeCheck(number, 30, 1, -1) != 0) return -1;
   char line[COMMAND_SIZE];
-  FormatToString(line, ";CMC%d[w2p0]=%f\r\n", number, value);
+  // The recorder is given six decimals, as the constants have always been sent.
+  FormatToString(line, ";CMC%d[w2p0]=%f[p6]\r\n", number, value);
   return Send(line);
 }
 

@@ -100,9 +100,9 @@ S
     run_script
     grep '^;CMC' sim.log >constants.txt
     [ "$(wc -l <constants.txt)" -eq 60 ] || fail "$(wc -l <constants.txt) constants sent, not 2 x 30"
-    [ "$(head -2 constants.txt | tr '\n' ' ')" = ";CMC01=25.5 ;CMC02=-3.25 " ] || fail "first set: $(head -3 constants.txt)"
-    [ "$(sed -n '31,32p' constants.txt | tr '\n' ' ')" = ";CMC01=26.0 ;CMC02=-3.0 " ] || fail "second set"
-    grep -q '^;CMC30=1.0$' constants.txt || fail "K30 was not sent as 1.0"
+    [ "$(head -2 constants.txt | tr '\n' ' ')" = ";CMC01=25.500000 ;CMC02=-3.250000 " ] || fail "first set: $(head -3 constants.txt)"
+    [ "$(sed -n '31,32p' constants.txt | tr '\n' ' ')" = ";CMC01=26.000000 ;CMC02=-3.000000 " ] || fail "second set"
+    grep -q '^;CMC30=1.000000$' constants.txt || fail "K30 was not sent as 1.0"
     ;;
   *) fail "unknown case" ;;
 esac

@@ -62,8 +62,8 @@ TEST_F(CommandsTest, LinesGoOutByteForByte) {
       {"display without value", [] { return SendCommand(0, 9); }, 2, ";UD0\r\n"},
       {"key", [] { return SendSimpleCommand(6); }, 2, ";PS0\r\n"},
       {"key with a repeated text", [] { return SendSimpleCommand(29); }, 2, ";LS1\r\n"},
-      {"constant", [] { return SendConstant(5, 1.5); }, 0, ";CMC05=1.5\r\n"},
-      {"constant, negative", [] { return SendConstant(30, -0.25); }, 0, ";CMC30=-0.25\r\n"},
+      {"constant", [] { return SendConstant(5, 1.5); }, 0, ";CMC05=1.500000\r\n"},
+      {"constant, negative", [] { return SendConstant(30, -0.25); }, 0, ";CMC30=-0.250000\r\n"},
       {"measurement request", [] { return RequestMeasurements(1, 30); }, 0,
        ";TS0\r\n\x1bTFM0,01,30\r\n"},
       {"card directory request", [] { return RequestCardDirectory(); }, 0,
@@ -135,7 +135,7 @@ TEST_F(CommandsTest, RefusedArgumentsSendNothing) {
   EXPECT_STREQ(name.data(), "TEST");
   // A marker line proves that nothing went out before it.
   ASSERT_EQ(SendConstant(1, 2.0), 0);
-  EXPECT_EQ(Sent(12), ";CMC01=2.0\r\n");
+  EXPECT_EQ(Sent(17), ";CMC01=2.000000\r\n");
 }
 
 TEST_F(CommandsTest, RecorderRefusals) {

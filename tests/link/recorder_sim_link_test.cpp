@@ -152,7 +152,7 @@ TEST_P(SimLinkTest, ConstantAndMeasurementRequest) {
   Connect();
   EXPECT_EQ(SendConstant(5, 1.5), 0);
   EXPECT_EQ(RequestMeasurements(1, 30), 0);
-  EXPECT_EQ(NewLog(";TS0"), (Log{";CMC05=1.5", ";TS0"}));
+  EXPECT_EQ(NewLog(";TS0"), (Log{";CMC05=1.500000", ";TS0"}));
   EXPECT_EQ(NewLog("FM0,01,30"), (Log{"TRIGGER", "FM0,01,30"}));
 }
 

@@ -2,6 +2,8 @@
 // against the recorder emulator on the scripted virtual clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,14 +15,15 @@
 namespace qmtest {
 namespace {
 
-// The thirty commands of one set: the values given from K01 on, 1.0 (as the
-// program writes it) for the rest.
+// The thirty commands of one set: the values given from K01 on, 1.0 for the
+// rest, each with the six decimals the program sends.
 Lines Set(const std::vector<std::string>& values) {
   Lines set;
   for (size_t k = 1; k <= 30; ++k) {
-    char number[3];
-    std::snprintf(number, sizeof number, "%02zu", k);
-    set.push_back(std::string(";CMC") + number + "=" + (k <= values.size() ? values[k - 1] : "1.0"));
+    char command[64];
+    const double value = k <= values.size() ? std::strtod(values[k - 1].c_str(), nullptr) : 1.0;
+    std::snprintf(command, sizeof command, ";CMC%02zu=%.6f", k, value);
+    set.push_back(command);
   }
   return set;
 }
