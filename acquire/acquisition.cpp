@@ -143,16 +143,18 @@ void WaitForSampleTime() {
     if (LinkOpenConfigured() != 0) return;  // the reading of this period fails at the next step
     linkLost = false;
   }
+  // What is already waiting (the line end the reply before left) is no
+  // part of this reply: only growth beyond it shows the reply coming.  It is
+  // counted before the request goes out, so a reply that comes back at once
+  // is growth too.
+  wait.sentCount = LinkInputCount();
+  wait.lastCount = wait.sentCount;
   wait.requestSent = RequestMeasurements(1, static_cast<int16_t>(channels)) == 0;
   if (!wait.requestSent) {
     if (LinkLineGone()) linkLost = true;
     return;
   }
   wait.bound = ReplyTimeBound(static_cast<int16_t>(channels));
-  // What is already waiting (the line end the reply before left) is no
-  // part of this reply: only growth beyond it shows the reply coming.
-  wait.sentCount = LinkInputCount();
-  wait.lastCount = wait.sentCount;
 }
 
 void WaitForReply() {

@@ -54,7 +54,15 @@ TEST(Reply, AShortReplyWritesTheFailedValueForTheChannelsItLacks) {
   for (int turn = 0; turn < 400 && acquire::ReadingsThisRun() < 2; ++turn) {
     backend.virtualSeconds += 0.05;
     AcquisitionStep();
-    usleep(1000);  // the far end answers in real time
+    // The far end answers in real time: while a reply is awaited, the virtual
+    // clock moves on only once the far end has answered the status request
+    // and every measurement request sent so far.
+    if (acquisitionState == 1) {
+      const size_t requests = acquire::ReadingsThisRun() + 1;
+      peer.ReceivedUntilCount("FM0,01,03", requests);
+      peer.WaitAnswered(1 + requests);
+    }
+    usleep(1000);  // and the answer has crossed the line
   }
   acquire::EndAcquisition();
   LinkClose();

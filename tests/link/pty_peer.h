@@ -70,9 +70,24 @@ class PtyPeer {
     return WaitFor([&] { return received_.find(text) != std::string::npos; });
   }
 
+  // What was received once it holds text count times (or after 5 s).
+  std::string ReceivedUntilCount(const std::string& text, size_t count) {
+    return WaitFor([&] {
+      size_t found = 0;
+      for (size_t at = received_.find(text); at != std::string::npos; at = received_.find(text, at + 1)) ++found;
+      return found >= count;
+    });
+  }
+
   bool AllAnswered() {
     std::lock_guard<std::mutex> lock(mutex_);
     return rules_.empty();
+  }
+
+  // Waits (at most 5 s) until count rules have been answered, so a test on a
+  // virtual clock lets the far end catch up before its clock moves on.
+  void WaitAnswered(size_t count) {
+    WaitFor([&] { return answered_ >= count; });
   }
 
   const std::string& SlaveName() const { return slaveName_; }
@@ -110,6 +125,7 @@ class PtyPeer {
         const std::string& reply = rules_.front().second;
         if (!reply.empty() && write(master_, reply.data(), reply.size()) < 0) break;
         rules_.pop_front();
+        ++answered_;
       }
     }
   }
@@ -123,4 +139,5 @@ class PtyPeer {
   std::deque<std::pair<std::string, std::string>> rules_;
   std::string received_;
   size_t matched_ = 0;
+  size_t answered_ = 0;
 };
