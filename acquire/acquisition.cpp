@@ -143,7 +143,11 @@ void WaitForSampleTime() {
     if (LinkOpenConfigured() != 0) return;  // the reading of this period fails at the next step
     linkLost = false;
   }
-  // What is already waiting (the line end the reply before left) is no
+  // A reply that came after its reading gave up, or the rest of one, would
+  // be read as this reading's and every later reading would stay one
+  // behind: the request goes out on an empty input.
+  LinkDropInput();
+  // What still comes in (the late rest of a reply before, on its way) is no
   // part of this reply: only growth beyond it shows the reply coming.  It is
   // counted before the request goes out, so a reply that comes back at once
   // is growth too.

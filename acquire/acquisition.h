@@ -15,8 +15,10 @@
 //   a run.  It never blocks for longer than one reply read: while a reply
 //   arrives it returns at once, and the reply is read when all of it has come
 //   (or the input has stopped growing, or the reply's time bound has passed).
-// - A reading that cannot be read gives FAILED_READING_VALUE for every
-//   channel.  After FAILED_READINGS_NOTICE readings in a row have failed the
+// - Each reading is asked for on an empty input (LinkDropInput), so a reply
+//   that comes after its reading gave up is dropped, not read as the next
+//   reading's.  A reading that cannot be read gives FAILED_READING_VALUE for
+//   every channel.  After FAILED_READINGS_NOTICE readings in a row have failed the
 //   operator is told once ("Error in communicating with recorder", a live
 //   popup); the next good reading makes a later failure tell again.  A link
 //   that went away (the line hung up, the device is gone) is opened again

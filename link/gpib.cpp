@@ -275,6 +275,15 @@ int16_t GpibTrigger(int16_t handle) {
   return qmlink::Succeed();
 }
 
+int16_t GpibDropInput(int16_t handle) {
+  qmlink::count = 0;
+  qmlink::Device* dev = qmlink::Find(handle);
+  if (!dev) return qmlink::Fail(GPIB_ERR_HANDLE);
+  dev->leftover.clear();
+  qmlink::adapter.DropInput();
+  return qmlink::Succeed();
+}
+
 uint16_t GpibStatus() { return qmlink::status; }
 int16_t GpibError() { return qmlink::error; }
 int32_t GpibCount() { return qmlink::count; }

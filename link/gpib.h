@@ -68,6 +68,10 @@ int16_t GpibSerialPoll(int16_t handle, char* statusByte);
 int16_t GpibWrite(int16_t handle, const char* bytes, int32_t count);
 int16_t GpibRead(int16_t handle, char* buffer, int32_t maxCount);
 int16_t GpibTrigger(int16_t handle);
+// Drops what the adapter side holds unread for the device: the rest of a
+// reply the last read left, and every byte waiting on the adapter's line.
+// The device itself keeps what it has to say until a read asks for it.
+int16_t GpibDropInput(int16_t handle);
 
 uint16_t GpibStatus();
 int16_t GpibError();

@@ -150,6 +150,12 @@ int32_t LinkInputCount() {
   return active->inputCount();
 }
 
+void LinkDropInput() {
+  linkError = 0;
+  if (recorderLink.handle == -1) return;
+  active->dropInput();
+}
+
 void LinkPause() { ClockWait(1.0); }
 
 int16_t LinkOpenConfigured() {

@@ -87,6 +87,14 @@ int16_t LinkTrigger();
 int16_t LinkStatus();
 void LinkSetTimeout(int16_t longTimeout);
 int32_t LinkInputCount();
+// Drops what the recorder has sent and no read has taken yet (a reply that
+// came after its read gave up, the rest of a line), so the next request is
+// answered by its own reply: on RS-232 the input queue; on GPIB the rest of
+// a line the last read left and what waits on the adapter's line (a reply
+// the device has not yet been asked to send stays with it).  Bytes still on
+// their way arrive as before.  Clears linkError; nothing when the link is
+// closed.
+void LinkDropInput();
 void LinkPause();
 int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code);
 

@@ -396,4 +396,11 @@ int32_t SerialInputCount(int16_t port) {
   return line->InputCount();
 }
 
+int16_t SerialDropInput(int16_t port) {
+  qmlink::Line* line = OpenPort(port);
+  if (!line) return lastError;
+  line->DropInput();
+  return lastError = SERIAL_OK;
+}
+
 int16_t SerialLastError() { return lastError; }

@@ -82,6 +82,9 @@ int32_t SerialWrite(int16_t port, const char* bytes, int32_t count);
 // of bytes stored.
 int32_t SerialReadUntil(int16_t port, char* buffer, int32_t maxCount, int terminator);
 int32_t SerialInputCount(int16_t port);
+// Drops every byte received and not yet read, so the input count is 0 and
+// the next read takes only what arrives after.
+int16_t SerialDropInput(int16_t port);
 int16_t SerialLastError();
 
 namespace qmlink {

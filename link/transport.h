@@ -51,6 +51,12 @@ struct Transport {
   // Seconds on RS-232, a driver code on GPIB.
   void (*setTimeout)(double serialSeconds, int16_t gpibCode);
   int32_t (*inputCount)();
+  // Drops what has been received and no read has taken yet, without
+  // touching linkError: on RS-232 the input queue, on GPIB what the
+  // adapter side holds (the rest of a line the last read left, bytes
+  // waiting on the adapter's line).  Bytes still on their way, and what a
+  // GPIB device keeps until it is read, are not reached.
+  void (*dropInput)();
   // Lets go of the port or device without touching linkError.
   void (*release)();
 };

@@ -76,7 +76,7 @@ class Wire {
   size_t Arrived(double now) const {
     size_t n = 0;
     for (const Burst& b : bursts_) {
-      size_t sent = bytesPerSecond_ > 0 ? Count(now - b.start) : b.bytes.size();
+      size_t sent = bytesPerSecond_ > 0 ? Count(now - b.start) : now >= b.start ? b.bytes.size() : 0;
       if (sent < b.bytes.size()) return n + (sent > b.taken ? sent - b.taken : 0);
       n += b.bytes.size() - b.taken;
     }
@@ -93,6 +93,11 @@ class Wire {
     --waiting_;
     if (b.taken == b.bytes.size()) bursts_.pop_front();
     return c;
+  }
+  // Takes away every byte that has arrived by now; those still on the
+  // line go on arriving.
+  void DropArrived(double now) {
+    for (size_t n = Arrived(now); n > 0; --n) Take();
   }
 
  private:
@@ -221,7 +226,9 @@ int16_t WriteSerial(const char* bytes, int32_t length) {
   e.toRecorderFree = arrival;
   e.recorder->Feed(std::string_view(bytes, static_cast<size_t>(length)));
   std::string reply = e.recorder->TakeOutput();
-  if (!reply.empty()) e.fromRecorder.Send(reply, arrival);
+  // A late reply (the recorder's fault) starts its seconds after the
+  // command arrived.
+  if (!reply.empty()) e.fromRecorder.Send(reply, arrival + e.recorder->TakeOutputDelay());
   e.lastError = SERIAL_OK;
   return 0;
 }
@@ -398,8 +405,20 @@ int32_t CountInput() {
   return static_cast<int32_t>(e.fromRecorder.Arrived(Now()));
 }
 
+// RS-232: the input queue empties.  GPIB: the rest of a line the last read
+// left at the adapter goes; what the recorder has to say stays with it
+// until a read asks for it, as on the bus.
+void DropInput() {
+  if (!e.open) return;
+  if (e.gpib) {
+    e.leftover.clear();
+  } else {
+    e.fromRecorder.DropArrived(Now());
+  }
+}
+
 const Transport EMULATOR_TRANSPORT = {
-    Open, ProbeFailed, Write, ReadLine, Trigger, Status, ChangeTimeout, CountInput, Release,
+    Open, ProbeFailed, Write, ReadLine, Trigger, Status, ChangeTimeout, CountInput, DropInput, Release,
 };
 
 }  // namespace

@@ -11,8 +11,10 @@
 // - The link behaves as on a line, with the engine's bytes delivered at a
 //   baud rate (10 bits a byte) on the toolkit's clock (ClockSeconds and
 //   ClockWait, so in virtual time under a scripted virtual clock):
-//   LinkInputCount counts the bytes that have arrived, reads wait for bytes
-//   until the time-out runs out, and the GPIB status pause is a ClockWait.
+//   LinkInputCount counts the bytes that have arrived, LinkDropInput takes
+//   them away (on GPIB the rest of a line a read left), reads wait for
+//   bytes until the time-out runs out, and the GPIB status pause is a
+//   ClockWait.
 //   RS-232 runs at place.baud, or at the rate LinkOpen was given when it is
 //   -1; GPIB at place.baud, or at the adapter's line rate (115200) when -1;
 //   a rate of 0 delivers at once.  A command reaches the recorder after its
@@ -28,7 +30,9 @@
 //   out when it falls due: bytes on their way are lost, every call on the
 //   link that was open fails as after a hang-up, and opening fails (300 +
 //   SERIAL_ERR_NO_DEVICE, 700 + GPIB_ERR_SYSTEM) until the fault's seconds
-//   have passed; then the line opens again.
+//   have passed; then the line opens again.  The late-reply fault holds a
+//   reply back on RS-232 (sim::Faults::lateReply); on GPIB it is ready for
+//   the next read.
 // - The engine's log and state stay the engine's (sim::Recorder::TakeLog,
 //   State); this transport only feeds it and takes its output.
 // - Single-threaded, like the link.

@@ -92,10 +92,12 @@ void ChangeTimeout(double /*serialSeconds*/, int16_t gpibCode) { GpibSetTimeout(
 // GPIB has no input queue to count.
 int32_t CountInput() { return 0; }
 
+void DropInput() { GpibDropInput(recorderLink.handle); }
+
 }  // namespace
 
 const Transport GPIB_TRANSPORT = {
-    Open, ProbeFailed, Write, ReadLine, Trigger, Status, ChangeTimeout, CountInput, Release,
+    Open, ProbeFailed, Write, ReadLine, Trigger, Status, ChangeTimeout, CountInput, DropInput, Release,
 };
 
 }  // namespace qmlink

@@ -62,10 +62,12 @@ int32_t CountInput() {
   return n < 0 ? 0 : n;
 }
 
+void DropInput() { SerialDropInput(recorderLink.handle); }
+
 }  // namespace
 
 const Transport SERIAL_TRANSPORT = {
-    Open, ProbeFailed, Write, ReadLine, Rs232Trigger, Rs232Status, ChangeTimeout, CountInput, Release,
+    Open, ProbeFailed, Write, ReadLine, Rs232Trigger, Rs232Status, ChangeTimeout, CountInput, DropInput, Release,
 };
 
 }  // namespace qmlink

@@ -60,6 +60,9 @@ const char HOST_USAGE[] =
     "                      link file; the recorder keeps its state\n"
     "  --card-no-end       card file replies never end: their last line has\n"
     "                      no 'E'\n"
+    "  --late-reply N      the reply to measurement request N (1 the first)\n"
+    "                      goes out late, after\n"
+    "  --late-by S         S seconds (default 5) from the request (RS-232)\n"
     "\n"
     "  --dump FILE         write the recorder's state (its settings listing,\n"
     "                      displays, last triggers, card settings) to FILE\n"
@@ -153,6 +156,12 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
     } else if (a == "--unplug-after") {
       if (!number(0, 100000000, n)) return fail("--unplug-after takes a number");
       o.config.faults.unplugAfter = static_cast<int>(n);
+    } else if (a == "--late-reply") {
+      if (!number(1, 100000000, n)) return fail("--late-reply takes a number from 1");
+      o.config.faults.lateReply = static_cast<int>(n);
+    } else if (a == "--late-by") {
+      if (!number(0, 3600, n)) return fail("--late-by takes a number of seconds 0-3600");
+      o.config.faults.lateSeconds = static_cast<double>(n);
     } else if (a == "--unplug-for") {
       if (!number(0, 3600, n)) return fail("--unplug-for takes a number of seconds 0-3600");
       o.config.faults.unplugSeconds = static_cast<double>(n);

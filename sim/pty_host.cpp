@@ -191,11 +191,19 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
   Pacer pacer(static_cast<double>(baud));
   std::string queue;  // bytes waiting for the wire
   size_t queueStart = 0;
+  // A late reply (and what the recorder says after it) waits here until its
+  // time, then joins the queue.
+  std::string held;
+  double heldUntil = 0;
   char buf[4096];
   int status = 0;
   double hangupSince = -1;
   while (!stopSignal) {
     double now = SteadySeconds();
+    if (!held.empty() && now >= heldUntil) {
+      queue += held;
+      held.clear();
+    }
     size_t waiting = queue.size() - queueStart;
     size_t allowed = pacer.Allowance(now, waiting);
     if (allowed > 0) {
@@ -219,6 +227,7 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
       link.Remove();
       queue.clear();
       queueStart = 0;
+      held.clear();
       recorder.Unplugged();
       std::fprintf(stderr, "recorder-sim: unplugged\n");
       PauseUnlessStopped(recorder.Config().faults.unplugSeconds);
@@ -236,7 +245,7 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
     if (recorder.HungUp() && hangupSince < 0) hangupSince = SteadySeconds();
     bool adapterDrained =
         !adapter || adapter->Unread().empty() || SteadySeconds() - hangupSince > 2;
-    if (waiting == 0 && recorder.HungUp() && adapterDrained) {
+    if (waiting == 0 && held.empty() && recorder.HungUp() && adapterDrained) {
       // Drop the line once the program has taken what was sent (closing
       // the pty would discard it); the program's end then sees a hang-up.
       // The kernel hands written bytes to the line a moment later, so the
@@ -258,6 +267,10 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
     // Wait for input, for the next byte's time, or (when bytes are due but
     // the pty is full because the program reads no more) for room.
     int timeout = hangupSince >= 0 ? 20 : -1;
+    if (!held.empty()) {
+      int ms = static_cast<int>(std::ceil(std::max(0.0, heldUntil - SteadySeconds()) * 1000));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
     bool wantRoom = false;
     if (waiting > 0) {
       double due = pacer.Unpaced() ? 0 : pacer.NextDue() - SteadySeconds();
@@ -282,12 +295,14 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
       if (n > 0) {
         std::string_view bytes(buf, static_cast<size_t>(n));
         std::string out;
+        double late = 0;
         if (adapter) {
           adapter->Feed(bytes);
           out = adapter->TakeOutput();
         } else {
           recorder.Feed(bytes);
           out = recorder.TakeOutput();
+          late = recorder.TakeOutputDelay();
         }
         if (log) {
           for (const std::string& line : recorder.TakeLog()) std::fprintf(log, "%s\n", line.c_str());
@@ -295,7 +310,12 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
         } else {
           recorder.TakeLog();
         }
-        queue += out;
+        if (late > 0 || !held.empty()) {
+          held += out;
+          heldUntil = std::max(heldUntil, SteadySeconds() + late);
+        } else {
+          queue += out;
+        }
       }
     }
   }

@@ -165,6 +165,7 @@ bool Recorder::UnplugDue() const {
 void Recorder::Unplugged() {
   unplugDone_ = true;
   output_.clear();
+  outputDelay_ = 0;
   pending_.clear();
   escape_ = false;
 }
@@ -172,7 +173,15 @@ void Recorder::Unplugged() {
 std::string Recorder::TakeOutput() {
   std::string out;
   out.swap(output_);
+  takenDelay_ = out.empty() ? 0 : outputDelay_;
+  outputDelay_ = 0;
   return out;
+}
+
+double Recorder::TakeOutputDelay() {
+  const double delay = takenDelay_;
+  takenDelay_ = 0;
+  return delay;
 }
 
 std::vector<std::string> Recorder::TakeLog() {
@@ -301,6 +310,7 @@ bool Recorder::ExecuteRequest(const std::string& command) {
         !ParseInteger(f[2], last))
       return false;
     if (talkMode_ != 0 || !armed || first < 1 || last < first || last > 60) return false;
+    if (++measurementReplies_ == config_.faults.lateReply) outputDelay_ = config_.faults.lateSeconds;
     for (const std::string& line : MeasurementReply(static_cast<int>(first), static_cast<int>(last)))
       Emit(line);
     return true;

@@ -28,7 +28,8 @@
 //   n lines, a garbled status reply, refusals by prefix, '#' card replies,
 //   a hang-up after n lines (HungUp() tells the host to drop the line), and
 //   an unplug after n lines (UnplugDue() tells the host to pull the line and
-//   plug it in again).
+//   plug it in again), and one measurement reply that comes late
+//   (TakeOutputDelay() tells the host how long to hold it back).
 // - Not thread-safe; one host drives one engine.
 #pragma once
 
@@ -67,6 +68,11 @@ struct Faults {
   int unplugAfter = -1;
   double unplugSeconds = 5;
   bool cardNoEnd = false;            // card file replies whose last line has no 'E'
+  // The reply to measurement request number lateReply (1 the first, -1:
+  // none) goes on the line lateSeconds after the request, as from a
+  // recorder held up once.  The host holds it back (TakeOutputDelay).
+  int lateReply = -1;
+  double lateSeconds = 5;
 };
 
 // The NUL bytes received that NulsReceived keeps.
@@ -106,6 +112,10 @@ class Recorder {
   int ReadStatus();                  // the status value; clears the error bit
 
   std::string TakeOutput();
+  // Seconds the output that TakeOutput gave last must wait before it goes
+  // on the line: the late-reply fault's seconds when that output holds the
+  // late reply, else 0.  Reading it clears it.
+  double TakeOutputDelay();
   std::vector<std::string> TakeLog();
   // One entry for each NUL byte received, in order (the first
   // MAX_NULS_NOTED): the command line it came after as the log shows it, or
@@ -165,6 +175,9 @@ class Recorder {
   bool hungUp_ = false;
   bool unplugDone_ = false;
   std::string output_;
+  int measurementReplies_ = 0;       // measurement requests answered
+  double outputDelay_ = 0;           // the late-reply fault's hold on output_
+  double takenDelay_ = 0;            // the hold on the output taken last
   std::vector<std::string> log_;
   std::string lastLine_;             // the last command line received, as logged
   std::vector<std::string> nuls_;

@@ -370,6 +370,49 @@ TEST_F(Acquisition, ALineThatWentAwayIsOpenedAgainAndTheReadingsResume) {
   EXPECT_EQ(Count(run.transcript, "set 19.0 = \"Error in communicating with recorder\""), 1u);
 }
 
+TEST_F(Acquisition, AReplyThatComesAfterItsReadingFailedIsNotTakenForTheNext) {
+  // The recorder answers the second request 6 s late: past the reply wait
+  // (2.4 s) and the read's time-out (2 s), before the next request 10 s on.
+  // That reading fails; every other reading holds the values the recorder
+  // measured for its own request, not those of the reply before.
+  StartRecorder({"--channels", "10", "--baud", "0", "--late-reply", "2", "--late-by", "6"});
+  commConfig.sampleRate = 10;
+  // The values of each request's reply as the recorder measured them (NaN
+  // for its skipped channel), and the values each reading took.
+  std::vector<std::vector<double>> asked, taken;
+  auto values = [&](const Lines& reply) {
+    std::vector<double> v;
+    for (size_t i = 2; i < reply.size(); ++i)
+      v.push_back(reply[i][0] == 'S' ? std::nan("") : std::stod(reply[i].substr(reply[i].find(',') + 1)));
+    return v;
+  };
+  Direct("clock 10:00:00\nwait 60.5\n", [&] {
+    int16_t state = acquisitionState;
+    PollFor(60.5, [&](double) {
+      if (state == 0 && acquisitionState == 1) asked.push_back(values(recorder_->Engine().MeasurementReply(1, 10)));
+      state = acquisitionState;
+      if (acquire::ReadingsThisRun() > taken.size()) {
+        const double* latest = acquire::LatestReplyValues();
+        taken.emplace_back(latest, latest + 10);
+      }
+    });
+  });
+  ASSERT_EQ(asked.size(), 6u);
+  ASSERT_EQ(taken.size(), 6u);
+  for (size_t r = 0; r < taken.size(); ++r) {
+    SCOPED_TRACE("reading " + std::to_string(r + 1));
+    if (r > 0) {
+      EXPECT_NE(asked[r][0], asked[r - 1][0]);  // a reply one behind would show
+    }
+    for (size_t ch = 0; ch < 10; ++ch) {
+      if (std::isnan(asked[r][ch])) continue;
+      const double want = r == 1 ? static_cast<double>(FAILED_READING_VALUE) : asked[r][ch];
+      EXPECT_NEAR(taken[r][ch], want, 1e-9 * std::max(1.0, std::fabs(want))) << "channel " << ch + 1;
+    }
+  }
+  EXPECT_EQ(acquire::FailedReadingsInARow(), 0);
+}
+
 TEST_F(Acquisition, ReadingsComeOverGpibToo) {
   // No input count on GPIB: the reply is read at the step after the request.
   StartRecorder({"--channels", "10", "--gpib"});

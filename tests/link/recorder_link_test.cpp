@@ -160,6 +160,52 @@ TEST_F(LinkTest, SerialLinesLoseTheLineFeedOfTheLineBefore) {
   EXPECT_STREQ(line, "");
 }
 
+TEST_F(LinkTest, DroppedInputLeavesTheNextReadToItsOwnReply) {
+  // RS-232: the rest of a reply, whether the port has taken it in already
+  // or it still waits in the kernel, is gone; what comes after is read.
+  {
+    PtyPeer com("COM2");
+    com.On(STATUS_REQUEST, "ER0\r\n");
+    ASSERT_EQ(OpenSerial(), 0);
+    com.On("old", "ABC\r\nLATE\r\n");
+    ASSERT_EQ(LinkWrite("old", 3), 0);
+    char line[16];
+    ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
+    EXPECT_STREQ(line, "ABC");
+    com.On("more", "LATER\r\n");
+    ASSERT_EQ(LinkWrite("more", 4), 0);
+    for (int i = 0; i < 500 && LinkInputCount() < 14; ++i) usleep(1000);
+    ASSERT_EQ(LinkInputCount(), 14);  // "\nLATE\r\n" and "LATER\r\n"
+    LinkDropInput();
+    EXPECT_EQ(linkError, 0);
+    EXPECT_EQ(LinkInputCount(), 0);
+    com.On("new", "OWN\r\n");
+    ASSERT_EQ(LinkWrite("new", 3), 0);
+    ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
+    EXPECT_STREQ(line, "OWN");
+    LinkClose();
+  }
+  // GPIB: the rest of a line the last read left, and bytes on the adapter's
+  // line after it, are gone; the next read asks the device again.
+  PtyPeer gpib("GPIB0");
+  gpib.On("++spoll\n", "0\r\n");
+  gpib.On("++spoll\n", "0\r\n");
+  ASSERT_EQ(OpenGpib(), 0);
+  gpib.On("++read 10\n", "ABCDEF\r\nSTRAY\r\n");
+  char line[16];
+  ASSERT_EQ(LinkReadLine(line, 3, 13), 0);
+  EXPECT_STREQ(line, "ABC");
+  LinkDropInput();
+  EXPECT_EQ(linkError, 0);
+  gpib.On("++read 10\n", "OWN\r\n");
+  ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
+  EXPECT_STREQ(line, "OWN");
+  // A closed link has nothing to drop.
+  LinkClose();
+  LinkDropInput();
+  EXPECT_EQ(linkError, 0);
+}
+
 TEST_F(LinkTest, TriggerAndWriteGoOutAsGiven) {
   PtyPeer com("COM2");
   com.On(STATUS_REQUEST, "ER0\r\n");

@@ -213,6 +213,33 @@ TEST(RecorderSimProcess, FaultOptionsShapeTheReplies) {
   }
 }
 
+TEST(RecorderSimProcess, TheLateReplyComesItsSecondsAfterItsRequest) {
+  // The second measurement request is answered 1 s late; the first and the
+  // third at once.
+  TempDir dir;
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--channels", "10", "--baud", "0", "--late-reply", "2", "--late-by", "1"}))
+      << sim.Error();
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  const std::string request = ";TS0\r\n\x1bTFM0,01,10\r\n";
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE("request " + std::to_string(n));
+    ASSERT_TRUE(link.Write(request));
+    const auto asked = std::chrono::steady_clock::now();
+    auto head = link.ReadLine(3);
+    ASSERT_TRUE(head);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    EXPECT_EQ(head->substr(0, 4), "DATE");
+    if (n == 2) {
+      EXPECT_GE(seconds, 0.9);
+    } else {
+      EXPECT_LT(seconds, 0.5);
+    }
+    for (int line = 0; line < 11; ++line) ASSERT_TRUE(link.ReadLine(3)) << line;
+  }
+}
+
 TEST(RecorderSimProcess, RefusesToReplaceAFileButReplacesAStaleLink) {
   TempDir dir;
   dir.Write("COM2", "not a link");
