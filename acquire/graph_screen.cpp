@@ -27,12 +27,18 @@ bool Skipped(int channel) {
          (*channelKinds)[static_cast<size_t>(channel - 1)] == 'S';
 }
 
+// True for a channel this run does not ask the recorder for (a computation
+// channel the recorder lacks, a channel past its measuring channels): the
+// history holds no reading of it.
+bool NotAcquired(int channel) { return GraphableChannel(channel) && channel > acquisitionChannels; }
+
 bool HeldBySlot(const GraphSlots& slots, int channel) {
   return channel != 0 && std::find(slots.begin(), slots.end(), channel) != slots.end();
 }
 
-// What the screen draws: the configured slots without the unusable and the
-// skipped ones, and the scaling channel when one of those holds it.
+// What the screen draws: the configured slots without the unusable, the
+// skipped and the not acquired ones, and the scaling channel when one of
+// those holds it.
 struct Shown {
   GraphSlots slots{};
   int16_t scaling = 0;
@@ -44,7 +50,7 @@ Shown ShownSlots() {
   for (size_t s = 0; s < GRAPH_SLOTS; ++s) {
     const int16_t n = commConfig.graphedChannels[s];
     configured[s] = GraphableChannel(n) ? n : 0;
-    shown.slots[s] = Skipped(n) ? 0 : configured[s];
+    shown.slots[s] = Skipped(n) || NotAcquired(n) ? 0 : configured[s];
   }
   if (!HeldBySlot(configured, commConfig.scalingChannel)) commConfig.scalingChannel = 0;
   shown.scaling = HeldBySlot(shown.slots, commConfig.scalingChannel) ? commConfig.scalingChannel : 0;

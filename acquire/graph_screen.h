@@ -7,7 +7,8 @@
 // - It draws the graphed channels (commConfig.graphedChannels) as up to eight
 //   traces over the readings of this run, the newest 200 across the chart,
 //   the chart running from 0 to commConfig.chartFullScale; a slot without a
-//   channel, or whose channel the latest reply skips, draws nothing on this
+//   channel, whose channel the latest reply skips, or whose channel this run
+//   does not acquire (past acquisitionChannels), draws nothing on this
 //   screen (the configuration keeps it).  Beside the chart: the scaling
 //   channel's eleven labels; below it the times of the oldest and the newest
 //   point, each trace's channel and the scaling channel.  A new reading adds

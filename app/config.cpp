@@ -91,7 +91,10 @@ void ConfigRepair(CommConfig& c) {
   KeepOrDefault(c.samplesPerFile, InRange(c.samplesPerFile, SAMPLES_PER_FILE_MIN, SAMPLES_PER_FILE_MAX), d.samplesPerFile);
   KeepOrDefault(c.internalRelayOption, InRange(c.internalRelayOption, 0, 2), d.internalRelayOption);
   KeepOrDefault(c.externalRelayOption, InRange(c.externalRelayOption, 0, 2), d.externalRelayOption);
-  KeepOrDefault(c.chartFullScale, InRange(c.chartFullScale, 0, CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1),
+  // A full scale of 0 (a short file) would leave the chart no height and
+  // refuse every recording zone; the panel's ring shows it as its first
+  // item, the default, and the chart takes that too.
+  KeepOrDefault(c.chartFullScale, InRange(c.chartFullScale, 1, CHART_SCALE_ITEMS * CHART_SCALE_STEP - 1),
                 d.chartFullScale);
   KeepOrDefault(c.scalingChannel, InRange(c.scalingChannel, 0, 60), d.scalingChannel);
   KeepOrDefault(c.partialOption, InRange(c.partialOption, 0, 1), d.partialOption);

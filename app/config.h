@@ -60,8 +60,8 @@ bool SaveConfigFile(const std::string& path, const CommConfig& config);
 // gpibAddress outside 0..15, partialOption other than 0 or 1,
 // temperatureUnit other than 0 or 1, a graphed channel or the scaling
 // channel outside 0..60, samplesPerFile outside 60..8000, a relay option
-// outside 0..2, a chartFullScale that is negative or past the last item of
-// the chart-scale ring, and a sampleRate that is not a finite number of
+// outside 0..2, a chartFullScale that is not positive or past the last item
+// of the chart-scale ring, and a sampleRate that is not a finite number of
 // seconds from 2 to 36000.  Every other value, zeros included, is kept.
 void ConfigRepair(CommConfig& config);
 

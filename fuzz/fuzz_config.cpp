@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                In(c.parity, 0, 2) && In(c.port, 1, 4) && In(c.temperatureUnit, 0, 1) &&
                In(c.samplesPerFile, 60, 8000) && In(c.internalRelayOption, 0, 2) &&
                In(c.externalRelayOption, 0, 2) && In(c.scalingChannel, 0, 60) &&
-               In(c.chartFullScale / CHART_SCALE_STEP, 0, CHART_SCALE_ITEMS - 1) && c.chartFullScale >= 0 &&
+               In(c.chartFullScale / CHART_SCALE_STEP, 0, CHART_SCALE_ITEMS - 1) && c.chartFullScale > 0 &&
                std::isfinite(c.sampleRate) && c.sampleRate >= 2.0 && c.sampleRate <= 36000.0;
   for (int16_t ch : c.graphedChannels) sound = sound && In(ch, 0, 60);
   if (!sound) std::abort();

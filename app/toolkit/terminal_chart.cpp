@@ -96,8 +96,6 @@ void RenderChart(const Control& chart, CellBuffer& cells, Rect field) {
     const int len = std::min(Cells(label.text), field.width - 2);
     cells.PutText(field.row, field.col + (field.width - len) / 2, label.text, frame, len);
   }
-  cells.PutText(field.row, field.col + 1, toolkit::ShortestText(chart.yMax), frame, field.width - 2);
-  cells.PutText(field.row + field.height - 1, field.col + 1, toolkit::ShortestText(chart.yMin), frame, field.width - 2);
   DrawChart(chart, cells, Rect{field.row + 1, field.col + 1, field.height - 2, field.width - 2});
 }
 

@@ -7,8 +7,10 @@
 //   joined to the one before it so steep changes stay visible; a value
 //   outside the y range is drawn at its edge, one that is not finite leaves
 //   a gap.  A chart whose y range is empty or not finite draws nothing.
-// - RenderChart draws the whole control in its field: frame, label, the
-//   y range's ends and the traces inside the frame.
+// - RenderChart draws the whole control in its field: frame, label and the
+//   traces inside the frame.  It writes no numbers of its own: the scale
+//   beside the chart is the program's (its labels), so the axis's ends are
+//   not shown twice or in other terms.
 #pragma once
 
 #include "app/toolkit/backend.h"

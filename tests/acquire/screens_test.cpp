@@ -90,18 +90,21 @@ TEST_F(Screens, LeavingIsDimmedWhileAFileIsWritten) {
 }
 
 TEST_F(Screens, TheChartDrawsTheSlotsOnTheirZonesWithTheScalingChannelsLabels) {
-  // Slot 2 holds channel 9, which the recorder skips: hidden on this screen,
-  // kept in the configuration.  Slots 3 to 7 are empty; the labels are those
-  // of the scaling channel 1.
+  // Slot 2 holds channel 9, which the recorder skips, and slot 3 channel
+  // 45, which a run of 10 channels does not acquire: both hidden on this
+  // screen, kept in the configuration.  Slots 4 to 7 are empty; the labels
+  // are those of the scaling channel 1.
   StartRecorder({"--channels", "10", "--baud", "0", "--hold-values"});
-  commConfig.graphedChannels = {1, 9, 0, 0, 0, 0, 0, 4};
+  commConfig.graphedChannels = {1, 9, 45, 0, 0, 0, 0, 4};
   commConfig.scalingChannel = 1;
   std::string t = Acquire("clock 10:00:00\nwait 2.5\nevent 120\nwait 2.5\nevent 11\nevent 122\n");
   EXPECT_TRUE(Shown(t, "chart 8.0 range x 0..199 y 0..150"));
   EXPECT_TRUE(Shown(t, "set 8.1 = \"01\""));
   EXPECT_TRUE(Shown(t, "set 8.2 = \"--\""));
+  EXPECT_TRUE(Shown(t, "set 8.3 = \"--\""));
   EXPECT_TRUE(Shown(t, "set 8.26 = \"01\""));
   EXPECT_EQ(commConfig.graphedChannels[1], 9);
+  EXPECT_EQ(commConfig.graphedChannels[2], 45);
   // The newest point: channel 1 and channel 4 laid onto their zones.
   GraphSlots slots{1, 0, 0, 0, 0, 0, 0, 4};
   double factor[8], offset[8], base[8];

@@ -162,7 +162,8 @@ TEST(ConfigFile, SaveReplacesAnOlderLongerFile) {
 TEST(ConfigFile, ShortFileLeavesTheFieldsItLacksAtZero) {
   // What a file of each length gives: the fields it holds, zeros for the
   // rest, except where a zero would break the link or the acquisition
-  // (data bits, stop bits, port, samples per file, rate take their default).
+  // (data bits, stop bits, port, samples per file, chart full scale, rate
+  // take their default).
   const CommConfig full = Unusual();
   const std::string bytes = FileOf(full);
   struct Case {
@@ -191,9 +192,9 @@ TEST(ConfigFile, ShortFileLeavesTheFieldsItLacksAtZero) {
                              c.graphedChannels[5], c.graphedChannels[6], c.graphedChannels[7],
                              c.samplesPerFile, c.internalRelayOption, c.externalRelayOption, c.chartFullScale,
                              c.partialOption, c.scalingChannel};
-    // Zeros that would index a ring or table out of range, or stall the
-    // schedule, take the default instead.
-    const int16_t defaultsForZero[22] = {0, 0, 8, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 0, 0, 0};
+    // Zeros that would index a ring or table out of range, stall the
+    // schedule or leave the chart no height take the default instead.
+    const int16_t defaultsForZero[22] = {0, 0, 8, 1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 0, 0, 150, 0, 0};
     for (int i = 0; i < 22; ++i) {
       int16_t want = (i < k.heldInts) ? expected[i] : defaultsForZero[i];
       EXPECT_EQ(got[i], want) << "16-bit field " << i;
@@ -254,6 +255,7 @@ TEST(ConfigFile, FieldsAFileMayNotHoldTakeTheirDefaults) {
        [](CommConfig& c) { c.chartFullScale = 150; }},
       {"chart scale negative", [](CommConfig& c) { c.chartFullScale = -100; },
        [](CommConfig& c) { c.chartFullScale = 150; }},
+      {"chart scale 0", [](CommConfig& c) { c.chartFullScale = 0; }, [](CommConfig& c) { c.chartFullScale = 150; }},
       {"scaling channel 61", [](CommConfig& c) { c.scalingChannel = 61; }, [](CommConfig& c) { c.scalingChannel = 1; }},
       {"rate 1.5", [](CommConfig& c) { c.sampleRate = 1.5; }, [](CommConfig& c) { c.sampleRate = 2.0; }},
       {"rate 36000.5", [](CommConfig& c) { c.sampleRate = 36000.5; }, [](CommConfig& c) { c.sampleRate = 2.0; }},
