@@ -62,6 +62,15 @@ void Ui::TakeMenuOutcome() {
   if (menu_.TakeBell()) Refused(MENU_DIMMED);
 }
 
+// A ring goes round: a step back from its first item gives the last, a step
+// on from its last the first.  Every step sends the ring's event.
+void Ui::StepRing(Panel& panel, Control& control, int step) {
+  const int n = static_cast<int>(control.items.size());
+  if (n == 0) return;
+  control.intValue = ((control.intValue + step) % n + n) % n;
+  Send(panel, control);
+}
+
 // A refused value: the note says why, the field shows the kept value again
 // and the focus stays on it.
 bool Ui::CommitField(Panel& panel, Control& control) {
@@ -132,13 +141,8 @@ Ui::Outcome Ui::ControlRequest(Panel& panel, Control& control, Request request, 
     case ControlKind::Text: case ControlKind::Integer: case ControlKind::Double:
       return FieldRequest(panel, control, request, key);
     case ControlKind::Ring: {
-      const int last = static_cast<int>(control.items.size()) - 1;
       if (request == Request::Left || request == Request::Right) {
-        const int next = control.intValue + (request == Request::Left ? -1 : 1);
-        if (next >= 0 && next <= last) {
-          control.intValue = next;
-          Send(panel, control);
-        }
+        StepRing(panel, control, request == Request::Left ? -1 : 1);
         return Outcome::Handled;
       }
       if (request == Request::Commit) {
@@ -355,15 +359,10 @@ void Ui::Click(const Key& key, bool scopePopup) {
         control.intValue = control.intValue ? 0 : 1;
         Send(*target, control);
         break;
-      case ControlKind::Ring: {
-        const int n = static_cast<int>(control.items.size());
-        if (n == 0) break;
-        // The left arrow steps back; anywhere else steps on, round to the first.
-        if (pc == cp.field.col) control.intValue = (control.intValue + n - 1) % n;
-        else control.intValue = (control.intValue + 1) % n;
-        Send(*target, control);
+      case ControlKind::Ring:
+        // The left arrow steps back; anywhere else steps on.
+        StepRing(*target, control, pc == cp.field.col ? -1 : 1);
         break;
-      }
       case ControlKind::List: {
         const int row = pr - cp.field.row;
         const int count = static_cast<int>(control.listItems.size());

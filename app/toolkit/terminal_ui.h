@@ -120,6 +120,8 @@ class Ui {
   bool LeaveField();  // commits a changed field; false when refused
   bool CommitField(toolkit::Panel& panel, toolkit::Control& control);
   void Send(const toolkit::Panel& panel, const toolkit::Control& control);
+  // Steps a ring by one item back (-1) or on (+1), round at its ends.
+  void StepRing(toolkit::Panel& panel, toolkit::Control& control, int step);
   void TakeMenuOutcome();
   // Holds a key while the screen is too small; true when it did.
   bool Hold(const Key& key);

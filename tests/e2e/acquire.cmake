@@ -12,9 +12,7 @@ endforeach()
 
 # qm on an 80x24 terminal in tmux: the readings table, the chart and the
 # set-up popup as the operator sees them.
-if(TARGET qm AND TARGET recorder-sim)
-  find_program(QM_ACQUIRE_TMUX tmux REQUIRED)
-  add_test(NAME acquire_tmux_screens
-           COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/acquire_tmux.sh" "$<TARGET_FILE:qm>" "$<TARGET_FILE:recorder-sim>")
-  set_tests_properties(acquire_tmux_screens PROPERTIES TIMEOUT 120)
-endif()
+find_program(QM_ACQUIRE_TMUX tmux REQUIRED)
+add_test(NAME acquire_tmux_screens
+         COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/acquire_tmux.sh" "$<TARGET_FILE:qm>" "$<TARGET_FILE:recorder-sim>")
+set_tests_properties(acquire_tmux_screens PROPERTIES TIMEOUT 120)

@@ -8,10 +8,7 @@ set -u
 qm=$1
 sim=$2
 case=$3
-simpid=
-work=$(mktemp -d)
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$0")/e2e_common.sh"
 
 fail() {
   echo "FAIL ($case): $*"
@@ -19,13 +16,6 @@ fail() {
   echo "-- recorder-sim:"; cat sim.err 2>/dev/null
   echo "-- transcript (without table and chart lines):"; grep -v '^set 20\.\|^chart ' out.txt 2>/dev/null | tail -40
   exit 1
-}
-
-start_recorder() {
-  "$sim" --baud 0 --log sim.log "$@" 2>sim.err &
-  simpid=$!
-  for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
-  [ -L COM2 ] || fail "recorder-sim made no COM2"
 }
 
 run_script() {
@@ -66,7 +56,7 @@ case $case in
   recording)
     # 60 readings a file: after 5 minutes at 2 s the third file is being
     # written; stopping and leaving close it.
-    start_recorder --channels 10 --computation
+    start_recorder --baud 0 --log sim.log --channels 10 --computation
     cat >script.txt <<'S'
 clock 12-21-1993 10:35:00
 event 3
@@ -96,7 +86,7 @@ S
     # The line goes away part way through a reply and comes back after 3 s:
     # every line written before stays, the gap is written as failed
     # readings, and the readings resume in the same file.
-    start_recorder --channels 10 --unplug-after 300 --unplug-for 3
+    start_recorder --baud 0 --log sim.log --channels 10 --unplug-after 300 --unplug-for 3
     cat >script.txt <<'S'
 clock 12-21-1993 10:35:00
 event 3
@@ -126,7 +116,7 @@ S
   channel-display)
     # 7 for the upper display, a text without a number and 61 (refused,
     # nothing sent), LD5 with 123, and three key presses.
-    start_recorder --channels 10
+    start_recorder --baud 0 --log sim.log --channels 10
     cat >script.txt <<'S'
 event 4
 event 0

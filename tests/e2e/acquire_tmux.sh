@@ -7,36 +7,16 @@
 set -u
 qm=$1
 sim=$2
-work=$(mktemp -d)
 socket="qm-acquire-$$"
-simpid=
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  [ -n "$simpid" ] && kill "$simpid" 2>/dev/null
-  wait
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+. "$(dirname "$0")/e2e_common.sh"
 
-screen() { tmux -L "$socket" capture-pane -p -t qm; }
 fail() { echo "FAIL: $*"; echo "-- screen:"; screen; exit 1; }
-wait_for() {
-  for _ in $(seq 300); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "never shown: $1"
-}
 keys() { tmux -L "$socket" send-keys -t qm "$@"; sleep 0.2; }
 # A braille cell of the chart (U+2801 to U+28FF), matched by its UTF-8 bytes.
 braille=$'\xe2[\xa0-\xa3][\x80-\xbf]'
 
-"$sim" --computation --baud 0 2>sim.err &
-simpid=$!
-for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
-[ -L COM2 ] || { cat sim.err; echo "FAIL: recorder-sim made no COM2"; exit 1; }
-
-printf 'set -g status off\nset -g default-terminal tmux-256color\n' >tmux.conf
-tmux -L "$socket" -f tmux.conf new-session -d -s qm -c "$work" -x 80 -y 24 \
-  "env LANG=C.UTF-8 '$qm'; echo \"qm ended with \$?\"; sleep 60"
+start_recorder --computation --baud 0
+start_qm
 
 wait_for "Recorder Operator Program"
 keys Down Down Down Enter
@@ -58,6 +38,8 @@ s=$(screen)
 LC_ALL=C grep -q "$braille" <<<"$s" || fail "no trace drawn"
 [ "$(grep -oE '[0-9]{2}:[0-9]{2}:[0-9]{2}' <<<"$s" | wc -l)" -eq 2 ] || fail "not two times under the chart"
 [ "$(grep -cE '^│ {0,8}-?[0-9]+(\.[0-9]+)? +│' <<<"$s")" -eq 11 ] || fail "not eleven scale labels"
+# Only those labels give the scale: the chart's frame shows no axis ends.
+grep -qE '[┌└]-?[0-9]' <<<"$s" && fail "the chart's frame shows numbers of its own"
 colours=$(tmux -L "$socket" capture-pane -e -p -t qm | LC_ALL=C grep -oE $'\e\\[[0-9;]*m'"$braille" |
   LC_ALL=C sed -E 's/m.*/m/' | sort -u | wc -l)
 [ "$colours" -ge 3 ] || fail "the traces are not drawn in their own colours ($colours)"

@@ -4,9 +4,7 @@
 add_test(NAME editor_e2e_edit-and-send
          COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/editor_e2e.sh" edit-and-send "$<TARGET_FILE:qm-script>"
                  "$<TARGET_FILE:recorder-sim>")
-if(TARGET qm)
-  find_program(QM_TMUX tmux REQUIRED)
-  add_test(NAME editor_e2e_terminal
-           COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/editor_e2e.sh" terminal "$<TARGET_FILE:qm>"
-                   "$<TARGET_FILE:recorder-sim>")
-endif()
+find_program(QM_TMUX tmux REQUIRED)
+add_test(NAME editor_e2e_terminal
+         COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/editor_e2e.sh" terminal "$<TARGET_FILE:qm>"
+                 "$<TARGET_FILE:recorder-sim>")

@@ -7,29 +7,24 @@
 #   and exactly channel 3's lines, with 1.15 written as 115.
 # - terminal: qm in tmux at 80x24: the range panel under its menu bar, the
 #   range ring stepped with an arrow key, a refused span's message, the
-#   alarm popup opened and closed.
+#   alarm popup opened and closed, and the range ring going round at its
+#   ends (Left on its first item reaches the last range that can be had).
 # Usage: editor_e2e.sh CASE PROGRAM RECORDER_SIM (PROGRAM: qm-script, or qm)
 set -u
 case=$1
 qm=$2
 sim=$3
-simpid=
-tmux="tmux -L qm-editor-$$"
-work=$(mktemp -d)
-trap '$tmux kill-server 2>/dev/null; [ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
-cd "$work"
+socket="qm-editor-$$"
+tmux="tmux -L $socket"
+. "$(dirname "$0")/e2e_common.sh"
 touch out.txt err.txt sim.log
 
 fail() { echo "FAIL ($case): $*"; echo "-- stdout:"; cat out.txt; echo "-- stderr:"; cat err.txt; echo "-- log:"; cat sim.log; exit 1; }
 
 printf 'SR03,VOLT,60mV,-6000,6000\r\nSA03,1,ON,H,1000,ON,S03\r\nEN\r\n' >start.RNG
-"$sim" --baud 0 --log sim.log --settings start.RNG 2>sim.err &
-simpid=$!
-for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
-[ -L COM2 ] || { cat sim.err; echo "FAIL: recorder-sim made no COM2"; exit 1; }
+start_recorder --baud 0 --log sim.log --settings start.RNG
 
-# The screen of qm in tmux, and a wait until it shows a text (20 s at most).
-screen() { $tmux capture-pane -p -t qm; }
+# A wait until the screen shows a text (20 s at most).
 await() {
   for _ in $(seq 200); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
   screen >out.txt
@@ -62,6 +57,20 @@ if [ "$case" = terminal ]; then
   for _ in $(seq 100); do screen | grep -q "Level 6" || break; sleep 0.1; done
   screen | grep -q "Level 6" && { screen >out.txt; fail "the alarm popup stayed"; }
   screen | grep -q "Channel ranges" || { screen >out.txt; fail "the range panel went away"; }
+  # The range ring goes round: channel 2 (TYPE-T) stepped down to the first
+  # item, then Left once more reaches the last, RRJC (channel 1 is an
+  # unscaled thermocouple, and the recorder has user tables), and Right
+  # on it the first again.
+  keys M-l 0 2 Enter                        # the channel list: show channel 2
+  await "Channel 02"
+  keys Tab                                  # the range ring
+  for _ in $(seq 15); do keys Left; done
+  await "DI VOLT"
+  keys Left
+  await "RRJC"
+  screen | grep -q "Reference ch  1 " || { screen >out.txt; fail "RRJC without channel 1 as its reference"; }
+  keys Right
+  await "DI VOLT"
   echo "ok ($case)"
   exit 0
 fi

@@ -9,19 +9,13 @@ set -u
 qm=$1
 sim=$2
 case=$3
-simpid=
-work=$(mktemp -d)
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$0")/e2e_common.sh"
 
 fail() { echo "FAIL ($case): $*"; for f in out.txt err.txt sent.txt; do [ -f $f ] && { echo "-- $f:"; cat $f; }; done; exit 1; }
 
 # Computation channel 31 starts off, without an equation.
 printf '%b' 'SO31,OFF\r\nEN\r\n' >start.RNG
-"$sim" --baud 0 --computation --settings start.RNG --log sim.log --dump after.txt 2>sim.err &
-simpid=$!
-for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
-[ -L COM2 ] || { cat sim.err; fail "recorder-sim made no COM2"; }
+start_recorder --baud 0 --computation --settings start.RNG --log sim.log --dump after.txt
 
 # Settings menu (5), edit the recorder's settings (2): the download, then the
 # editor on its range panel.  The edits end with the exit entry (1024);
@@ -39,9 +33,7 @@ case $case in
 esac
 printf '%b' "event 5\nevent 2\n${edits}menu 1024\nevent 2\nevent 0\nevent 4\nevent 7\n" | "$qm" >out.txt 2>err.txt
 status=$?
-kill "$simpid"
-wait "$simpid"
-simpid=
+stop_recorder
 [ $status -eq 0 ] || fail "qm-script ended with status $status"
 grep -q '^list 23.1 insert' out.txt && fail "the recorder refused a command"
 grep -q '^message' out.txt && fail "a message was shown"

@@ -8,9 +8,7 @@ endforeach()
 
 # qm on an 80x24 terminal in tmux: the settings menu, the progress panel
 # during a send and the refused commands' list.
-if(TARGET qm AND TARGET recorder-sim)
-  find_program(QM_SETTINGS_TMUX tmux REQUIRED)
-  add_test(NAME settings_tmux_send
-           COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/settings_tmux.sh" "$<TARGET_FILE:qm>" "$<TARGET_FILE:recorder-sim>")
-  set_tests_properties(settings_tmux_send PROPERTIES TIMEOUT 120)
-endif()
+find_program(QM_SETTINGS_TMUX tmux REQUIRED)
+add_test(NAME settings_tmux_send
+         COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/settings_tmux.sh" "$<TARGET_FILE:qm>" "$<TARGET_FILE:recorder-sim>")
+set_tests_properties(settings_tmux_send PROPERTIES TIMEOUT 120)

@@ -8,10 +8,7 @@ set -u
 qm=$1
 sim=$2
 case=$3
-simpid=
-work=$(mktemp -d)
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$0")/e2e_common.sh"
 
 fail() { echo "FAIL ($case): $*"; for f in out.txt err.txt; do [ -f $f ] && { echo "-- $f:"; cat $f; }; done; exit 1; }
 
@@ -33,17 +30,7 @@ printf '%b' 'SC300\r\nSE60,1h\r\nSR01,VOLT,20V,-20000,20000\r\nSR05,SKIP\r\nSK01
 start_sim() {  # start_sim DUMP OPTIONS...
   local dump=$1
   shift
-  rm -f COM2
-  "$sim" --baud 0 --log sim.log --dump "$dump" "$@" 2>sim.err &
-  simpid=$!
-  for _ in $(seq 100); do [ -L COM2 ] && return 0; sleep 0.05; done
-  cat sim.err
-  fail "recorder-sim made no COM2"
-}
-stop_sim() {
-  kill "$simpid"
-  wait "$simpid"
-  simpid=
+  start_recorder --baud 0 --log sim.log --dump "$dump" "$@"
 }
 run_qm() {  # run_qm SCRIPT
   printf '%b' "$1" | "$qm" >out.txt 2>err.txt
@@ -61,7 +48,7 @@ case $case in
   round-trip-changed | round-trip-full)
     # The recorder's state as it starts.
     start_sim before.txt --computation --settings rich.RNG
-    stop_sim
+    stop_recorder
     start_sim after.txt --computation --settings rich.RNG
     # Settings menu, edit the recorder's settings (download), the editor
     # (left at once through its menu bar, nothing edited), then send from the
@@ -69,7 +56,7 @@ case $case in
     full=
     [ $case = round-trip-full ] && full='event 1\nchoose cancel\n'
     run_qm "event 5\nevent 2\nmenu 1024\n${full}event 2\nevent 0\nevent 4\nevent 7\n"
-    stop_sim
+    stop_recorder
     grep -qx 'LF01,30' sim.log || fail "nothing was downloaded"
     grep -qx 'SSLOGGING,CHANGE,FIX' sim.log || fail "nothing was sent back"
     if [ $case = round-trip-changed ]; then
@@ -87,13 +74,13 @@ case $case in
     # Save the first recorder's settings to a file.
     start_sim first.txt --computation --settings rich.RNG
     run_qm 'event 5\nevent 0\nchoose A.RNG\nevent 4\nevent 7\n'
-    stop_sim
+    stop_recorder
     [ "$(tail -c 4 A.RNG)" = "$(printf 'EN\r\n')" ] || fail "A.RNG does not end with EN"
     # Send it to a second recorder with other settings, with the partial
     # option on (communication panel, switch 13).
     start_sim second.txt --computation --settings other.RNG
     run_qm 'event 1\nset 13 1\nevent 14\nevent 5\nevent 1\nchoose A.RNG\nevent 0\nevent 4\nevent 7\n'
-    stop_sim
+    stop_recorder
     grep -qx 'SP02,ON,99,2000' sim.log || fail "the partial lines were not sent"
     # Every line the file holds is now the second recorder's, as it is the
     # first's.

@@ -7,30 +7,10 @@
 set -u
 qm=$1
 sim=$2
-work=$(mktemp -d)
 socket="qm-settings-$$"
-simpid=
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  [ -n "$simpid" ] && kill "$simpid" 2>/dev/null
-  wait
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cd "$work"
+. "$(dirname "$0")/e2e_common.sh"
 
-screen() { tmux -L "$socket" capture-pane -p -t qm; }
 fail() { echo "FAIL: $*"; echo "-- screen:"; screen; exit 1; }
-# Waits up to 30 s for a text on the screen.
-wait_for() {
-  for _ in $(seq 300); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
-  fail "never shown: $1"
-}
-# Waits up to 30 s for a text to go from the screen.
-wait_gone() {
-  for _ in $(seq 300); do screen | grep -qF -- "$1" || return 0; sleep 0.1; done
-  fail "still shown: $1"
-}
 # Clicks on the middle of a text on the screen (X10 mouse report).
 click() {
   local at row col
@@ -51,14 +31,8 @@ click() {
   done
   printf 'EN\r\n'
 } >SEND.RNG
-"$sim" --baud 4800 --channels 10 --reject SR03 --reject SB07 --reject SZ10 2>sim.err &
-simpid=$!
-for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
-[ -L COM2 ] || { cat sim.err; echo "FAIL: recorder-sim made no COM2"; exit 1; }
-
-printf 'set -g status off\nset -g default-terminal tmux-256color\n' >tmux.conf
-tmux -L "$socket" -f tmux.conf new-session -d -s qm -c "$work" -x 80 -y 24 \
-  "env LANG=C.UTF-8 '$qm'; echo \"qm ended with \$?\"; sleep 60"
+start_recorder --baud 4800 --channels 10 --reject SR03 --reject SB07 --reject SZ10
+start_qm
 
 wait_for "Recorder Operator Program"
 click "Settings"

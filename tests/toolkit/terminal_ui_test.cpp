@@ -268,10 +268,16 @@ TEST_F(TerminalUiTest, LeavingAChangedFieldCommitsItAndAnUnchangedOneSendsNothin
 }
 
 TEST_F(TerminalUiTest, RingStepsSwitchTogglesButtonAndListSend) {
+  // A ring goes round at both ends, and every step sends its event.
   P().focus = 4;
-  Keys({K(KeyCode::Right), K(KeyCode::Right), K(KeyCode::Left), K(KeyCode::Left), K(KeyCode::Left)});
-  EXPECT_EQ(C(4).intValue, 0);
-  EXPECT_EQ(Events(), (EventList{{0, 4}, {0, 4}, {0, 4}}));  // no step past either end
+  ASSERT_EQ(C(4).intValue, 1);
+  Keys({K(KeyCode::Left), K(KeyCode::Left)});
+  EXPECT_EQ(C(4).intValue, 2);  // the first item steps back to the last
+  Keys({K(KeyCode::Right)});
+  EXPECT_EQ(C(4).intValue, 0);  // the last steps on to the first
+  Keys({K(KeyCode::Right)});
+  EXPECT_EQ(C(4).intValue, 1);
+  EXPECT_EQ(Events(), (EventList{{0, 4}, {0, 4}, {0, 4}, {0, 4}}));
   P().focus = 5;
   Keys({Ch(U' ')});
   EXPECT_EQ(C(5).intValue, 1);
@@ -489,6 +495,22 @@ TEST(TerminalChart, BrailleDotsFollowTheValuesOneColourPerTrace) {
   terminal::CellBuffer flat(3, 2);
   terminal::DrawChart(chart, flat, terminal::Rect{0, 0, 3, 2});
   EXPECT_EQ(flat.Text(), "  \n  \n  \n");
+}
+
+TEST(TerminalChart, TheFrameHoldsNoScaleOfItsOwn) {
+  // The scale beside a chart is the program's labels; the frame shows
+  // neither end of the y range.
+  Control chart;
+  chart.kind = ControlKind::Chart;
+  chart.label = "Trend";
+  chart.xMax = 10;
+  chart.yMin = -20;
+  chart.yMax = 150;
+  chart.chartPoints = {{0}, {150}};
+  terminal::CellBuffer cells(6, 20);
+  terminal::RenderChart(chart, cells, terminal::Rect{0, 0, 6, 20});
+  EXPECT_NE(cells.RowText(0).find("Trend"), std::string::npos) << cells.Text();
+  EXPECT_EQ(cells.Text().find_first_of("0123456789"), std::string::npos) << cells.Text();
 }
 
 TEST(TerminalChart, AStripChartShowsTheNewestPointsAndJoinsSteps) {

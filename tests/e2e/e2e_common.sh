@@ -1,0 +1,57 @@
+# The opening the end-to-end scripts share, sourced by them once they have
+# set qm and sim (the programs) and, for a run of qm in tmux, socket (the
+# tmux server's name):
+# - a fresh work directory as the current directory, removed at the end
+#   with recorder-sim stopped and the tmux server ended first;
+# - start_recorder OPTIONS... starts recorder-sim with those options (its
+#   messages in sim.err) and waits up to 5 s for its link file COM2;
+#   stop_recorder stops it and waits for it (so its --dump file is written);
+# - for tmux: start_qm runs qm at 80x24 (no status line, so the pane is the
+#   whole window; "qm ended with N" shown when it ends), screen prints what
+#   it shows, wait_for and wait_gone wait up to 30 s for a text to appear
+#   or go.
+# The sourcing script defines fail, which these call when something does
+# not come.
+simpid=
+work=$(mktemp -d)
+e2e_cleanup() {
+  [ -n "${socket:-}" ] && tmux -L "$socket" kill-server 2>/dev/null
+  [ -n "$simpid" ] && kill "$simpid" 2>/dev/null
+  wait
+  rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+cd "$work" || exit 1
+
+start_recorder() {
+  rm -f COM2
+  "$sim" "$@" 2>sim.err &
+  simpid=$!
+  for _ in $(seq 100); do [ -L COM2 ] && return 0; sleep 0.05; done
+  cat sim.err
+  fail "recorder-sim made no COM2"
+}
+
+stop_recorder() {
+  kill "$simpid"
+  wait "$simpid"
+  simpid=
+}
+
+start_qm() {
+  printf 'set -g status off\nset -g default-terminal tmux-256color\n' >tmux.conf
+  tmux -L "$socket" -f tmux.conf new-session -d -s qm -c "$work" -x 80 -y 24 \
+    "env LANG=C.UTF-8 '$qm'; echo \"qm ended with \$?\"; sleep 60"
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t qm; }
+
+wait_for() {
+  for _ in $(seq 300); do screen | grep -qF -- "$1" && return 0; sleep 0.1; done
+  fail "never shown: $1"
+}
+
+wait_gone() {
+  for _ in $(seq 300); do screen | grep -qF -- "$1" || return 0; sleep 0.1; done
+  fail "still shown: $1"
+}
