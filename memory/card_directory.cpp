@@ -18,6 +18,11 @@ bool failMemory = false;
 // Directory lines: at most 128 characters each.
 constexpr size_t DIRECTORY_TEXT_SIZE = 129;
 
+// The lines before END that a directory may have: the title, the entries
+// kept and as many again read away.  A reply that runs on past them (file
+// lines or title lines) is a reply that does not end.
+constexpr int16_t DIRECTORY_LINES = 1 + 2 * CARD_DIRECTORY_ENTRIES;
+
 bool ReserveEntries() {
   if (failMemory) return false;
   try {
@@ -62,13 +67,17 @@ int16_t BuildCardDirectory() {
     FreeCardDirectory();
     return -2;
   }
-  int16_t readAway = 0;
+  int16_t lines = 0;
   for (;;) {
     int16_t kind = -1, number1 = 0, number2 = 0;
     char name[memory::DIRECTORY_TEXT_SIZE] = {};
     char text1[memory::DIRECTORY_TEXT_SIZE] = {};
     char text2[memory::DIRECTORY_TEXT_SIZE] = {};
     if (ReadCardDirectoryLine(&kind, name, text1, &number1, &number2, text2) != 0) {
+      FreeCardDirectory();
+      return -2;
+    }
+    if (kind != 2 && ++lines > memory::DIRECTORY_LINES) {
       FreeCardDirectory();
       return -2;
     }
@@ -81,9 +90,6 @@ int16_t BuildCardDirectory() {
         CopyString(entry.name, 0, read, 0, CARD_NAME_SIZE - 1);
         entry.samples = number1;
         cardDirectory.entries.push_back(entry);  // within the reserved room
-      } else if (++readAway > CARD_DIRECTORY_ENTRIES) {
-        FreeCardDirectory();
-        return -2;
       }
     } else if (kind == 2) {
       return static_cast<int16_t>(cardDirectory.entries.size());

@@ -10,9 +10,10 @@
 //   recorder answered with a '#' line, or the reply did not end.  On -1 and
 //   -2 the directory is already freed.
 // - At most CARD_DIRECTORY_ENTRIES entries are kept: further file lines are
-//   read away up to the END line (at most CARD_DIRECTORY_ENTRIES of them, so
-//   a reply that never ends is a failed reply), and a recorder that stops
-//   answering ends with the link's time-out.
+//   read away up to the END line.  A reply of more than a title and twice
+//   CARD_DIRECTORY_ENTRIES lines before END (file lines or title lines) is
+//   a reply that does not end: nothing more of it is read.  A recorder that
+//   stops answering ends with the link's time-out.
 // - FreeCardDirectory empties the directory (title and entries).
 // - DirectorySelectionChanged compares the list's selected index with
 //   *lastIndex: 1 when it differs and names an entry (the entry's name and

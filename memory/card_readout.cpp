@@ -60,6 +60,7 @@ int16_t ReadLine(DataLine& line) {
 
 // The layout of the file: what each position of a sample is.
 struct Layout {
+  int16_t lines = 0;      // channel lines of the sample, also those read away
   int16_t positions = 0;
   char kinds[READOUT_POSITIONS] = {};
   int16_t numbers[READOUT_POSITIONS] = {};
@@ -116,6 +117,7 @@ bool ReadLayout(Layout& layout) {
   for (;;) {
     DataLine line;
     if (ReadLine(line) != 0) return false;
+    ++layout.lines;
     if (layout.positions < READOUT_POSITIONS) {
       const auto i = static_cast<size_t>(layout.positions++);
       layout.kinds[i] = line.kind;
@@ -164,12 +166,24 @@ class Progress {
   int shown_ = 0;  // the resource file shows 0
 };
 
+// The channel lines the data pass reads at most: those of the samples asked
+// for, each with as many lines as channels were asked for or as the layout's
+// sample had, and one sample more.  A recorder that streams on without its
+// end line is cut off there.
+int64_t DataLinesAtMost(const Layout& layout, int16_t total, int16_t firstChannel, int16_t lastChannel) {
+  const int64_t channels = std::max<int64_t>(int64_t{lastChannel} - firstChannel + 1, 1);
+  const int64_t perSample = std::max<int64_t>(channels, layout.lines);
+  return (int64_t{total} + 1) * perSample;
+}
+
 // The data pass: one line of values per sample, until the line whose second
-// character is 'E', whose value is written too.  False when a read failed.
-bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample) {
+// character is 'E', whose value is written too, and at most lines channel
+// lines (each with the sample's block line before it when there is one).
+// False when a read failed or the end line did not come within them.
+bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample, int64_t lines) {
   int16_t current = firstSample;
   int16_t i = 0;
-  for (;;) {
+  for (int64_t n = 0; n < lines; ++n) {
     DataLine line;
     if (ReadLine(line) != 0) return false;
     if (line.block != current) {
@@ -185,6 +199,7 @@ bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16
       return true;
     }
   }
+  return false;
 }
 
 // The target file: a name chosen in the chooser, an existing one only when
@@ -255,7 +270,8 @@ void ReadOut(const Visit& visit, int16_t panel) {
   progressPanel.Popup();
   const auto total = static_cast<int16_t>(visit.lastSample - visit.firstSample + 1);
   Progress progress(progressPanel.Handle(), visit.firstSample, total);
-  const bool read = ReadData(file, layout, progress, visit.firstSample);
+  const bool read = ReadData(file, layout, progress, visit.firstSample,
+                             DataLinesAtMost(layout, total, firstChannel, lastChannel));
   progressPanel.Close();
   file.Close();
   if (!read) {

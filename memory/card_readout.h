@@ -25,7 +25,12 @@
 // - Every reply is read to its end line: a reply with more positions than
 //   READOUT_POSITIONS keeps the first ones and reads the rest away; a
 //   recorder that stops answering ends with the link's time-out and a
-//   message.  A file that fails part way keeps what was written.
+//   message.  The range's reply is read for what was asked and no further:
+//   the samples, each of as many channel lines as channels were asked for
+//   or as the layout's sample had, and one sample more; a recorder that
+//   streams on past them is cut off with "Error in reading IC Card Data"
+//   and nothing more of its reply is read.  A file that fails part way
+//   keeps what was written.
 // - Shows only the fixed messages below; panels 4 and 9 are closed on every
 //   way out.
 #pragma once

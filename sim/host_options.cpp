@@ -63,6 +63,10 @@ const char HOST_USAGE[] =
     "  --late-reply N      the reply to measurement request N (1 the first)\n"
     "                      goes out late, after\n"
     "  --late-by S         S seconds (default 5) from the request (RS-232)\n"
+    "  --card-endless WHAT card replies that run on without their end (10000\n"
+    "                      lines, then nothing): 'directory' goes round\n"
+    "                      without END, 'samples' takes a file reply of more\n"
+    "                      than one sample on past its last sample\n"
     "\n"
     "  --dump FILE         write the recorder's state (its settings listing,\n"
     "                      displays, last triggers, card settings) to FILE\n"
@@ -146,6 +150,10 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
       o.config.faults.cardError = true;
     } else if (a == "--card-no-end") {
       o.config.faults.cardNoEnd = true;
+    } else if (a == "--card-endless") {
+      if (!value(v) || (v != "directory" && v != "samples"))
+        return fail("--card-endless takes directory or samples");
+      (v == "directory" ? o.config.faults.cardDirectoryEndless : o.config.faults.cardSamplesEndless) = true;
     } else if (a == "--no-list-end") {
       o.config.faults.noListEnd = true;
     } else if (a == "--dump") {

@@ -414,11 +414,17 @@ bool Recorder::ExecuteCard(const std::string& command) {
 }
 
 void Recorder::SendCardDirectory() {
-  Emit(" " + card_.title.substr(0, 10));
+  std::vector<std::string> lines{" " + card_.title.substr(0, 10)};
   for (const CardFile& f : card_.files) {
-    Emit(Padded(f.Listed(), 9) + ",D" + f.date + " " + f.time + "," + std::to_string(f.samples) + "," +
-         std::to_string(f.lastChannel - f.firstChannel + 1) + "," + f.interval);
+    lines.push_back(Padded(f.Listed(), 9) + ",D" + f.date + " " + f.time + "," + std::to_string(f.samples) + "," +
+                    std::to_string(f.lastChannel - f.firstChannel + 1) + "," + f.interval);
   }
+  if (config_.faults.cardDirectoryEndless) {
+    // A recorder gone wrong: the directory goes round and round.
+    for (int n = 0; n < NO_END_LISTING_LINES; ++n) Emit(lines[static_cast<size_t>(n) % lines.size()]);
+    return;
+  }
+  for (const std::string& line : lines) Emit(line);
   Emit("END");
 }
 
@@ -455,11 +461,15 @@ bool Recorder::SendCardFile(const std::string& command) {
   uint32_t fileHash = HashText(file->name);
   // A file with extra lines sends channel lines past the last one asked for.
   const long lastLine = lc + file->extraLines;
-  const bool ended = !config_.faults.cardNoEnd;
-  for (long s = fs; s <= ls; ++s) {
+  // A recorder gone wrong runs on past the last sample asked for.
+  const bool endless = config_.faults.cardSamplesEndless && ls > fs;
+  const bool ended = !config_.faults.cardNoEnd && !endless;
+  int sent = 0;
+  for (long s = fs; endless ? sent < NO_END_LISTING_LINES : s <= ls; ++s) {
     std::snprintf(b, sizeof b, "*B%05ld", s);
     Emit(b);
-    for (long ch = fc; ch <= lastLine; ++ch) {
+    ++sent;
+    for (long ch = fc; ch <= lastLine && !(endless && sent >= NO_END_LISTING_LINES); ++ch, ++sent) {
       bool recorded = ch > lc || (ch >= file->firstChannel && ch <= file->lastChannel);
       for (int skip : file->skipped)
         if (skip == ch) recorded = false;

@@ -73,12 +73,18 @@ struct Faults {
   // recorder held up once.  The host holds it back (TakeOutputDelay).
   int lateReply = -1;
   double lateSeconds = 5;
+  // Card replies that go on without their end, NO_END_LISTING_LINES lines
+  // in all, then nothing: the directory round and round without END, and a
+  // file reply of more than one sample on past its last sample without 'E'.
+  bool cardDirectoryEndless = false;
+  bool cardSamplesEndless = false;
 };
 
 // The NUL bytes received that NulsReceived keeps.
 inline constexpr size_t MAX_NULS_NOTED = 1000;
 
-// The lines a listing without end sends in all before it falls silent.
+// The lines a listing or a card reply without end sends in all before it
+// falls silent.
 inline constexpr int NO_END_LISTING_LINES = 10000;
 
 struct RecorderConfig {

@@ -278,6 +278,40 @@ TEST_F(CardReadoutTest, ARecorderThatStopsAnsweringEndsWithTheTimeOutAndKeepsWha
   ExpectSame(written, expected);
 }
 
+TEST_F(CardReadoutTest, ARecorderThatStreamsOnWithoutItsEndIsCutOffAtWhatWasAsked) {
+  // Each feature run notes what the recorder sent that was never read.
+  int32_t unread = 0;
+  auto readout = [&unread] {
+    CardReadout();
+    unread = LinkInputCount();
+  };
+
+  // A directory that goes round and round, of title lines only or with its
+  // files: given up, not read to the recorder's last line.
+  for (const char* card : {"title ROUND\n", ""}) {
+    SCOPED_TRACE(*card ? "title lines" : "title and file lines");
+    StartRecorder({"--card-endless", "directory"}, card);
+    auto run = Run("", readout);
+    EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communicating with recorder\""});
+    EXPECT_GT(unread, 0);
+  }
+
+  // Samples past the last one asked for, without an end line: the file has
+  // the samples asked for (and no more than one beyond), and the rest of
+  // the stream is left unread.
+  StartRecorder();
+  const Readout expected = Expected(CardReply("MF1,DATA01,01,10,1,120"));
+  StartRecorder({"--card-endless", "samples"});
+  auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", readout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading IC Card Data\""});
+  EXPECT_GT(unread, 0);
+  Readout written = Written(dir_.Read("OUT.PRN"));
+  ASSERT_GE(written.rows.size(), expected.rows.size());
+  EXPECT_LE(written.rows.size(), expected.rows.size() + 1);
+  written.rows.resize(expected.rows.size());
+  ExpectSame(written, expected);
+}
+
 TEST_F(CardReadoutTest, AFileThatCannotBeWrittenIsToldNotLeftAsIfComplete) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   StartRecorder();
