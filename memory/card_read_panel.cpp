@@ -71,14 +71,14 @@ void CardReadPanel() {
   for (;;) {
     int16_t eventPanel = -1, control = -1;
     if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
-    if (control == -1) {
-      if (DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex)) {
-        s.firstSample = 1;
-        toolkit::Fill(form, FIRST_SAMPLE);
-      }
-      continue;
+    // Another file selected: its first sample is 1.  Looked at on every
+    // turn, before the turn's event, so a key typed ahead (the list moved,
+    // then Send) acts on the file the list shows.
+    if (DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex)) {
+      s.firstSample = 1;
+      toolkit::Fill(form, FIRST_SAMPLE);
     }
-    if (eventPanel != handle) continue;
+    if (control == -1 || eventPanel != handle) continue;
     switch (control) {
       case MODE: {
         ControlGet(handle, MODE, &s.mode);

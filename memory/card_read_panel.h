@@ -6,7 +6,9 @@
 // - CardReadPanel runs panel 5 until the operator closes it; the link must
 //   be open (the memory menu's).  It lists the card's directory first; when
 //   the directory cannot be read or the card is empty it says so and returns.
-// - Selecting another file sets the first sample back to 1.  A first sample
+// - Selecting another file sets the first sample back to 1; every event acts
+//   on the file the list shows (a selection is taken before the event that
+//   came with it, as when keys were typed ahead).  A first sample
 //   outside 1..the file's samples is refused, the control showing the kept
 //   value.  The trigger switches keep at least one trigger on ("All triggers
 //   cannot be off"); the relay-kind ring steps over kinds the configuration

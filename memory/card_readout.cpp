@@ -305,16 +305,15 @@ void CardReadout() {
   for (;;) {
     int16_t eventPanel = -1, control = -1;
     if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
-    if (control == -1) {
-      // A new file selected: its samples are the last sample; the first
-      // sample stays.
-      if (DirectorySelectionChanged(handle, FILES, visit.name, &visit.sampleCount, &visit.lastIndex)) {
-        visit.lastSample = visit.sampleCount;
-        toolkit::Fill(form, LAST_SAMPLE);
-      }
-      continue;
+    // A new file selected: its samples are the last sample; the first
+    // sample stays.  Looked at on every turn, before the turn's event, so a
+    // key typed ahead (the list moved, then Read out) acts on the file the
+    // list shows.
+    if (DirectorySelectionChanged(handle, FILES, visit.name, &visit.sampleCount, &visit.lastIndex)) {
+      visit.lastSample = visit.sampleCount;
+      toolkit::Fill(form, LAST_SAMPLE);
     }
-    if (eventPanel != handle) continue;
+    if (control == -1 || eventPanel != handle) continue;
     if (control == FIRST_SAMPLE) {
       int16_t v = 0;
       ControlGet(handle, FIRST_SAMPLE, &v);

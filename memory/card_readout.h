@@ -6,7 +6,9 @@
 // - CardReadout runs panel 4 until the operator closes it.  The link must be
 //   open (the memory menu's).  It lists the card's directory first; when the
 //   directory cannot be read or the card is empty it says so and returns.
-// - The operator chooses a file of the card, the first and last sample
+// - The operator chooses a file of the card (every event acts on the file
+//   the list shows: a selection is taken before the event that came with
+//   it, as when keys were typed ahead), the first and last sample
 //   (refused outside 1..last and first..the file's sample count, the control
 //   then showing the kept value) and the first and last channel, then reads
 //   out: a file chooser for the target (the card file's name with ".PRN",

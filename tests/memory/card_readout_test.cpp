@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit/backend.h"
 #include "memory/card_directory.h"
+#include "memory/card_read_panel.h"
 #include "memory/card_readout.h"
 #include "memory_fixture.h"
+#include "tests/support/silent_backend.h"
 
 namespace qmtest {
 namespace {
@@ -310,6 +313,55 @@ TEST_F(CardReadoutTest, ARecorderThatStreamsOnWithoutItsEndIsCutOffAtWhatWasAske
   EXPECT_LE(written.rows.size(), expected.rows.size() + 1);
   written.rows.resize(expected.rows.size());
   ExpectSame(written, expected);
+}
+
+// Keys typed ahead: in its first wait the operator moves the list to its
+// second file and presses a button, both taken by the same poll (as the
+// terminal takes keys already waiting); the next wait presses close.  The
+// file chooser's default is noted and the chooser cancelled.
+class TypedAheadBackend : public SilentBackend {
+ public:
+  TypedAheadBackend(int16_t list, int16_t button, int16_t close) : list_(list), button_(button), close_(close) {
+    virtualClock = true;
+  }
+  toolkit::Event WaitEvent(int16_t, bool) override {
+    toolkit::Panel* panel = toolkit::GetModel().Active();
+    if (!panel || ++turn_ > 2) return {};
+    if (turn_ == 2) return {panel->handle, close_};
+    panel->Find(list_)->listSelected = 1;
+    return {panel->handle, button_};
+  }
+  int16_t ChooseFile(const std::string&, const std::string& pattern, const std::string&, bool, bool,
+                     std::string& path) override {
+    offered.push_back(pattern);
+    path.clear();
+    return CHOOSE_CANCELLED;
+  }
+  std::vector<std::string> offered;
+
+ private:
+  int16_t list_, button_, close_;
+  int turn_ = 0;
+};
+
+TEST_F(CardReadoutTest, AFileSelectedJustBeforeAButtonIsTheFileTheButtonActsOn) {
+  StartRecorder();  // DATA01 first, RUN02 second
+  auto typedAhead = [](TypedAheadBackend& backend, void (*panel)()) {
+    if (RecorderConnect() != 0) return;
+    panel();
+    LinkClose();
+    EXPECT_TRUE(backend.messages.empty()) << backend.messages.front();
+  };
+  {
+    TypedAheadBackend backend(0, 5, 6);  // panel 4: the file list (0), Read out (5), Close (6)
+    typedAhead(backend, CardReadout);
+    EXPECT_EQ(backend.offered, Lines{"RUN02.PRN"});
+  }
+  {
+    TypedAheadBackend backend(1, 7, 9);  // panel 5: the file list (1), Send (7), Close (9)
+    typedAhead(backend, CardReadPanel);
+    EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0", ";TS3", ";MF0", "RDDIRECT,RUN02,1,OFF,   ,ON", ";LD0"}));
+  }
 }
 
 TEST_F(CardReadoutTest, AFileThatCannotBeWrittenIsToldNotLeftAsIfComplete) {
