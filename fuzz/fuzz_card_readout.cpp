@@ -44,9 +44,11 @@ int16_t Trigger() { return 0; }
 int16_t Status() { return 0; }
 void SetTimeout(double, int16_t) {}
 int32_t InputCount() { return static_cast<int32_t>(input.size()); }
+void DropInput() { input = {}; }  // every line still to come counts as received
 void Release() {}
 
-const qmlink::Transport REPLIES = {Open, ProbeFailed, Write, ReadLine, Trigger, Status, SetTimeout, InputCount, Release};
+const qmlink::Transport REPLIES = {Open,    ProbeFailed, Write,     ReadLine, Trigger,
+                                   Status,  SetTimeout,  InputCount, DropInput, Release};
 
 }  // namespace
 
