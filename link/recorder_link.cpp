@@ -146,6 +146,7 @@ void LinkSetTimeout(int16_t longTimeout) {
 }
 
 int32_t LinkInputCount() {
+  linkError = 0;
   if (recorderLink.handle == -1) return 0;
   return active->inputCount();
 }
@@ -156,7 +157,10 @@ void LinkDropInput() {
   active->dropInput();
 }
 
-void LinkPause() { ClockWait(1.0); }
+void LinkPause() {
+  linkError = 0;
+  ClockWait(1.0);
+}
 
 int16_t LinkOpenConfigured() {
   const CommConfig& c = commConfig;

@@ -95,6 +95,27 @@ TEST_F(ProgramTest, EventsAboveSevenChangeNothing) {
   EXPECT_EQ(run.transcript, "open 0\nshow 0\n> event 0.8\n> event 0.300\n> event 0.7\n");
 }
 
+TEST_F(ProgramTest, ExitWritesTheConfigurationAlsoWhenNothingChanged) {
+  // Without qm.cfg the first start's defaults are written at Exit: RS-232,
+  // 9600 baud, 8N1, COM2, address 1, Fahrenheit, channels 1-8, 200 samples
+  // a file, chart scale 150, scaling channel 1, 2 s.
+  const std::string defaults(
+      "\x00\x00\x05\x00\x08\x00\x01\x00\x00\x00\x02\x00\x01\x00\x01\x00"
+      "\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\x06\x00\x07\x00\x08\x00"
+      "\xc8\x00\x00\x00\x00\x00\x96\x00\x00\x00\x01\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x40",
+      52);
+  auto first = Run("event 7\n");
+  ASSERT_EQ(first.status, 0) << first.error;
+  EXPECT_EQ(dir.Read("qm.cfg"), defaults);
+  // A file the program read is written again though the operator changed
+  // nothing: bytes past the 52 of an older file are gone.
+  dir.Write("qm.cfg", defaults + "older bytes");
+  auto second = Run("event 7\n");
+  ASSERT_EQ(second.status, 0) << second.error;
+  EXPECT_EQ(dir.Read("qm.cfg"), defaults);
+}
+
 TEST_F(ProgramTest, BrokenResourceFileEndsWithStatusOne) {
   dir.Write("VUVOR.UIR", "panel 0 \"Main\" size 40x12\n  button 0 \"About\"\nend\n");
   testing::internal::CaptureStdout();

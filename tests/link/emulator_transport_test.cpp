@@ -111,6 +111,41 @@ TEST_F(EmulatorLink, LongTimeOutAndGpibStatusPauseAreVirtualToo) {
   EXPECT_NEAR(Elapsed() - before, 30.0, CLOCK_TICK);
 }
 
+TEST_F(EmulatorLink, EveryOperationClearsTheErrorNumberFirst) {
+  // A number left by an earlier failure never outlives the next operation,
+  // whichever it is (RangeCheck alone leaves it, see RangeCheck's test).
+  struct Operation {
+    const char* what;
+    void (*run)();
+  };
+  const Operation operations[] = {
+      {"LinkWrite", [] { LinkWrite(";LD0\r\n", 6); }},
+      {"LinkTrigger", [] { LinkTrigger(); }},
+      {"LinkStatus", [] { LinkStatus(); }},
+      {"LinkReadLine", [] {
+         RequestCardDirectory();
+         char line[16];
+         LinkReadLine(line, 14, CR_TERMINATOR);
+       }},
+      {"LinkSetTimeout", [] { LinkSetTimeout(0); }},
+      {"LinkInputCount", [] { LinkInputCount(); }},
+      {"LinkDropInput", [] { LinkDropInput(); }},
+      {"LinkPause", [] { LinkPause(); }},
+      {"LinkClose", [] { LinkClose(); }},
+  };
+  for (bool gpib : {false, true}) {
+    SCOPED_TRACE(gpib ? "GPIB" : "RS-232");
+    InProcessRecorder recorder(gpib ? std::vector<std::string>{"--gpib"} : std::vector<std::string>{});
+    ASSERT_EQ(gpib ? OpenGpib() : OpenSerial(), 0);
+    for (const Operation& op : operations) {
+      SCOPED_TRACE(op.what);
+      linkError = 77;
+      op.run();
+      EXPECT_EQ(linkError, 0);
+    }
+  }
+}
+
 TEST_F(EmulatorLink, OpeningWhereTheRecorderIsNotFailsAsOnTheRealPorts) {
   struct Case {
     const char* what;

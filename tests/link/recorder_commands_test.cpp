@@ -1,6 +1,8 @@
 // The command primitives byte for byte against a scripted far end on a pty:
 // the lines they send, the arguments they refuse before sending, and the
-// replies from outside that must never run past the caller's arrays.
+// replies from outside that must never run past the caller's arrays; last,
+// the time-outs the card settings command sets, in their order among its
+// lines and status reads.
 #include "link/recorder_commands.h"
 
 #include <algorithm>
@@ -9,10 +11,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "link/serial_port.h"
+#include "link/transport.h"
 #include "tests/link/pty_peer.h"
 #include "tests/link/readings.h"
 #include "tests/support/silent_backend.h"
@@ -378,6 +382,63 @@ TEST_F(CommandsTest, CardReadFailuresKeepTheLinksCause) {
   EXPECT_EQ(currentBlock, 7);
   EXPECT_EQ(ReadCardDataLine(&block, &number, name6, &value, &kindChar, &second), -3);
   EXPECT_EQ(linkError, timedOut);
+}
+
+}  // namespace
+
+namespace {
+
+// A transport in place of the serial port that answers every status with 0
+// and notes, in order, the lines written, the status reads and each
+// time-out the link sets (seconds for RS-232, the code for GPIB).
+std::vector<std::string> asked;
+
+const qmlink::Transport NOTING = {
+    [](const qmlink::LinkParameters& p) -> int16_t {
+      recorderLink.handle = p.port;
+      recorderLink.transport = p.interface;
+      return 0;
+    },
+    []() -> int16_t { return -3; },
+    [](const char* bytes, int32_t length) -> int16_t {
+      asked.push_back("write " + std::string(bytes, static_cast<size_t>(length)));
+      return 0;
+    },
+    [](char* buffer, int32_t, int) -> int16_t {
+      buffer[0] = '\0';
+      return 0;
+    },
+    []() -> int16_t { return 0; },
+    []() -> int16_t {
+      asked.push_back("status");
+      return 0;
+    },
+    [](double seconds, int16_t code) {
+      char text[48];
+      std::snprintf(text, sizeof text, "time-out %g s or code %d", seconds, code);
+      asked.push_back(text);
+    },
+    []() -> int32_t { return 0; },
+    []() {},
+    []() {},
+};
+
+TEST(LinkTimeOuts, CardSettingsWaitLongForTheRecorderThenOneSecond) {
+  qmtest::SilentBackend backend;
+  qmlink::UseTransport(&NOTING);
+  ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);
+  asked.clear();
+  std::array<char, 16> name = {"set1"};
+  EXPECT_EQ(CardSettingsTransfer(name, 0), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"status", "write LISET1\r\n", "time-out 30 s or code 14", "status",
+                                             "time-out 1 s or code 11"}));
+  // The two settings of LinkSetTimeout.
+  asked.clear();
+  LinkSetTimeout(1);
+  LinkSetTimeout(0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"time-out 30 s or code 14", "time-out 2 s or code 12"}));
+  LinkClose();
+  qmlink::UseTransport(nullptr);
 }
 
 }  // namespace
