@@ -5,8 +5,10 @@
 // of acquisition's kind of traffic on the scripted backend's virtual clock.
 #include "link/transport_emulator.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,36 @@ TEST_F(EmulatorLink, EveryOperationClearsTheErrorNumberFirst) {
       op.run();
       EXPECT_EQ(linkError, 0);
     }
+  }
+}
+
+TEST_F(EmulatorLink, ALinkFailureEndsAPrimitiveAtOnce) {
+  // The recorder answers the open's status request, then nothing: a table
+  // command and the card settings command stop at their first status read,
+  // before their line goes out; a trigger command's line is out before its
+  // status read fails.
+  std::array<char, 16> name = {"set1"};
+  struct Case {
+    const char* what;
+    std::function<int16_t()> call;
+    std::vector<std::string> received;
+  };
+  const Case cases[] = {
+      {"display command", [] { return SendCommand(31, 7); }, {"STATUS"}},
+      {"key", [] { return SendSimpleCommand(6); }, {"STATUS"}},
+      {"card settings", [&] { return CardSettingsTransfer(name, 1); }, {"STATUS"}},
+      {"memory write", [&] { return SendMemoryWrite(0, name, 0, 0, 0, 0, 0, 1, 0, 0); },
+       {"WRSTOP,SET1,INTVL,0.5K,0,OFF,   ,OFF,OFF", "STATUS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InProcessRecorder recorder({"--answer-lines", "1"});
+    ASSERT_EQ(OpenSerial(), 0);
+    recorder.NewLog();
+    EXPECT_EQ(c.call(), -3);
+    EXPECT_EQ(linkError, -3);
+    EXPECT_EQ(recorder.NewLog(), c.received);
+    LinkClose();
   }
 }
 
