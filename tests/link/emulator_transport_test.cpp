@@ -1,8 +1,10 @@
 // The link to the emulated recorder in this process: its bytes arrive at the
 // line's rate on the toolkit clock, so the input count, the time-outs and the
-// reply waits are those of a line, in virtual time; where the recorder is
-// not, and a recorder that hangs up, fail as on the real ports.  Last, a day
-// of acquisition's kind of traffic on the scripted backend's virtual clock.
+// reply waits are those of a line, in virtual time; every operation clears
+// the error number first, and a primitive stops at the first link failure;
+// where the recorder is not, and a recorder that hangs up, fail as on the
+// real ports.  Last, a day of acquisition's kind of traffic on the scripted
+// backend's virtual clock.
 #include "link/transport_emulator.h"
 
 #include <array>
