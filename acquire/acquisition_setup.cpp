@@ -35,11 +35,12 @@ void RateEntered(const toolkit::Form& form) {
 }
 
 void SetupPopup() {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR, PopupMessageLive);
+  toolkit::ScopedPanel panel = OpenLivePopup(PANEL);
   if (!panel) return;
-  panel.Popup();
   const toolkit::Form form{panel.Handle(), BINDINGS, PopupMessageLive};
   toolkit::Fill(form);
+  // The step comes before the poll here, so the event a poll takes is acted
+  // on at once.
   for (;;) {
     AcquisitionStep();
     int16_t control = -1;
@@ -66,14 +67,10 @@ void SetupPopup() {
 }
 
 void StopPopup() {
-  toolkit::ScopedPanel panel =
-      toolkit::OpenOrSay(RESOURCE_FILE, stoppanel::PANEL, RESOURCE_READ_ERROR, PopupMessageLive);
+  toolkit::ScopedPanel panel = OpenLivePopup(stoppanel::PANEL);
   if (!panel) return;
-  panel.Popup();
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return;
-    AcquisitionStep();
+  int16_t control = -1;
+  while (LivePopupTurn(control)) {
     if (control == stoppanel::STOP) {
       if (PopupConfirmLive("Are you sure you want to stop?") && dataFileOpen) CloseDataFile();
       return;

@@ -45,15 +45,12 @@ void DisplayChannelCommand(int16_t index) {
 // LD5 / LD6: the number typed on their own popup.
 void NumberCommand(int16_t panelNumber, int16_t index) {
   {
-    toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, panelNumber, RESOURCE_READ_ERROR, PopupMessageLive);
+    toolkit::ScopedPanel panel = OpenLivePopup(panelNumber);
     if (!panel) return;
-    panel.Popup();
-    for (;;) {
-      int16_t control = -1;
-      if (PopupWaitEvent(0, &control) < -1) return;
-      AcquisitionStep();
-      if (control == numberpopup::OK) break;
-    }
+    int16_t control = -1;
+    do {
+      if (!LivePopupTurn(control)) return;
+    } while (control != numberpopup::OK);
     ControlGet(panel.Handle(), numberpopup::NUMBER, &displayChannel);
   }
   Tell(Command(index, displayChannel));
@@ -68,10 +65,8 @@ void ChannelDisplayMenu() {
   toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
   if (!panel) return;
   panel.Popup();
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return;
-    AcquisitionStep();
+  int16_t control = -1;
+  while (acquire::LivePopupTurn(control)) {
     if (control == DISPLAYS) ChannelSelectPanel();
     if (control == KEYS) RecorderKeysPanel();
     if (control == RETURN) return;
@@ -81,16 +76,13 @@ void ChannelDisplayMenu() {
 void ChannelSelectPanel() {
   using namespace acquire;
   using namespace acquire::displayselect;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR, PopupMessageLive);
+  toolkit::ScopedPanel panel = OpenLivePopup(PANEL);
   if (!panel) return;
-  panel.Popup();
   // Events 0, 2, 3, 5, 6 and 7 send the display commands 0 to 5 of the
   // command table.
   constexpr int16_t PLAIN_INDEX[8] = {0, -1, 1, 2, -1, 3, 4, 5};
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return;
-    AcquisitionStep();
+  int16_t control = -1;
+  while (LivePopupTurn(control)) {
     if (control < 0) continue;
     if (control == RETURN) return;
     if (control == UPPER_CHANNEL) {
@@ -109,14 +101,10 @@ void ChannelSelectPanel() {
 
 void RecorderKeysPanel() {
   using namespace acquire;
-  toolkit::ScopedPanel panel =
-      toolkit::OpenOrSay(RESOURCE_FILE, keyspanel::PANEL, RESOURCE_READ_ERROR, PopupMessageLive);
+  toolkit::ScopedPanel panel = OpenLivePopup(keyspanel::PANEL);
   if (!panel) return;
-  panel.Popup();
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return;
-    AcquisitionStep();
+  int16_t control = -1;
+  while (LivePopupTurn(control)) {
     if (control == keyspanel::RETURN) return;
     if (control >= 0 && control < static_cast<int16_t>(KEY_COMMANDS.size())) {
       DrainReply();

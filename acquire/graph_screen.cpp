@@ -188,10 +188,8 @@ void GraphSetup() {
                                [](const char* text) { PopupTwoLinesLive(text, "or 0 for no channel"); }};
   toolkit::Fill(form);
   panel.Popup();
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return;
-    AcquisitionStep();
+  int16_t control = -1;
+  while (LivePopupTurn(control)) {
     if (control >= FIRST_SLOT && control < FIRST_SLOT + GRAPH_SLOTS) {
       int16_t channel = 0;
       ControlGet(panel.Handle(), control, &channel);

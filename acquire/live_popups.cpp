@@ -6,25 +6,34 @@
 #include "app/toolkit/toolkit.h"
 
 namespace acquire {
-namespace {
 
-constexpr const char* RESOURCE = "VUVOR.UIR";
+toolkit::ScopedPanel OpenLivePopup(int16_t panelNumber) {
+  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, panelNumber, RESOURCE_READ_ERROR, PopupMessageLive);
+  if (panel) panel.Popup();
+  return panel;
+}
+
+bool LivePopupTurn(int16_t& control) {
+  control = -1;
+  if (PopupWaitEvent(0, &control) < -1) return false;
+  AcquisitionStep();
+  return true;
+}
+
+namespace {
 
 // Shows panel as a popup with its texts, polls it and keeps acquisition
 // running until done(control) says the event it waits for came.  Returns
-// that event's control, or -1 when the panel could not be loaded.
+// that event's control, or -1 when the panel could not be loaded (or its
+// wait failed: the text then goes to the toolkit's own box as well).
 template <typename Fill, typename Done, typename Read>
 int16_t RunLive(int16_t panelNumber, Fill fill, Done done, Read read) {
-  int16_t panel = PanelOpen(RESOURCE, panelNumber);
+  int16_t panel = PanelOpen(RESOURCE_FILE, panelNumber);
   if (panel < 0) return -1;
   PopupBegin(panel);
   fill(panel);
   int16_t control = -1;
-  for (;;) {
-    control = -1;
-    PopupWaitEvent(0, &control);
-    AcquisitionStep();
-    if (control >= 0 && done(control)) break;
+  while (LivePopupTurn(control) && !(control >= 0 && done(control))) {
   }
   read(panel);
   PopupEnd(0);
@@ -64,7 +73,7 @@ void PopupInputLive(const char* prompt, std::span<char> out) {
       [&](int16_t p) {
         if (!out.empty()) ControlGet(p, 1, out);
       });
-  if (shown < 0) PopupMessage("Error in reading VUVOR.UIR");
+  if (shown < 0) PopupMessage(RESOURCE_READ_ERROR);
 }
 
 int16_t PopupConfirmLive(const char* question) {

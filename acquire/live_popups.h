@@ -20,10 +20,16 @@
 //   always NUL-terminated).
 //   PopupConfirmLive: panel 17, question in control 0; 1 when the first
 //   event is control 1 (Yes), else 0.
+// - The other popups of live acquisition (the set-ups, the stop popup, the
+//   channel display's) open through OpenLivePopup and wait through
+//   LivePopupTurn, so every one of them keeps acquisition running the same
+//   way.
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+#include "app/toolkit/form.h"
 
 void PopupMessageLive(const char* text);
 void PopupTwoLinesLive(const char* first, const char* second);
@@ -36,5 +42,15 @@ inline constexpr int16_t MESSAGE_LIVE_PANEL = 19;
 inline constexpr int16_t TWO_LINES_LIVE_PANEL = 18;
 inline constexpr int16_t INPUT_LIVE_PANEL = 16;
 inline constexpr int16_t CONFIRM_LIVE_PANEL = 17;
+
+// A panel of VUVOR.UIR begun as a popup while acquisition goes on; when it
+// cannot be loaded, "Error in reading VUVOR.UIR" is said through a live
+// popup and the panel is empty.
+toolkit::ScopedPanel OpenLivePopup(int16_t panelNumber);
+
+// One turn of a live popup's wait loop: a poll of the top popup (wait 0),
+// then one AcquisitionStep.  control is the poll's event, -1 for none.
+// False when the poll failed (no popup to wait on): the loop ends there.
+bool LivePopupTurn(int16_t& control);
 
 }  // namespace acquire
