@@ -240,7 +240,12 @@ void EndAcquisition() {
   acquisitionActive = 0;
 }
 
-bool ReplyKindsKnown() { return kindsKnown; }
+bool ReplyKindsKnown() { return kindsKnown && channelKinds; }
+
+bool ReplySkips(int channel) {
+  return ReplyKindsKnown() && channel >= 1 && channel <= READING_CHANNELS &&
+         (*channelKinds)[static_cast<size_t>(channel - 1)] == 'S';
+}
 
 uint32_t ReadingsThisRun() { return readingsThisRun; }
 

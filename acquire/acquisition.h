@@ -96,6 +96,10 @@ void RegisterAcquisitionReset();
 // recorder's own view of which channels are skipped.
 bool ReplyKindsKnown();
 
+// True when the latest reply of this run skips the channel (1..60): its
+// line began with 'S'.  False before the run has read a reply.
+bool ReplySkips(int channel);
+
 // The values of the latest reply as the recorder sent them (double), by
 // channel n at element n - 1; FAILED_READING_VALUE (widened) where the reply
 // had none.

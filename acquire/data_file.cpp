@@ -8,7 +8,6 @@
 #include <string>
 
 #include "acquire/acquisition.h"
-#include "acquire/acquisition_buffers.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "settings/model.h"
@@ -33,8 +32,8 @@ off_t wholeBytes = 0;  // the open file's size up to its last whole line
 std::array<bool, READING_CHANNELS> HeaderChannels() {
   std::array<bool, READING_CHANNELS> set{};
   const int channels = acquisitionChannels < 0 ? 0 : std::min<int>(acquisitionChannels, READING_CHANNELS);
-  if (ReplyKindsKnown() && channelKinds) {
-    for (int i = 0; i < channels; ++i) set[static_cast<size_t>(i)] = (*channelKinds)[static_cast<size_t>(i)] != 'S';
+  if (ReplyKindsKnown()) {
+    for (int n = 1; n <= channels; ++n) set[static_cast<size_t>(n - 1)] = !ReplySkips(n);
     return set;
   }
   const ChannelRanges* ranges = recorderSettings.channelRanges;

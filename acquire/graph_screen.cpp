@@ -21,12 +21,6 @@ namespace {
 
 constexpr double NO_POINT = std::numeric_limits<double>::quiet_NaN();
 
-// True when the latest reply of this run skips the channel.
-bool Skipped(int channel) {
-  return GraphableChannel(channel) && ReplyKindsKnown() && channelKinds &&
-         (*channelKinds)[static_cast<size_t>(channel - 1)] == 'S';
-}
-
 // True for a channel this run does not ask the recorder for (a computation
 // channel the recorder lacks, a channel past its measuring channels): the
 // history holds no reading of it.
@@ -50,7 +44,7 @@ Shown ShownSlots() {
   for (size_t s = 0; s < GRAPH_SLOTS; ++s) {
     const int16_t n = commConfig.graphedChannels[s];
     configured[s] = GraphableChannel(n) ? n : 0;
-    shown.slots[s] = Skipped(n) || NotAcquired(n) ? 0 : configured[s];
+    shown.slots[s] = ReplySkips(n) || NotAcquired(n) ? 0 : configured[s];
   }
   if (!HeldBySlot(configured, commConfig.scalingChannel)) commConfig.scalingChannel = 0;
   shown.scaling = HeldBySlot(shown.slots, commConfig.scalingChannel) ? commConfig.scalingChannel : 0;
@@ -195,7 +189,7 @@ void GraphSetup() {
       ControlGet(panel.Handle(), control, &channel);
       if (channel < 0 || channel > 60) {
         toolkit::Refuse(twoLines, control, "Channel number must be between 1-60");
-      } else if (Skipped(channel)) {
+      } else if (ReplySkips(channel)) {
         toolkit::Refuse(form, control, "Skipped channels cannot be graphed");
       } else {
         slots[static_cast<size_t>(control - FIRST_SLOT)] = channel;

@@ -23,7 +23,7 @@ void ShowReading(int16_t panel) {
   const float* row = readingHistory[0];
   for (int i = 0; i < channels; ++i) {
     const auto control = static_cast<int16_t>(i);
-    if (ReplyKindsKnown() && channelKinds && (*channelKinds)[static_cast<size_t>(i)] == 'S') {
+    if (ReplySkips(i + 1)) {
       ControlSet(panel, static_cast<int16_t>(FIRST_MARKS + i), "Skip");
       continue;
     }
