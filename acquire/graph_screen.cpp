@@ -97,10 +97,12 @@ void ShowTimes(int16_t panel) {
   ControlSet(panel, graphscreen::OLDEST_TIME, oldest);
 }
 
-void Redraw(int16_t panel, const Shown& shown) {
+// Plots the newest rows of the history, the oldest of them first (every row
+// for a redraw, row 0 for a new reading), then the times.
+void PlotNewest(int16_t panel, const Shown& shown, size_t rows) {
   Scales scales;
   ComputeTraceScales(shown.slots, scales.factor, scales.offset, scales.base);
-  for (size_t row = READING_HISTORY_ROWS; row-- > 0;) Plot(panel, shown, scales, row);
+  for (size_t row = rows; row-- > 0;) Plot(panel, shown, scales, row);
   newReading = 0;
   ShowTimes(panel);
 }
@@ -151,15 +153,9 @@ int16_t GraphScreen() {
       default:
         break;
     }
-    if (redraw) {
-      Redraw(handle, shown);
+    if (redraw || newReading) {
+      PlotNewest(handle, shown, redraw ? READING_HISTORY_ROWS : 1);
       redraw = false;
-    } else if (newReading) {
-      Scales scales;
-      ComputeTraceScales(shown.slots, scales.factor, scales.offset, scales.base);
-      Plot(handle, shown, scales, 0);
-      newReading = 0;
-      ShowTimes(handle);
     }
   }
 }
