@@ -80,6 +80,14 @@ void StopPopup() {
 }
 
 }  // namespace
+
+void FollowRecording(int16_t panel, int16_t leaveControl, int16_t& shown) {
+  const int16_t leave = dataFileOpen ? 0 : 1;
+  if (leave == shown) return;
+  ControlEnable(panel, leaveControl, leave);
+  shown = leave;
+}
+
 }  // namespace acquire
 
 void AcquisitionSetup() {

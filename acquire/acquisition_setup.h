@@ -15,6 +15,19 @@
 // - Stop: "Are you sure you want to stop?"; yes closes the data file (synced
 //   to disk); either answer closes the popup.
 // - Changes commConfig.samplesPerFile, commConfig.sampleRate, dataFileOpen.
+// - FollowRecording keeps a screen's button that leaves acquisition dimmed
+//   while a data file is written and enabled otherwise (the readings table
+//   and the chart call it on every turn); shown is the screen's record of
+//   what the button shows, -1 before the first turn, and the button is set
+//   only when that changes.
 #pragma once
 
+#include <cstdint>
+
 void AcquisitionSetup();
+
+namespace acquire {
+
+void FollowRecording(int16_t panel, int16_t leaveControl, int16_t& shown);
+
+}  // namespace acquire

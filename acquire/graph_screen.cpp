@@ -9,7 +9,6 @@
 #include "acquire/acquisition_buffers.h"
 #include "acquire/acquisition_setup.h"
 #include "acquire/chart_scales.h"
-#include "acquire/data_file.h"
 #include "acquire/live_popups.h"
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
@@ -123,11 +122,7 @@ int16_t GraphScreen() {
   int16_t leaveShown = -1;
   bool redraw = true;
   for (;;) {
-    const int16_t leave = dataFileOpen ? 0 : 1;
-    if (leave != leaveShown) {
-      ControlEnable(handle, LEAVE, leave);
-      leaveShown = leave;
-    }
+    FollowRecording(handle, LEAVE, leaveShown);
     int16_t eventPanel = -1, control = -1;
     if (PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
     AcquisitionStep();

@@ -5,7 +5,6 @@
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_buffers.h"
 #include "acquire/acquisition_setup.h"
-#include "acquire/data_file.h"
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
 #include "fmt/format_engine.h"
@@ -59,11 +58,7 @@ int16_t ReadingsTable() {
   int16_t leaveShown = -1;  // 1 enabled, 0 dimmed, -1 not yet set
   uint32_t drawn = 0;       // the run's reading last shown
   for (;;) {
-    const int16_t leave = dataFileOpen ? 0 : 1;
-    if (leave != leaveShown) {
-      ControlEnable(handle, LEAVE, leave);
-      leaveShown = leave;
-    }
+    FollowRecording(handle, LEAVE, leaveShown);
     if (ReadingsThisRun() != drawn) {
       drawn = ReadingsThisRun();
       ShowReading(handle);
