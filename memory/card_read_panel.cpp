@@ -15,8 +15,6 @@ namespace {
 
 constexpr const char* FIRST_BELOW_ONE = "The First Sample must be > 0";
 constexpr const char* TRIGGERS_OFF = "All triggers cannot be off";
-constexpr const char* ILLEGAL_RELAY = "Illegal relay number";
-constexpr const char* SEND_FAILED = "Error in communication with recorder";
 
 // The panel's state; the resource file shows the same initial values.
 struct State {
@@ -35,9 +33,7 @@ void SendRead(const State& s, int16_t mode) {
   // The command upper-cases its name in place: it gets a copy.
   char name[CARD_NAME_SIZE];
   CopyString(name, 0, std::span<const char>(s.name), 0, CARD_NAME_SIZE - 1);
-  if (SendCardRead(mode, name, s.relayOn, s.relayKind, s.relayNumber, s.secondOn, s.firstSample) != 0)
-    PopupMessage(SEND_FAILED);
-  SendCommand(2, 1);
+  TriggerSent(SendCardRead(mode, name, s.relayOn, s.relayKind, s.relayNumber, s.secondOn, s.firstSample));
 }
 
 }  // namespace
@@ -61,12 +57,7 @@ void CardReadPanel() {
   };
   const toolkit::Form form{handle, bindings};
   DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex);
-  // Open on a relay kind the configuration has.
-  const int16_t fitted = NextRelayKind(s.relayKind, s.relayKind);
-  if (fitted != s.relayKind) {
-    s.relayKind = fitted;
-    toolkit::Fill(form, RELAY_KIND);
-  }
+  OpenOnFittedRelayKind(form, RELAY_KIND, s.relayKind);
 
   for (;;) {
     int16_t eventPanel = -1, control = -1;
@@ -113,15 +104,9 @@ void CardReadPanel() {
           toolkit::Refuse(form, RELAY_ON, TRIGGERS_OFF);
         }
         break;
-      case RELAY_KIND: {
-        int16_t k = 0;
-        ControlGet(handle, RELAY_KIND, &k);
-        s.relayKind = NextRelayKind(k, s.relayKind);
-        s.relayNumber = 1;
-        toolkit::Fill(form, RELAY_KIND);
-        toolkit::Fill(form, RELAY_NUMBER);
+      case RELAY_KIND:
+        RelayKindMoved(form, RELAY_KIND, RELAY_NUMBER, s.relayKind, s.relayNumber);
         break;
-      }
       case SECOND_ON:
         ControlGet(handle, SECOND_ON, &s.secondOn);
         if (s.relayOn == 0) {
@@ -129,18 +114,10 @@ void CardReadPanel() {
           toolkit::Refuse(form, SECOND_ON, TRIGGERS_OFF);
         }
         break;
-      case SEND: {
+      case SEND:
         // A refused number is not kept: Stop sends the last one taken.
-        int16_t number = 0;
-        ControlGet(handle, RELAY_NUMBER, &number);
-        if (RelayNumberTooHigh(s.relayKind, number)) {
-          toolkit::Refuse(form, RELAY_NUMBER, ILLEGAL_RELAY);
-        } else {
-          s.relayNumber = number;
-          SendRead(s, s.mode);
-        }
+        if (RelayNumberTaken(form, RELAY_NUMBER, s.relayKind, s.relayNumber)) SendRead(s, s.mode);
         break;
-      }
       case STOP:
         SendRead(s, 0);
         break;

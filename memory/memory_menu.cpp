@@ -18,8 +18,6 @@ namespace memory {
 namespace {
 
 constexpr const char* TRIGGERS_OFF = "All Triggers cannot be off";
-constexpr const char* ILLEGAL_RELAY = "Illegal relay number";
-constexpr const char* SEND_FAILED = "Error in communication with recorder";
 
 // The panel's state for one visit; the resource file shows the same
 // initial values.
@@ -37,10 +35,8 @@ struct WriteState {
 };
 
 void SendWrite(WriteState& s, int16_t mode) {
-  if (SendMemoryWrite(mode, s.name, s.interval, s.size, s.percentStep, s.relayOn, s.relayKind, s.relayNumber,
-                      s.secondOn, s.thirdOn) != 0)
-    PopupMessage(SEND_FAILED);
-  SendCommand(2, 1);
+  TriggerSent(SendMemoryWrite(mode, s.name, s.interval, s.size, s.percentStep, s.relayOn, s.relayKind, s.relayNumber,
+                              s.secondOn, s.thirdOn));
 }
 
 // Send: the name and the relay number are checked before anything goes out;
@@ -58,14 +54,7 @@ void Send(const toolkit::Form& form, WriteState& s) {
   ControlGet(form.panel, SIZE, &s.size);
   ControlGet(form.panel, PERCENT_STEP, &s.percentStep);
   ControlGet(form.panel, RELAY_KIND, &s.relayKind);
-  int16_t number = 0;
-  ControlGet(form.panel, RELAY_NUMBER, &number);
-  if (RelayNumberTooHigh(s.relayKind, number)) {
-    toolkit::Refuse(form, RELAY_NUMBER, ILLEGAL_RELAY);
-    return;
-  }
-  s.relayNumber = number;
-  SendWrite(s, s.mode);
+  if (RelayNumberTaken(form, RELAY_NUMBER, s.relayKind, s.relayNumber)) SendWrite(s, s.mode);
 }
 
 // The memory-write choice is open only when a channel writes to memory.
@@ -98,13 +87,9 @@ void MemoryWritePanel() {
       toolkit::Bind(THIRD_ON, s.thirdOn),
   };
   const toolkit::Form form{handle, bindings};
-  // Open on a relay kind the configuration has, so Send with the first
-  // values never names a relay that is not fitted.
-  const int16_t fitted = NextRelayKind(s.relayKind, s.relayKind);
-  if (fitted != s.relayKind) {
-    s.relayKind = fitted;
-    toolkit::Fill(form, RELAY_KIND);
-  }
+  // Open on a relay kind the configuration has, so Send and Stop with the
+  // first values never name a relay that is not fitted.
+  OpenOnFittedRelayKind(form, RELAY_KIND, s.relayKind);
   panel.Show();
 
   for (;;) {
@@ -136,15 +121,9 @@ void MemoryWritePanel() {
           toolkit::Refuse(form, RELAY_ON, TRIGGERS_OFF);
         }
         break;
-      case RELAY_KIND: {
-        int16_t k = 0;
-        ControlGet(handle, RELAY_KIND, &k);
-        s.relayKind = NextRelayKind(k, s.relayKind);
-        s.relayNumber = 1;
-        toolkit::Fill(form, RELAY_KIND);
-        toolkit::Fill(form, RELAY_NUMBER);
+      case RELAY_KIND:
+        RelayKindMoved(form, RELAY_KIND, RELAY_NUMBER, s.relayKind, s.relayNumber);
         break;
-      }
       case SECOND_ON:
         ControlGet(handle, SECOND_ON, &s.secondOn);
         if (s.relayOn == 0 && s.thirdOn == 0) {

@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
 #include "link/comm_config.h"
+#include "link/recorder_commands.h"
 
 namespace memory {
 
@@ -47,6 +49,39 @@ bool CardNameAccepted(std::span<char> name, bool emptyAllowed) {
   }
   StringToUpper(name);
   return true;
+}
+
+void OpenOnFittedRelayKind(const toolkit::Form& form, int16_t kindControl, int16_t& relayKind) {
+  const int16_t fitted = NextRelayKind(relayKind, relayKind);
+  if (fitted == relayKind) return;
+  relayKind = fitted;
+  toolkit::Fill(form, kindControl);
+}
+
+void RelayKindMoved(const toolkit::Form& form, int16_t kindControl, int16_t numberControl, int16_t& relayKind,
+                    int16_t& relayNumber) {
+  int16_t selected = 0;
+  ControlGet(form.panel, kindControl, &selected);
+  relayKind = NextRelayKind(selected, relayKind);
+  relayNumber = 1;
+  toolkit::Fill(form, kindControl);
+  toolkit::Fill(form, numberControl);
+}
+
+bool RelayNumberTaken(const toolkit::Form& form, int16_t numberControl, int16_t relayKind, int16_t& relayNumber) {
+  int16_t number = 0;
+  ControlGet(form.panel, numberControl, &number);
+  if (RelayNumberTooHigh(relayKind, number)) {
+    toolkit::Refuse(form, numberControl, "Illegal relay number");
+    return false;
+  }
+  relayNumber = number;
+  return true;
+}
+
+void TriggerSent(int16_t result) {
+  if (result != 0) PopupMessage("Error in communication with recorder");
+  SendCommand(2, 1);
 }
 
 }  // namespace memory

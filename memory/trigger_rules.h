@@ -21,10 +21,23 @@
 //   list); it is upper-cased in place when accepted.  An empty name is
 //   accepted only when emptyAllowed.  Anything else is refused with
 //   CARD_NAME_REFUSED, before anything is sent.
+// - What the two trigger panels do alike with their controls, on a form
+//   that binds the relay kind and the relay number:
+//   OpenOnFittedRelayKind moves a kind the configuration lacks on to one it
+//   has (NextRelayKind) and shows it; RelayKindMoved takes the kind the
+//   ring now shows by NextRelayKind from the one before, starts the relay
+//   number at 1 again and shows both; RelayNumberTaken is Send's check of
+//   the number the control shows: taken when the configuration has it,
+//   else "Illegal relay number" with the number taken before shown again;
+//   TriggerSent tells a refused or failed trigger command (a result other
+//   than 0) as "Error in communication with recorder" and then, either way,
+//   sends the display command LD0.
 #pragma once
 
 #include <cstdint>
 #include <span>
+
+#include "app/toolkit/form.h"
 
 namespace memory {
 
@@ -38,6 +51,12 @@ inline constexpr const char* CARD_NAME_REFUSED = "Card file names have at most 8
 bool RelayKindFitted(int16_t kind);
 bool RelayNumberTooHigh(int16_t kind, int16_t number);
 bool CardNameAccepted(std::span<char> name, bool emptyAllowed);
+
+void OpenOnFittedRelayKind(const toolkit::Form& form, int16_t kindControl, int16_t& relayKind);
+void RelayKindMoved(const toolkit::Form& form, int16_t kindControl, int16_t numberControl, int16_t& relayKind,
+                    int16_t& relayNumber);
+bool RelayNumberTaken(const toolkit::Form& form, int16_t numberControl, int16_t relayKind, int16_t& relayNumber);
+void TriggerSent(int16_t result);
 
 }  // namespace memory
 
