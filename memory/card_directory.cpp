@@ -37,14 +37,18 @@ bool ReserveEntries() {
 
 void FailDirectoryMemoryForTest(bool fail) { failMemory = fail; }
 
-bool ListCardDirectory(int16_t panel, int16_t listControl, int16_t titleControl) {
+CardPanel::CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleControl)
+    : panel_(toolkit::OpenOrSay(RESOURCE_FILE, panelNumber, RESOURCE_READ_ERROR)), list_(listControl) {
+  if (!panel_) return;
+  const int16_t panel = panel_.Handle();
+  panel_.Show();
   const int16_t count = BuildCardDirectory();
   if (count <= 0) {
     if (count == -2) PopupMessage("Error in communicating with recorder");
     if (count == -1) PopupMessage("Insufficient memory to read IC card directory");
     if (count == 0) PopupMessage("No data present on the IC Card");
     FreeCardDirectory();
-    return false;
+    return;
   }
   int16_t position = 0;
   for (const CardDirectoryEntry& entry : cardDirectory.entries)
@@ -52,7 +56,12 @@ bool ListCardDirectory(int16_t panel, int16_t listControl, int16_t titleControl)
   ListRefresh(panel, listControl);
   ControlSet(panel, listControl, 0);
   ControlSet(panel, titleControl, ShownText(cardDirectory.title).c_str());
-  return true;
+  listed_ = true;
+  SelectionChanged();
+}
+
+bool CardPanel::SelectionChanged() {
+  return DirectorySelectionChanged(panel_.Handle(), list_, name_, &samples_, &lastIndex_) == 1;
 }
 
 }  // namespace memory

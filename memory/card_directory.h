@@ -18,19 +18,27 @@
 // - DirectorySelectionChanged compares the list's selected index with
 //   *lastIndex: 1 when it differs and names an entry (the entry's name and
 //   sample count are copied out and *lastIndex takes the index), else 0.
-// - ListCardDirectory is the opening step both card panels share: it builds
-//   the directory and, when that fails or the card is empty, says why ("Error
-//   in communicating with recorder", "Insufficient memory to read IC card
-//   directory", "No data present on the IC Card"), frees the directory and
-//   gives false.  Otherwise it lists the file names in the list control
-//   (positions 0, 1, ...), selects item 0, shows the title and gives true.
-//   Recorder text is shown through ShownText (recorder_text.h).
+// - CardPanel is one visit of a card panel (the read-out and the card-read
+//   panel): the panel opened (else "Error in reading VUVOR.UIR") and shown
+//   with the card's files listed, the file the list shows, and the
+//   directory freed when the visit ends, on every way out.  When the
+//   directory cannot be built or the card is empty it says why ("Error in
+//   communicating with recorder", "Insufficient memory to read IC card
+//   directory", "No data present on the IC Card") and the visit is empty
+//   (false).  Otherwise the file names are in the list control (positions
+//   0, 1, ...), item 0 is selected, the title is shown and the selected
+//   file is the first.  SelectionChanged asks DirectorySelectionChanged:
+//   true when the list shows another file than the selected one, which it
+//   then becomes.  Recorder text is shown through ShownText
+//   (recorder_text.h).
 // - Owns cardDirectory.  Single-threaded.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "app/toolkit/form.h"
 
 inline constexpr int CARD_NAME_SIZE = 11;          // 10 characters and the NUL
 inline constexpr int CARD_TITLE_SIZE = 11;
@@ -55,7 +63,28 @@ int16_t DirectorySelectionChanged(int16_t panel, int16_t listControl, std::span<
 
 namespace memory {
 
-bool ListCardDirectory(int16_t panel, int16_t listControl, int16_t titleControl);
+class CardPanel {
+ public:
+  CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleControl);
+  ~CardPanel() { FreeCardDirectory(); }
+  CardPanel(const CardPanel&) = delete;
+  CardPanel& operator=(const CardPanel&) = delete;
+
+  explicit operator bool() const { return listed_; }
+  int16_t Handle() const { return panel_.Handle(); }
+  bool SelectionChanged();
+  // The selected file, as the directory lists it, and its samples.
+  const char* Name() const { return name_; }
+  int16_t Samples() const { return samples_; }
+
+ private:
+  toolkit::ScopedPanel panel_;
+  int16_t list_ = -1;
+  bool listed_ = false;
+  char name_[CARD_NAME_SIZE] = {};
+  int16_t samples_ = 0;
+  int16_t lastIndex_ = -1;
+};
 
 // Test seam: while set, BuildCardDirectory finds no memory for its entries.
 void FailDirectoryMemoryForTest(bool fail);

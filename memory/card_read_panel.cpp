@@ -18,9 +18,6 @@ constexpr const char* TRIGGERS_OFF = "All triggers cannot be off";
 
 // The panel's state; the resource file shows the same initial values.
 struct State {
-  char name[CARD_NAME_SIZE] = {};  // the selected file, as the directory lists it
-  int16_t sampleCount = 0;
-  int16_t lastIndex = -1;
   int16_t mode = 1;                // 1 DIRECT, 2 TRIGGER
   int16_t firstSample = 1;
   int16_t relayOn = 0;
@@ -29,10 +26,10 @@ struct State {
   int16_t secondOn = 1;
 };
 
-void SendRead(const State& s, int16_t mode) {
+void SendRead(const char* cardName, const State& s, int16_t mode) {
   // The command upper-cases its name in place: it gets a copy.
   char name[CARD_NAME_SIZE];
-  CopyString(name, 0, std::span<const char>(s.name), 0, CARD_NAME_SIZE - 1);
+  CopyString(name, 0, std::span<const char>(cardName, CARD_NAME_SIZE), 0, CARD_NAME_SIZE - 1);
   TriggerSent(SendCardRead(mode, name, s.relayOn, s.relayKind, s.relayNumber, s.secondOn, s.firstSample));
 }
 
@@ -41,11 +38,9 @@ void SendRead(const State& s, int16_t mode) {
 
 void CardReadPanel() {
   using namespace memory;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  const int16_t handle = panel.Handle();
-  panel.Show();
-  if (!ListCardDirectory(handle, FILES, TITLE)) return;
+  CardPanel card(PANEL, FILES, TITLE);
+  if (!card) return;
+  const int16_t handle = card.Handle();
 
   State s;
   const toolkit::Binding bindings[] = {
@@ -56,16 +51,15 @@ void CardReadPanel() {
       toolkit::Bind(SECOND_ON, s.secondOn),
   };
   const toolkit::Form form{handle, bindings};
-  DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex);
   OpenOnFittedRelayKind(form, RELAY_KIND, s.relayKind);
 
   for (;;) {
     int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return;
     // Another file selected: its first sample is 1.  Looked at on every
     // turn, before the turn's event, so a key typed ahead (the list moved,
     // then Send) acts on the file the list shows.
-    if (DirectorySelectionChanged(handle, FILES, s.name, &s.sampleCount, &s.lastIndex)) {
+    if (card.SelectionChanged()) {
       s.firstSample = 1;
       toolkit::Fill(form, FIRST_SAMPLE);
     }
@@ -85,9 +79,9 @@ void CardReadPanel() {
         ControlGet(handle, FIRST_SAMPLE, &v);
         if (v <= 0) {
           toolkit::Refuse(form, FIRST_SAMPLE, FIRST_BELOW_ONE);
-        } else if (v > s.sampleCount) {
+        } else if (v > card.Samples()) {
           char text[80];
-          FormatToString(text, "The First Sample must be %< or = Last Sample (%d)", s.sampleCount);
+          FormatToString(text, "The First Sample must be %< or = Last Sample (%d)", card.Samples());
           toolkit::Refuse(form, FIRST_SAMPLE, text);
         } else {
           s.firstSample = v;
@@ -116,17 +110,15 @@ void CardReadPanel() {
         break;
       case SEND:
         // A refused number is not kept: Stop sends the last one taken.
-        if (RelayNumberTaken(form, RELAY_NUMBER, s.relayKind, s.relayNumber)) SendRead(s, s.mode);
+        if (RelayNumberTaken(form, RELAY_NUMBER, s.relayKind, s.relayNumber)) SendRead(card.Name(), s, s.mode);
         break;
       case STOP:
-        SendRead(s, 0);
+        SendRead(card.Name(), s, 0);
         break;
       case CLOSE:
-        FreeCardDirectory();
         return;
       default:
         break;
     }
   }
-  FreeCardDirectory();
 }

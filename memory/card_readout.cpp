@@ -35,13 +35,10 @@ constexpr size_t FIELD_SIZE = 7;          // six characters and the NUL
 // before the reply counts as one that does not end.
 constexpr int READ_AWAY_LINES = 2 * READOUT_POSITIONS;
 
-// What one visit of the panel keeps.
+// The samples one visit of the panel reads out.
 struct Visit {
-  char name[CARD_NAME_SIZE] = {};  // the selected card file, as the directory lists it
-  int16_t sampleCount = 0;         // its samples
   int16_t firstSample = 1;
   int16_t lastSample = 0;
-  int16_t lastIndex = -1;          // the list item seen last
 };
 
 // One data line of a card reply.
@@ -204,9 +201,9 @@ bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16
 
 // The target file: a name chosen in the chooser, an existing one only when
 // the operator agrees to replace it.  False when the operator gave up.
-bool ChooseTarget(const Visit& visit, std::span<char> path) {
+bool ChooseTarget(const char* cardName, std::span<char> path) {
   char pattern[CARD_NAME_SIZE + 8];
-  FormatToString(pattern, "%s.PRN", LocalFileName(visit.name).c_str());
+  FormatToString(pattern, "%s.PRN", LocalFileName(cardName).c_str());
   const int16_t chosen = PopupChooseFile("", pattern, "", 0, 0, 1, path);
   if (chosen == CHOOSE_EXISTING_FILE) {
     std::string question(path.size() + 32, '\0');
@@ -217,9 +214,9 @@ bool ChooseTarget(const Visit& visit, std::span<char> path) {
   return chosen == CHOOSE_NEW_NAME;
 }
 
-void ReadOut(const Visit& visit, int16_t panel) {
+void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   char path[PATH_SIZE] = {};
-  if (!ChooseTarget(visit, path)) return;
+  if (!ChooseTarget(cardName, path)) return;
 
   int16_t firstChannel = 0, lastChannel = 0;
   ControlGet(panel, FIRST_CHANNEL, &firstChannel);
@@ -228,7 +225,7 @@ void ReadOut(const Visit& visit, int16_t panel) {
   // The request takes the name to upper case in place: it gets a copy, so
   // the name stays as the directory lists it.
   char name[CARD_NAME_SIZE];
-  CopyString(name, 0, std::span<const char>(visit.name), 0, CARD_NAME_SIZE - 1);
+  CopyString(name, 0, std::span<const char>(cardName, CARD_NAME_SIZE), 0, CARD_NAME_SIZE - 1);
   int16_t number1 = 0, number2 = 0;
   char text[REPLY_TEXT_SIZE] = {}, line2[HEAD_LINE_SIZE] = {}, line3[HEAD_LINE_SIZE] = {};
   if (RequestCardFile(name, visit.firstSample, visit.firstSample, firstChannel, lastChannel, &number1,
@@ -286,11 +283,9 @@ void ReadOut(const Visit& visit, int16_t panel) {
 
 void CardReadout() {
   using namespace memory;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  const int16_t handle = panel.Handle();
-  panel.Show();
-  if (!ListCardDirectory(handle, FILES, TITLE)) return;
+  CardPanel card(PANEL, FILES, TITLE);
+  if (!card) return;
+  const int16_t handle = card.Handle();
 
   Visit visit;
   const toolkit::Binding bindings[] = {
@@ -298,19 +293,18 @@ void CardReadout() {
       toolkit::Bind(LAST_SAMPLE, visit.lastSample),
   };
   const toolkit::Form form{handle, bindings};
-  DirectorySelectionChanged(handle, FILES, visit.name, &visit.sampleCount, &visit.lastIndex);
-  visit.lastSample = visit.sampleCount;
+  visit.lastSample = card.Samples();
   toolkit::Fill(form, LAST_SAMPLE);
 
   for (;;) {
     int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
+    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return;
     // A new file selected: its samples are the last sample; the first
     // sample stays.  Looked at on every turn, before the turn's event, so a
     // key typed ahead (the list moved, then Read out) acts on the file the
     // list shows.
-    if (DirectorySelectionChanged(handle, FILES, visit.name, &visit.sampleCount, &visit.lastIndex)) {
-      visit.lastSample = visit.sampleCount;
+    if (card.SelectionChanged()) {
+      visit.lastSample = card.Samples();
       toolkit::Fill(form, LAST_SAMPLE);
     }
     if (control == -1 || eventPanel != handle) continue;
@@ -329,9 +323,9 @@ void CardReadout() {
       ControlGet(handle, LAST_SAMPLE, &v);
       if (v < visit.firstSample) {
         toolkit::Refuse(form, LAST_SAMPLE, LAST_BELOW_FIRST);
-      } else if (v > visit.sampleCount) {
+      } else if (v > card.Samples()) {
         char text[64];
-        FormatToString(text, "There are only %d samples in this file", visit.sampleCount);
+        FormatToString(text, "There are only %d samples in this file", card.Samples());
         toolkit::Refuse(form, LAST_SAMPLE, text);
       } else {
         visit.lastSample = v;
@@ -341,11 +335,10 @@ void CardReadout() {
       if (visit.firstSample > visit.lastSample) {
         toolkit::Refuse(form, FIRST_SAMPLE, FIRST_ABOVE_LAST);
       } else {
-        ReadOut(visit, handle);
+        ReadOut(card.Name(), visit, handle);
       }
     } else if (control == CLOSE) {
-      break;
+      return;
     }
   }
-  FreeCardDirectory();
 }
