@@ -9,7 +9,8 @@
 # - for tmux: start_qm runs qm at 80x24 (no status line, so the pane is the
 #   whole window; "qm ended with N" shown when it ends), screen prints what
 #   it shows, wait_for and wait_gone wait up to 30 s for a text to appear
-#   or go.
+#   or go, click TEXT clicks on the middle of a text shown (an X10 mouse
+#   report).
 # The sourcing script defines fail, which these call when something does
 # not come.
 simpid=
@@ -54,4 +55,15 @@ wait_for() {
 wait_gone() {
   for _ in $(seq 300); do screen | grep -qF -- "$1" || return 0; sleep 0.1; done
   fail "still shown: $1"
+}
+
+click() {
+  local at row col
+  at=$(screen | awk -v t="$1" '{ i = index($0, t); if (i) { print NR - 1, i - 1; exit } }')
+  [ -n "$at" ] || fail "no '$1' to click on"
+  read -r row col <<<"$at"
+  col=$((col + ${#1} / 2))
+  tmux -L "$socket" send-keys -t qm -H 1b 5b 4d 20 "$(printf %02x $((col + 33)))" "$(printf %02x $((row + 33)))" \
+    1b 5b 4d 23 "$(printf %02x $((col + 33)))" "$(printf %02x $((row + 33)))"
+  sleep 0.3  # the next click is no double click
 }

@@ -11,9 +11,7 @@ endforeach()
 
 # qm on an 80x24 terminal in tmux: the memory menu, the read-out panel with
 # the card's files listed and the progress popup during a read-out.
-if(TARGET qm AND TARGET recorder-sim)
-  find_program(QM_MEMORY_TMUX tmux REQUIRED)
-  add_test(NAME memory_tmux_readout
-           COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/memory_tmux.sh" "$<TARGET_FILE:qm>" "$<TARGET_FILE:recorder-sim>")
-  set_tests_properties(memory_tmux_readout PROPERTIES TIMEOUT 120)
-endif()
+find_program(QM_MEMORY_TMUX tmux REQUIRED)
+add_test(NAME memory_tmux_readout
+         COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/memory_tmux.sh" "$<TARGET_FILE:qm>" "$<TARGET_FILE:recorder-sim>")
+set_tests_properties(memory_tmux_readout PROPERTIES TIMEOUT 120)

@@ -6,10 +6,7 @@ set -u
 qm=$1
 sim=$2
 case=$3
-simpid=
-work=$(mktemp -d)
-trap '[ -n "$simpid" ] && kill "$simpid" 2>/dev/null; wait; rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$0")/e2e_common.sh"
 
 fail() {
   echo "FAIL ($case): $*"
@@ -17,13 +14,6 @@ fail() {
   echo "-- recorder-sim:"; cat sim.err 2>/dev/null
   echo "-- transcript:"; tail -40 out.txt 2>/dev/null
   exit 1
-}
-
-start_recorder() {
-  "$sim" --baud 0 --log sim.log "$@" 2>sim.err &
-  simpid=$!
-  for _ in $(seq 100); do [ -L COM2 ] && break; sleep 0.05; done
-  [ -L COM2 ] || fail "recorder-sim made no COM2"
 }
 
 run_script() {
@@ -38,7 +28,7 @@ case $case in
     # a file of 2000 samples of 30 channels is read out; a second Memory
     # works from the settings already read.
     printf 'title BIGCARD\nfile BIG 2000 1-30 skip=9\n' >card.txt
-    start_recorder --card card.txt
+    start_recorder --baud 0 --log sim.log --card card.txt
     cat >script.txt <<'S'
 clock 12-21-1993 10:35:00
 event 2
@@ -83,7 +73,7 @@ PY
   constants)
     # From the main panel: Constants at a period of 5 s from a data file of
     # acquisition; two lines are sent, the header is not.
-    start_recorder --computation
+    start_recorder --baud 0 --log sim.log --computation
     printf '"Date","Time",1,2,\r\n"12-21-1993","10:35:02",25.5,-3.25,\r\n"12-21-1993","10:35:04",26,-3,\r\n' \
       >12211035.PRN
     cat >script.txt <<'S'

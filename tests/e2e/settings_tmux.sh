@@ -11,17 +11,6 @@ socket="qm-settings-$$"
 . "$(dirname "$0")/e2e_common.sh"
 
 fail() { echo "FAIL: $*"; echo "-- screen:"; screen; exit 1; }
-# Clicks on the middle of a text on the screen (X10 mouse report).
-click() {
-  local at row col
-  at=$(screen | awk -v t="$1" '{ i = index($0, t); if (i) { print NR - 1, i - 1; exit } }')
-  [ -n "$at" ] || fail "no '$1' to click on"
-  read -r row col <<<"$at"
-  col=$((col + ${#1} / 2))
-  tmux -L "$socket" send-keys -t qm -H 1b 5b 4d 20 "$(printf %02x $((col + 33)))" "$(printf %02x $((row + 33)))" \
-    1b 5b 4d 23 "$(printf %02x $((col + 33)))" "$(printf %02x $((row + 33)))"
-  sleep 0.3  # the next click is no double click
-}
 
 # A file of 120 lines, six of which the recorder refuses.
 {
