@@ -17,8 +17,10 @@
 //   channels that are on).
 // - Values are written as the recorder sent them (the reply's doubles), in
 //   the engine's standard real rendering.
-// - Each reading line is handed to the system in one write as soon as it is
-//   built, so a crash of the program loses at most the line being written.
+// - Each reading line is handed to the system as soon as it is built, by
+//   one engine call (in pieces of the engine's 256-byte file buffer, so a
+//   line of many channels takes more than one write), so a crash of the
+//   program loses at most the line being written.
 //   A line the system takes only in part (a full disk) is cut off again:
 //   the file ends with its last whole line.  CloseDataFile syncs the file
 //   to disk before it returns.
