@@ -18,12 +18,6 @@ fail() {
   exit 1
 }
 
-run_script() {
-  timeout 100 "$qm" <script.txt >out.txt 2>err.txt
-  status=$?
-  [ $status -eq 0 ] || fail "qm-script status $status"
-}
-
 # Every data file: CR LF line ends, a header "Date","Time",1,2,..., and
 # every line with as many fields as the header (the trailing comma gives
 # each an empty last field, as a spreadsheet shows it), a date and a time

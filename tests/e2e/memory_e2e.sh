@@ -16,12 +16,6 @@ fail() {
   exit 1
 }
 
-run_script() {
-  timeout 100 "$qm" <script.txt >out.txt 2>err.txt
-  status=$?
-  [ $status -eq 0 ] || fail "qm-script status $status"
-}
-
 case $case in
   readout)
     # From the main panel: Memory downloads the settings and opens the menu;
