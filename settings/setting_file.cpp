@@ -38,12 +38,14 @@ FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
       continue;
     }
     size_t length = std::strlen(line.data());
+    // Judged before the CRs go: a line that filled the buffer was cut by the
+    // scan, and its cut text may end in a CR that trimming would hide.
+    const bool tooLong = length > static_cast<size_t>(SETTING_LINE_LENGTH);
     while (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
     if (length == 0) continue;
     // Any line that begins with "EN" ends the file, however long it is.
     if (BeginsWith(line.data(), "EN")) return FileLine::End;
-    if (length > static_cast<size_t>(SETTING_LINE_LENGTH)) return FileLine::TooLong;
-    return FileLine::Text;
+    return tooLong ? FileLine::TooLong : FileLine::Text;
   }
 }
 

@@ -59,6 +59,31 @@ TEST_F(EditFileTest, AnEndLineOfAnyLengthEndsTheFile) {
   EXPECT_EQ(generalSettings.chartSpeed, 25);
 }
 
+// Lines longer than any setting, among them ones whose cut would end in a
+// CR (a CR CR LF line end, or a CR inside the line) and so look short once
+// the CRs are trimmed: none is ever taken apart or sent.
+const std::string TITLE_199 = "SGTITLE," + std::string(191, 'T');
+const std::string LONG_LINES[] = {
+    TITLE_199 + "\r" + std::string(13, 'U'),  // 213 characters, the 200th a CR
+    TITLE_199 + "\r",                         // 199 characters and a CR CR LF line end
+    TITLE_199 + "\r\r" + std::string(30, 'V'),
+};
+
+TEST_F(EditFileTest, ALineLongerThanTheLimitIsNeverParsedHowEverItEnds) {
+  for (const std::string& line : LONG_LINES) {
+    SCOPED_TRACE(line.size());
+    ClearSettingsModel();
+    dir_.Write("S.RNG", "SC25\r\n" + line + "\r\nSH1,AFTER\r\nEN\r\n");
+    auto run = Edit("choose S.RNG\n");
+    EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+    EXPECT_STREQ(recorderSettings.messageTexts->title, "");
+    EXPECT_EQ(recorderSettings.messageTexts->titleSupplied, 0);
+    // The lines around it are read as they stand.
+    EXPECT_EQ(generalSettings.chartSpeed, 25);
+    EXPECT_STREQ(recorderSettings.headerTexts->headers[0], "AFTER");
+  }
+}
+
 TEST_F(EditFileTest, ANewNameIsRefusedAndCancelEnds) {
   auto run = Edit("choose NEW.RNG\nchoose cancel\n");
   EXPECT_EQ(run.status, 1);
@@ -111,6 +136,18 @@ TEST_F(SendFileTest, RefusedAndUnsendableLinesAreListedByName) {
   // Each newest refusal is selected, so the list shows it at its top.
   EXPECT_NE(run.transcript.find("insert 0 \"Header 1\"\nlist 23.1 select 0\n"), std::string::npos) << run.transcript;
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+}
+
+TEST_F(SendFileTest, ALineLongerThanTheLimitIsListedAndNeverSentHowEverItEnds) {
+  for (const std::string& line : LONG_LINES) {
+    SCOPED_TRACE(line.size());
+    StartRecorder({"--channels", "10"});
+    dir_.Write("S.RNG", "SC25\r\n" + line + "\r\nSC30\r\nEN\r\n");
+    auto run = Send("choose S.RNG\nevent 0\n");
+    EXPECT_EQ(Commands(), (Lines{"SC25", "SC30"}));
+    EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"Title\""});
+    StopRecorder();
+  }
 }
 
 TEST_F(SendFileTest, ALinkFailureKeepsThePanelUpUntilTheOperatorClosesIt) {
