@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/options.h"
 #include "app/program.h"
 #include "app/toolkit/scripted.h"
 
-int main() {
-  toolkit::ScriptOptions options;
-  options.transcript = stdout;
-  toolkit::ScriptOutcome outcome = toolkit::RunScriptStream(std::cin, ProgramMain, options);
-  if (!outcome.error.empty()) std::fprintf(stderr, "qm-script: %s\n", outcome.error.c_str());
-  return outcome.status;
+int main(int argc, char** argv) {
+  return RunProgram(QM_SCRIPT_PROGRAM, argc, argv, [] {
+    toolkit::ScriptOptions options;
+    options.transcript = stdout;
+    toolkit::ScriptOutcome outcome = toolkit::RunScriptStream(std::cin, ProgramMain, options);
+    if (!outcome.error.empty()) std::fprintf(stderr, "qm-script: %s\n", outcome.error.c_str());
+    return outcome.status;
+  });
 }

@@ -7,8 +7,10 @@
 
 namespace sim {
 
+const char HOST_USAGE_LINE[] = "usage: recorder-sim [OPTION]...\n";
+
 const char HOST_USAGE[] =
-    "usage: recorder-sim [options]\n"
+    "usage: recorder-sim [OPTION]...\n"
     "\n"
     "Emulates the chart recorder on a pseudo-terminal.  The link file (COM2,\n"
     "COMn or GPIB0) is made in the current directory as a symbolic link to the\n"
@@ -72,7 +74,13 @@ const char HOST_USAGE[] =
     "                      displays, last triggers, card settings) to FILE\n"
     "                      when recorder-sim ends\n"
     "\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the version\n"
+    "\n"
+    "Exit status: 0 after SIGTERM, SIGINT, SIGHUP or a hang-up fault; 1 when\n"
+    "the system failed while serving; 2 when the pty, the link file or a file\n"
+    "named by an option cannot be made, read or written (or a --settings or\n"
+    "--card file is refused); 64 for a fault in the command line.\n";
 
 namespace {
 
@@ -107,6 +115,8 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
     std::string v;
     if (a == "--help" || a == "-h") {
       return HOST_HELP;
+    } else if (a == "--version") {
+      return HOST_VERSION;
     } else if (a == "--port") {
       if (!number(1, 99, n)) return fail("--port takes a number 1-99");
       o.port = static_cast<int>(n);

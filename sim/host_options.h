@@ -4,8 +4,9 @@
 //
 // Contract
 // - ParseHostOptions takes the arguments after the program's name.  It gives
-//   HOST_RUN with the options filled in, HOST_HELP for --help, or HOST_BAD
-//   with error set to "... (see --help)".  It reads no file.
+//   HOST_RUN with the options filled in, HOST_HELP for --help, HOST_VERSION
+//   for --version, or HOST_BAD with error set to "... (see --help)".  It
+//   reads no file.
 // - LoadHostFiles loads the --settings and --card files (names relative to
 //   the current directory) into a recorder; false with error set to "cannot
 //   read FILE" or "FILE: line N: ..." when one cannot be read or is refused.
@@ -39,6 +40,10 @@ struct HostOptions {
 inline constexpr int HOST_RUN = 0;
 inline constexpr int HOST_HELP = 1;
 inline constexpr int HOST_BAD = 2;
+inline constexpr int HOST_VERSION = 3;
+
+// The usage line recorder-sim prints after a fault in its command line.
+extern const char HOST_USAGE_LINE[];
 
 // The --help text.
 extern const char HOST_USAGE[];

@@ -16,9 +16,15 @@ int main(int argc, char** argv) {
     std::fputs(sim::HOST_USAGE, stdout);
     return 0;
   }
+  if (parsed == sim::HOST_VERSION) {
+    std::fputs("recorder-sim " QM_VERSION "\n", stdout);
+    return 0;
+  }
   if (parsed != sim::HOST_RUN) {
-    std::fprintf(stderr, "recorder-sim: %s\n", error.c_str());
-    return 2;
+    // A fault in the command line: sysexits' EX_USAGE, apart from the 2 of
+    // a file that cannot be used.
+    std::fprintf(stderr, "recorder-sim: %s\n%s", error.c_str(), sim::HOST_USAGE_LINE);
+    return 64;
   }
   sim::Recorder recorder(options.config);
   if (!sim::LoadHostFiles(options, recorder, error)) {

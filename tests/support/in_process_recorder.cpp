@@ -25,7 +25,7 @@ sim::SimTime ToolkitTime(bool hold) {
 
 InProcessRecorder::InProcessRecorder(const std::vector<std::string>& options) {
   int parsed = sim::ParseHostOptions(options, options_, error_);
-  if (parsed == sim::HOST_HELP) error_ = "--help starts no recorder";
+  if (parsed == sim::HOST_HELP || parsed == sim::HOST_VERSION) error_ = "--help and --version start no recorder";
   engine_ = std::make_unique<sim::Recorder>(options_.config);
   if (parsed != sim::HOST_RUN || !sim::LoadHostFiles(options_, *engine_, error_)) return;
   for (std::string* file : {&options_.logFile, &options_.dumpFile}) {
