@@ -25,6 +25,8 @@
 //   By value (formatting only, and every '*' value in both directions):
 //     any integer type (int, int16_t, int32_t, char, enums ...) for an integer
 //     directive or a '*'; the value is cut to the directive's 16 or 32 bits.
+//     A char variable is a value as a formatting source, a one-character
+//     target (below) as a scan target or a head.
 //     double or float for a real directive.  An integer for a real directive
 //     or a real for an integer directive is a format error.
 //
@@ -37,9 +39,14 @@
 //         element size (int16_t for %d, int32_t for %d[b4], double for %f,
 //         float for %f[b4]); a buffer of bytes (char, unsigned char,
 //         std::byte) is accepted for any numeric item as raw bytes.
-//     T* to one scalar (int16_t*, int32_t*, double*, float*, char* ...)
-//         a writable area of sizeof(T) bytes: a scalar target.  A char*
-//         therefore is a one-character target (%c), never a text buffer.
+//     T* to one scalar (int16_t*, int32_t*, double*, float*, uint8_t* ...)
+//         a writable area of sizeof(T) bytes: a scalar target.
+//     char& (a char variable, not const) as a scan target or a head
+//         a one-character target (%c): a writable area of one byte.
+//     char* is refused at compile time (the templates take no qmfmt::Argument
+//     of that type): a text buffer is passed as its array or a span, which
+//     carry its size, text to read as a const char*, one character as a
+//     char&.
 //     const char*, std::string_view, const std::string&, const char arrays
 //         (string literals), std::span<const char>
 //         read-only text: allowed as a formatting source (%s, %2c ...) and as
@@ -210,7 +217,10 @@ struct Unsupported : std::false_type {};
 template <class A>
 Arg MakeArg(A&& value) {
   using T = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<T, bool>) {
+  if constexpr (std::is_same_v<A, char&>) {
+    // A char variable is a one-character target.
+    return MemoryArg<char>(&value, 1);
+  } else if constexpr (std::is_same_v<T, bool>) {
     static_assert(Unsupported<T>::value, "pass a bool as an integer explicitly");
     return {};
   } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
@@ -237,6 +247,11 @@ Arg MakeArg(A&& value) {
     using E = std::remove_pointer_t<T>;
     if constexpr (std::is_same_v<E, const char>) {
       return TextArg(static_cast<const char*>(value));
+    } else if constexpr (std::is_same_v<E, char>) {
+      static_assert(Unsupported<T>::value,
+                    "a char* carries no size: pass a text buffer as its array or a span, text to read as a "
+                    "const char*, one character as a char&");
+      return {};
     } else {
       static_assert(isElement<E>, "unsupported pointer target type");
       if (value == nullptr) {
@@ -274,6 +289,21 @@ Arg MakeArg(A&& value) {
   }
 }
 
+// What the templates take: anything MakeArg turns into a tagged value, but
+// never a char*, which says nothing of the size of the text behind it.
+template <class A>
+concept Argument = !std::is_same_v<std::remove_cvref_t<A>, char*>;
+
+// A formatting source: a char variable is taken by value, as any integer.
+template <class A>
+Arg MakeSourceArg(A&& value) {
+  if constexpr (std::is_same_v<A, char&>) {
+    return MakeArg(static_cast<char>(value));
+  } else {
+    return MakeArg(std::forward<A>(value));
+  }
+}
+
 // The engine's entry points behind the templates; args[0] is the head.
 int16_t FormatRunString(std::string_view format, const Arg* args, std::size_t count);
 int16_t FormatRunFile(int16_t handle, std::string_view format, const Arg* args, std::size_t count);
@@ -286,22 +316,22 @@ int16_t ScanRunFile(int16_t handle, std::string_view format, const Arg* args, st
 
 // Formats the arguments into a memory head (for the default head: a text
 // buffer, which receives a terminating NUL).
-template <class Head, class... A>
+template <qmfmt::Argument Head, qmfmt::Argument... A>
 int16_t FormatToString(Head&& head, std::string_view format, A&&... args) {
-  const qmfmt::Arg list[] = {qmfmt::MakeArg(std::forward<Head>(head)), qmfmt::MakeArg(std::forward<A>(args))...};
+  const qmfmt::Arg list[] = {qmfmt::MakeArg(std::forward<Head>(head)), qmfmt::MakeSourceArg(std::forward<A>(args))...};
   return qmfmt::FormatRunString(format, list, 1 + sizeof...(A));
 }
 
 // Formats into the file of a handle from FileOpen, by way of the 256-byte
 // file buffer.  No NUL is written.
-template <class... A>
+template <qmfmt::Argument... A>
 int16_t FormatToFile(int16_t handle, std::string_view format, A&&... args) {
-  const qmfmt::Arg list[] = {qmfmt::Arg{}, qmfmt::MakeArg(std::forward<A>(args))...};
+  const qmfmt::Arg list[] = {qmfmt::Arg{}, qmfmt::MakeSourceArg(std::forward<A>(args))...};
   return qmfmt::FormatRunFile(handle, format, list, 1 + sizeof...(A));
 }
 
 // Formats to standard output (handle 1).
-template <class... A>
+template <qmfmt::Argument... A>
 int16_t FormatToConsole(std::string_view format, A&&... args) {
   return FormatToFile(int16_t{1}, format, std::forward<A>(args)...);
 }
@@ -310,7 +340,7 @@ int16_t FormatToConsole(std::string_view format, A&&... args) {
 
 // Scans a memory source (for the default head: text read up to its NUL or
 // its capacity) into the targets.
-template <class Head, class... A>
+template <qmfmt::Argument Head, qmfmt::Argument... A>
 int16_t ScanFromString(Head&& head, std::string_view format, A&&... args) {
   const qmfmt::Arg list[] = {qmfmt::MakeArg(std::forward<Head>(head)), qmfmt::MakeArg(std::forward<A>(args))...};
   return qmfmt::ScanRunString(format, list, 1 + sizeof...(A));
@@ -318,14 +348,14 @@ int16_t ScanFromString(Head&& head, std::string_view format, A&&... args) {
 
 // Scans from the file of a handle; afterwards the file stands just after the
 // last byte taken.
-template <class... A>
+template <qmfmt::Argument... A>
 int16_t ScanFromFile(int16_t handle, std::string_view format, A&&... args) {
   const qmfmt::Arg list[] = {qmfmt::Arg{}, qmfmt::MakeArg(std::forward<A>(args))...};
   return qmfmt::ScanRunFile(handle, format, list, 1 + sizeof...(A));
 }
 
 // Scans from standard input (handle 0), one byte at a time.
-template <class... A>
+template <qmfmt::Argument... A>
 int16_t ScanFromConsole(std::string_view format, A&&... args) {
   return ScanFromFile(int16_t{0}, format, std::forward<A>(args)...);
 }

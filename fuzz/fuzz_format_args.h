@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,10 @@ struct Input {
 
 // Kind byte of an argument (low 3 bits): 0 integer value, 1 real value,
 // 2 writable bytes, 3 int16 array, 4 int32 array, 5 double array,
-// 6 float array, 7 read-only text (the data).
+// 6 float array, 7 read-only text (the data).  With bit 3 set, kind 2 is a
+// one-character target (a char&) and kinds 3 to 6 a scalar target (a
+// pointer to one element).  Every argument is made as the engine's templates
+// make it from such a C++ argument (qmfmt::MakeArg).
 inline bool Parse(const uint8_t* bytes, std::size_t size, Input& in) {
   if (size < 2) return false;
   in.flags = bytes[0];
@@ -67,18 +71,31 @@ inline bool Parse(const uint8_t* bytes, std::size_t size, Input& in) {
       in.buffers.push_back(std::move(p));
       return raw;
     };
+    const bool single = (kinds[k] & 8) != 0;
+    // An array of count elements of T, or with bit 3 one T through a pointer.
+    auto elements = [&]<class T>(T*) {
+      T* data = reinterpret_cast<T*>(buffer((single ? 1 : count) * sizeof(T)));
+      return single ? qmfmt::MakeArg(data) : qmfmt::MakeArg(std::span<T>(data, count));
+    };
     switch (kinds[k] & 7) {
       case 0: a = qmfmt::MakeArg(static_cast<int32_t>(sizes[k]) - 128); break;
       case 1: a = qmfmt::MakeArg(static_cast<double>(static_cast<int8_t>(sizes[k])) * 1.37e3); break;
-      case 2: a = qmfmt::MemoryArg(reinterpret_cast<char*>(buffer(count)), count); break;
-      case 3: a = qmfmt::MemoryArg(reinterpret_cast<int16_t*>(buffer(count * 2)), count); break;
-      case 4: a = qmfmt::MemoryArg(reinterpret_cast<int32_t*>(buffer(count * 4)), count); break;
-      case 5: a = qmfmt::MemoryArg(reinterpret_cast<double*>(buffer(count * 8)), count); break;
-      case 6: a = qmfmt::MemoryArg(reinterpret_cast<float*>(buffer(count * 4)), count); break;
+      case 2:
+        if (single) {
+          char& one = *reinterpret_cast<char*>(buffer(1));
+          a = qmfmt::MakeArg(one);
+        } else {
+          a = qmfmt::MakeArg(std::span<char>(reinterpret_cast<char*>(buffer(count)), count));
+        }
+        break;
+      case 3: a = elements(static_cast<int16_t*>(nullptr)); break;
+      case 4: a = elements(static_cast<int32_t*>(nullptr)); break;
+      case 5: a = elements(static_cast<double*>(nullptr)); break;
+      case 6: a = elements(static_cast<float*>(nullptr)); break;
       default: {
         const std::size_t length = std::min(in.data.size(), count * 4);
         uint8_t* copy = buffer(length);
-        a = qmfmt::TextArg(std::string_view(reinterpret_cast<const char*>(copy), length));
+        a = qmfmt::MakeArg(std::string_view(reinterpret_cast<const char*>(copy), length));
         break;
       }
     }

@@ -144,7 +144,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
     if (r != 0) return Fail(r);
     char first = 0;
     char second = 0;
-    ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", &first, &second);
+    ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", first, second);
     // A line that filled the buffer was cut, and its rest would be read as
     // the next channel's line.
     bool cut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
@@ -167,7 +167,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
         ++extra;
         if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, CR_TERMINATOR) != 0) break;
         second = 0;
-        ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", &first, &second);
+        ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", first, second);
         readable = readRest(std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH));
       }
       return Fail(READING_ERR_REPLY);
@@ -268,7 +268,7 @@ int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6,
   *secondChar = 0;
   char second = 0;
   std::span<char> six = name6.first(std::min<size_t>(name6.size(), 6));
-  ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c%6c%d,%f", kindChar, &second, six,
+  ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c%6c%d,%f", *kindChar, second, six,
                  number, value);
   *secondChar = static_cast<unsigned char>(second);
   if (name6.size() > 6) name6[6] = '\0';

@@ -351,7 +351,7 @@ void AlarmLine(const Line& line) {
   char letter = 0;
   int16_t relayNumber = 0;
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SA%d[d],%d[d],ON,%s[t44],%f,%s[t44],%c%d", type,
-                                   &setpoint, relaySwitch, &letter, &relayNumber);
+                                   &setpoint, relaySwitch, letter, &relayNumber);
   if (r < 3) return;
   if (r >= 5) {
     if (relaySwitch[1] != 'N') {

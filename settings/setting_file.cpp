@@ -88,7 +88,7 @@ ChosenFile ChooseSettingFileToWrite(const char* title, std::span<char> path) {
   if (chosen == CHOOSE_NEW_NAME) return ChosenFile::Chosen;
   if (chosen != CHOOSE_EXISTING_FILE) return ChosenFile::Cancelled;
   char question[SETTING_PATH_SIZE + 64] = {};
-  FormatToString(question, "Do you want to replace %s?", path.data());
+  FormatToString(question, "Do you want to replace %s?", std::span<const char>(path));
   return PopupConfirm(question) == 1 ? ChosenFile::Chosen : ChosenFile::Declined;
 }
 

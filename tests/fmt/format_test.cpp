@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 
 #include "fmt/format_engine.h"
@@ -251,6 +252,37 @@ TEST(Bounds, HeadCountUsedUpTakesNothingMore) {
   EXPECT_EQ(FormatToString(v, "%2d<%d%d%d", 1, 2, 3), 2);
   EXPECT_EQ(v[0], 1);
   EXPECT_EQ(v[1], 2);
+}
+
+// What the templates take as an argument: a char* says nothing of the size
+// behind it and does not compile, whether as a head, a source or a target;
+// a char variable is a value as a source and one character as a target.
+template <class T>
+concept FormatSource = requires(T t, char (&buffer)[8]) { FormatToString(buffer, "%s", t); };
+template <class T>
+concept FormatHead = requires(T t) { FormatToString(t, "%c", 'x'); };
+template <class T>
+concept ScanTarget = requires(T t) { ScanFromString("x", "%c", t); };
+template <class T>
+concept ScanHead = requires(T t, char (&buffer)[8]) { ScanFromString(t, "%s", buffer); };
+static_assert(!FormatSource<char*> && !FormatHead<char*> && !ScanTarget<char*> && !ScanHead<char*>);
+static_assert(!FormatSource<char* const> && !ScanTarget<char* const&>);
+static_assert(FormatSource<const char*> && ScanHead<const char*> && FormatSource<std::span<char>>);
+static_assert(ScanTarget<char&> && ScanTarget<int16_t*> && ScanTarget<double*> && ScanTarget<std::span<char>>);
+
+TEST(Arguments, ACharVariableIsAValueAsASourceAndOneCharacterAsATarget) {
+  char letter = 'Q';
+  char text[16];
+  EXPECT_EQ(FormatToString(text, "%c=%d", letter, letter), 2);
+  EXPECT_STREQ(text, "Q=81");
+  char first = '?', second = '?';
+  EXPECT_EQ(ScanFromString("SE rest", "%c%c", first, second), 2);
+  EXPECT_EQ(first, 'S');
+  EXPECT_EQ(second, 'E');
+  // A text buffer is passed with its size: the whole text goes in.
+  char path[32] = "/data/A.RNG";
+  EXPECT_EQ(FormatToString(text, "[%s]", std::span<const char>(path)), 1);
+  EXPECT_STREQ(text, "[/data/A.RNG]");
 }
 
 struct ErrorCase {

@@ -172,9 +172,9 @@ const ScanCase SCAN_CASES[] = {
        out = Show(a) + Show(b);
        return r;
      }, 2, "[ABC][XY]"},
-    {"one-character target from a char pointer", [](S out) {
+    {"one-character target", [](S out) {
        char c = '?';
-       int16_t r = ScanFromString("  Q", "%c", &c);
+       int16_t r = ScanFromString("  Q", "%c", c);
        out = std::string(1, c);
        return r;
      }, 1, " "},
@@ -263,7 +263,7 @@ const ScanCase SYSTEM_CASES[] = {
        char relay = 0;
        int16_t num = 0;
        int16_t r = ScanFromString("SA03,2,ON,H,12.5,R,I4\r", "%s[t0t13]>SA%d[d],%d[d],ON,%s[t44],%f,%s[t44],%c%d",
-                                  kind, &v, relayText, &relay, &num);
+                                  kind, &v, relayText, relay, &num);
        out = Show(kind) + Show(v) + Show(relayText) + std::string(1, relay) + Show(long{num});
        return r;
      }, 7, "[H]12.5[R]I4"},
@@ -309,7 +309,7 @@ const ScanCase SYSTEM_CASES[] = {
      }, 9, "01ALAHLLHHDD 12.345"},
     {"measurement kind", [](S out) {
        char k = 0, e = 0;
-       int16_t r = ScanFromString("SE", "%s[t0]>%c%c", &k, &e);
+       int16_t r = ScanFromString("SE", "%s[t0]>%c%c", k, e);
        out = std::string{k, e};
        return r;
      }, 2, "SE"},
@@ -332,7 +332,7 @@ const ScanCase SYSTEM_CASES[] = {
        char k = 0, e = 0, mark[6];
        int16_t n = 0;
        double v = 0;
-       int16_t r = ScanFromString("NA DD12 7,-3.5", "%s[t0]>%c%c%6c%d,%f", &k, &e, mark, &n, &v);
+       int16_t r = ScanFromString("NA DD12 7,-3.5", "%s[t0]>%c%c%6c%d,%f", k, e, mark, &n, &v);
        out = std::string{k, e} + std::string(mark, 6) + Show(long{n}) + " " + Show(v);
        return r;
      }, 5, "NA DD12 7 -3.5"},

@@ -63,7 +63,9 @@ TEST_F(SaveTest, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {
   StartRecorder({"--channels", "10"});
   dir_.Write("A.RNG", "OLD\r\n");
   auto run = Run("choose A.RNG\nconfirm no\nchoose A.RNG\nconfirm yes\n", Save);
-  EXPECT_EQ(Shown(run.transcript, "confirm").size(), 2u);
+  // The question names the chosen file by its full path.
+  const std::string question = "confirm \"Do you want to replace " + dir_.File("A.RNG") + "?\" -> ";
+  EXPECT_EQ(Shown(run.transcript, "confirm"), (Lines{question + "no", question + "yes"}));
   EXPECT_EQ(dir_.Read("A.RNG"), SavedFileOf(10, false));
 }
 

@@ -51,7 +51,7 @@ TEST(RecorderReplyScan, MeasurementLinesGiveKindMarksAndValue) {
   for (size_t i = 2; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     char kind = 0, second = 0;
-    ASSERT_EQ(ScanFromString(line, "%s[t0]>%c%c", &kind, &second), 2) << line;
+    ASSERT_EQ(ScanFromString(line, "%s[t0]>%c%c", kind, second), 2) << line;
     EXPECT_EQ(second == 'E', i + 1 == lines.size()) << line;
     if (kind == 'S') continue;
     char marks[6][2];
@@ -120,7 +120,7 @@ TEST(RecorderReplyScan, CardFileReplyGivesHeadBlocksAndDataLines) {
     char kind = 0, second = 0, name6[7] = {};
     int16_t number = 0;
     double value = -1;
-    EXPECT_EQ(ScanFromString(line, "%s[t0]>%c%c%6c%d,%f", &kind, &second, name6, &number, &value), 5)
+    EXPECT_EQ(ScanFromString(line, "%s[t0]>%c%c%6c%d,%f", kind, second, name6, &number, &value), 5)
         << line;
     EXPECT_EQ(second == 'E', i + 1 == lines.size()) << line;
     if (block == 3) channels.push_back(number);
@@ -152,7 +152,7 @@ TEST(RecorderReplyScan, ListedRangeAndAlarmLinesMatchTheParsersFormats) {
   double setpoint = 0;
   int16_t number = 0;
   EXPECT_EQ(ScanFromString(find("SA05,1"), "%s[t0t13]>SA%d[d],%d[d],ON,%s[t44],%f,%s[t44],%c%d",
-                           kindText, &setpoint, relay, &letter, &number),
+                           kindText, &setpoint, relay, letter, &number),
             7);
   EXPECT_STREQ(kindText, "H");
   EXPECT_EQ(setpoint, 10000);
