@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "fmt/file_layer.h"
 
@@ -24,9 +26,12 @@ struct HandleSlot {
   int fd = -1;
   bool open = false;
   bool binary = false;
+  std::string path;    // the name it was opened under (a replacement's temporary)
+  std::string target;  // the file a replacement takes the place of; empty for others
 };
 
-HandleSlot handles[MAX_FILE_HANDLES] = {{0, true, false}, {1, true, false}, {2, true, false}};
+HandleSlot handles[MAX_FILE_HANDLES] = {{0, true, false, {}, {}}, {1, true, false, {}, {}},
+                                        {2, true, false, {}, {}}};
 WriteObserver writeObserver = nullptr;
 
 constexpr char CTRL_Z = 26;
@@ -37,6 +42,62 @@ HandleSlot* SlotOf(int16_t handle) {
 }
 
 bool IsStandard(int16_t handle) { return handle >= 0 && handle <= 2; }
+
+// The lowest free handle from 3 up, or -1.
+int16_t FreeHandle() {
+  for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h)
+    if (!handles[h].open) return h;
+  return -1;
+}
+
+bool ValidName(std::string_view name) { return !name.empty() && name.find('\0') == std::string_view::npos; }
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncDescriptor(int fd) {
+  int status = 0;
+  do {
+    status = ::fsync(fd);
+  } while (status != 0 && errno == EINTR);
+  return status == 0;
+}
+
+// The directory's own entry for a file is made durable too, so a new name
+// or a rename survives a power failure.  A directory that cannot be synced
+// (some file systems refuse) changes nothing: the file itself is complete.
+void SyncDirectoryOf(const std::string& path) {
+  const int fd = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  SyncDescriptor(fd);
+  ::close(fd);
+}
+
+// The file a chain of symbolic links at path names in the end (path itself
+// when it is no link, also a name where nothing stands yet); empty for a
+// loop of links or one that cannot be read.
+std::string FollowLinks(std::string path) {
+  constexpr int MAX_LINKS = 40;  // the system's own limit
+  for (int hops = 0; hops < MAX_LINKS; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char to[4096];
+    const ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof to) return {};
+    std::string next(to, static_cast<size_t>(n));
+    path = next[0] == '/' ? next : DirectoryOf(path) + "/" + next;
+  }
+  return {};
+}
+
+mode_t NewFilePermissions() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
 
 ssize_t ReadRaw(int fd, char* buffer, std::size_t count) {
   for (;;) {
@@ -142,22 +203,16 @@ int16_t FileOpen(std::string_view name, int16_t access, int16_t action, int16_t 
     default: return -1;
   }
   if (mode != FILE_MODE_BINARY && mode != FILE_MODE_TEXT) return -1;
-  if (name.empty() || name.find('\0') != std::string_view::npos) return -1;
-  int16_t handle = -1;
-  for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h) {
-    if (!handles[h].open) {
-      handle = h;
-      break;
-    }
-  }
+  if (!qmfmt::ValidName(name)) return -1;
+  const int16_t handle = qmfmt::FreeHandle();
   if (handle < 0) return -1;
-  const std::string path(name);
+  std::string path(name);
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  handles[handle] = {fd, true, mode == FILE_MODE_BINARY};
+  handles[handle] = {fd, true, mode == FILE_MODE_BINARY, std::move(path), {}};
   return handle;
 }
 
@@ -167,6 +222,8 @@ int16_t FileClose(int16_t handle) {
   // The standard handles stay open for the whole run.
   if (qmfmt::IsStandard(handle)) return 0;
   int r = ::close(slot->fd);
+  // A replacement given up: its target stays as it was.
+  if (!slot->target.empty()) ::unlink(slot->path.c_str());
   *slot = qmfmt::HandleSlot{};
   return r == 0 ? 0 : -1;
 }
@@ -213,9 +270,7 @@ int32_t FileSeek(int16_t handle, int32_t offset, int16_t origin) {
 
 int16_t FileSize(std::string_view name, int32_t& size) {
   size = 0;
-  bool anyFree = false;
-  for (int16_t h = 3; h < MAX_FILE_HANDLES; ++h) anyFree = anyFree || !handles[h].open;
-  if (!anyFree) return -1;
+  if (qmfmt::FreeHandle() < 0) return -1;
   errno = 0;
   int16_t h = FileOpen(name, FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_BINARY);
   // The system's own limit on open files counts as too many files open too.
@@ -237,6 +292,90 @@ int16_t FileSize(std::string_view name, int32_t* size) {
 bool FileIsBinary(int16_t handle) {
   const qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
   return slot != nullptr && slot->binary;
+}
+
+// ---------------------------------------------------------------- durable writes
+
+int16_t FileOpenReplacement(std::string_view target, int16_t links, int16_t mode) {
+  if (mode != FILE_MODE_BINARY && mode != FILE_MODE_TEXT) return -1;
+  if (links != FILE_REPLACE_NAME && links != FILE_REPLACE_LINKED) return -1;
+  if (!qmfmt::ValidName(target)) return -1;
+  const int16_t handle = qmfmt::FreeHandle();
+  if (handle < 0) return -1;
+  std::string replaced = links == FILE_REPLACE_LINKED ? qmfmt::FollowLinks(std::string(target)) : std::string(target);
+  if (replaced.empty()) return -1;
+
+  // What stands at the name now: nothing, a plain file (or, replaced by
+  // name, a link), which must be one the program may write, as if it were
+  // opened for writing.  Its permissions go over to the new file.
+  mode_t permissions = qmfmt::NewFilePermissions();
+  struct stat st {};
+  if (::lstat(replaced.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return -1;
+    struct stat named {};
+    if (::stat(replaced.c_str(), &named) == 0) {
+      if (::faccessat(AT_FDCWD, replaced.c_str(), W_OK, AT_EACCESS) != 0) return -1;
+      if (S_ISREG(named.st_mode)) permissions = named.st_mode & 0777;
+    }
+  } else if (errno != ENOENT) {
+    return -1;
+  }
+
+  // Created exclusively: a name that is taken, by a file or a link, is
+  // never opened, so nothing that stood there is written through.
+  std::string temporary = replaced + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fchmod(fd, permissions) != 0) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return -1;
+  }
+  handles[handle] = {fd, true, mode == FILE_MODE_BINARY, std::move(temporary), std::move(replaced)};
+  return handle;
+}
+
+int16_t FileCommit(int16_t handle) {
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr || slot->target.empty()) return -1;
+  bool done = qmfmt::SyncDescriptor(slot->fd);
+  done = ::close(slot->fd) == 0 && done;
+  done = done && ::rename(slot->path.c_str(), slot->target.c_str()) == 0;
+  if (done) {
+    qmfmt::SyncDirectoryOf(slot->target);
+  } else {
+    ::unlink(slot->path.c_str());
+  }
+  *slot = qmfmt::HandleSlot{};
+  return done ? 0 : -1;
+}
+
+int16_t FileSync(int16_t handle) {
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr) return -1;
+  if (qmfmt::IsStandard(handle)) return 0;
+  if (!qmfmt::SyncDescriptor(slot->fd)) return -1;
+  qmfmt::SyncDirectoryOf(slot->path);
+  return 0;
+}
+
+int16_t FileTruncate(int16_t handle, int32_t size) {
+  qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr || size < 0 || qmfmt::IsStandard(handle)) return -1;
+  int r;
+  do {
+    r = ::ftruncate(slot->fd, size);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return -1;
+  return ::lseek(slot->fd, size, SEEK_SET) < 0 ? -1 : 0;
+}
+
+int16_t FileLinked(int16_t handle) {
+  const qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
+  if (slot == nullptr) return -1;
+  struct stat st {};
+  if (::fstat(slot->fd, &st) != 0) return -1;
+  return st.st_nlink > 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------- string helpers

@@ -13,7 +13,8 @@
 //   one failure of the handle operations; the system's cause is not kept.
 // - The layer owns the program-wide table of handles and the files open in
 //   it until FileClose (a scripted run's reset after a script fault closes
-//   3 to 19, app/program_reset.h).  The file buffer is the format engine's.
+//   3 to 19, app/program_reset.h, which removes the temporary of a
+//   replacement not committed).  The file buffer is the format engine's.
 // - The handle table has no lock: the handle operations are called from
 //   the program's thread only.  The string helpers keep no state and may be
 //   called from anywhere.
@@ -67,6 +68,41 @@ int16_t FileSize(std::string_view name, int32_t& size);
 int16_t FileSize(std::string_view name, int32_t* size);
 // Whether the handle was opened in binary mode (false for an unknown handle).
 bool FileIsBinary(int16_t handle);
+
+// ---------------------------------------------------------------- durable writes
+//
+// A file that must never be seen half written (qm.cfg, a setting file) is
+// written as a replacement: a new temporary file beside the file it is to
+// replace, which the program creates itself (exclusively, so never through
+// a link or into a file that was there), made durable through its own
+// descriptor and renamed over the target only once it is complete.  A file
+// that is written as it grows (a data file) is synced through its handle,
+// cut back to its last whole line, and watched for being removed.
+
+// FileOpenReplacement: what a symbolic link at the target's name means.
+inline constexpr int16_t FILE_REPLACE_NAME = 0;   // the link itself is replaced
+inline constexpr int16_t FILE_REPLACE_LINKED = 1; // the file it names is replaced; the link stays
+
+// Opens a new temporary file for writing (mode as FileOpen's) that is to
+// take target's place.  It stands in target's directory (the directory of
+// the file a link names, with FILE_REPLACE_LINKED) and has target's
+// permissions, or those of a new file (0666 less the umask).  Returns a
+// handle, or -1 when the temporary cannot be created or target is there but
+// may not be written or is no plain file (or link, with FILE_REPLACE_NAME).
+int16_t FileOpenReplacement(std::string_view target, int16_t links, int16_t mode);
+// Syncs a replacement to disk through its handle, closes it and renames it
+// over its target (its directory entry is synced too).  0, or -1: the
+// temporary is removed and the target is as it was.  The handle is closed
+// either way.  FileClose of a replacement that was not committed removes
+// the temporary: the target is never touched.
+int16_t FileCommit(int16_t handle);
+// The file's contents on the disk, and the entry naming it; 0, or -1.
+int16_t FileSync(int16_t handle);
+// Cuts the file to size bytes and puts the position there; 0, or -1.
+int16_t FileTruncate(int16_t handle, int32_t size);
+// 1 while the open file has a name in some directory, 0 once it has been
+// removed (what is written to it then is lost), -1 for a handle not open.
+int16_t FileLinked(int16_t handle);
 
 // ---------------------------------------------------------------- string helpers
 //

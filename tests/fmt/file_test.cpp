@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -152,6 +153,153 @@ TEST_F(FileTest, TextModeLineEnds) {
   }
   EXPECT_EQ(got, "L1\nL2\rX\nEND");
   EXPECT_EQ(FileRead(h, c, 3), 0);  // the 26 keeps ending the file
+}
+
+// ---------------------------------------------------------------- durable writes
+
+class ReplacementTest : public FileTest {
+ protected:
+  // The names in the directory, in order: a temporary left behind shows.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::perms Permissions(const char* name) const { return fs::status(dir / name).permissions(); }
+  // Opens a replacement of name, writes text into it and commits it.
+  int16_t Replace(const char* name, int16_t links, const std::string& text) {
+    const int16_t h = FileOpenReplacement(Path(name), links, FILE_MODE_TEXT);
+    if (h < 0) return -2;
+    if (FormatToFile(h, "%s", text) < 0) return -3;
+    return FileCommit(h);
+  }
+};
+
+TEST_F(ReplacementTest, TheTargetChangesOnlyAtTheCommitAndKeepsItsPermissions) {
+  Write("A.RNG", "old\r\n");
+  fs::permissions(dir / "A.RNG", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const int16_t h = FileOpenReplacement(Path("A.RNG"), FILE_REPLACE_LINKED, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  EXPECT_FALSE(FileIsBinary(h));
+  EXPECT_EQ(FormatToFile(h, "SC25\nEN\n"), 0);
+  EXPECT_EQ(Contents("A.RNG"), "old\r\n");
+  EXPECT_EQ(Names().size(), 2u);  // the file and its temporary
+  EXPECT_EQ(FileCommit(h), 0);
+  EXPECT_EQ(Contents("A.RNG"), "SC25\r\nEN\r\n");
+  EXPECT_EQ(Permissions("A.RNG"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(), std::vector<std::string>{"A.RNG"});
+  EXPECT_EQ(FileClose(h), -1);  // the commit closed it
+}
+
+TEST_F(ReplacementTest, ANewFileHasTheUmasksPermissions) {
+  const mode_t saved = ::umask(027);
+  EXPECT_EQ(Replace("qm.cfg", FILE_REPLACE_NAME, "x"), 0);
+  ::umask(saved);
+  EXPECT_EQ(Permissions("qm.cfg"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(ReplacementTest, AReplacementGivenUpLeavesNoTrace) {
+  Write("A.RNG", "old\r\n");
+  for (const char* name : {"A.RNG", "NEW.RNG"}) {
+    SCOPED_TRACE(name);
+    const int16_t h = FileOpenReplacement(Path(name), FILE_REPLACE_LINKED, FILE_MODE_TEXT);
+    ASSERT_GE(h, 3);
+    EXPECT_EQ(FormatToFile(h, "torn"), 0);
+    EXPECT_EQ(FileClose(h), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"A.RNG"});
+    EXPECT_EQ(Contents("A.RNG"), "old\r\n");
+  }
+}
+
+TEST_F(ReplacementTest, ALinkIsReplacedOrFollowedAsAskedAndNeverWrittenThroughByName) {
+  struct Case {
+    const char* name;
+    int16_t links;
+    bool linkStays;   // A still names B afterwards
+    const char* b;    // what B holds afterwards ("" when there is none)
+  };
+  const Case cases[] = {
+      {"by name", FILE_REPLACE_NAME, false, "kept"},
+      {"followed", FILE_REPLACE_LINKED, true, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "A");
+    Write("B", "kept");
+    fs::create_symlink("B", dir / "A");
+    EXPECT_EQ(Replace("A", c.links, "new"), 0);
+    EXPECT_EQ(fs::is_symlink(dir / "A"), c.linkStays);
+    EXPECT_EQ(Contents("A"), "new");
+    EXPECT_EQ(Contents("B"), c.b);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+  }
+  // A link to where nothing stands yet, followed: the file is made there,
+  // so the link names it.
+  fs::create_symlink("sub/C", dir / "D");
+  fs::create_directory(dir / "sub");
+  EXPECT_EQ(Replace("D", FILE_REPLACE_LINKED, "made"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "D"));
+  EXPECT_EQ(Contents("sub/C"), "made");
+}
+
+TEST_F(ReplacementTest, WhatCannotBeReplacedIsRefusedAndNothingIsMade) {
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("loop", dir / "loop");
+  for (const char* name : {"sub", "missing/A.RNG", "loop"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FileOpenReplacement(Path(name), FILE_REPLACE_LINKED, FILE_MODE_TEXT), -1);
+  }
+  EXPECT_EQ(FileOpenReplacement(Path("x"), 2, FILE_MODE_TEXT), -1);
+  EXPECT_EQ(FileOpenReplacement(Path("x"), FILE_REPLACE_NAME, 2), -1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"loop", "sub"}));
+  EXPECT_EQ(fs::is_empty(dir / "sub"), true);
+  // A file the program may not write: refused as FileOpen would refuse it
+  // (the check runs as an ordinary user when the tests run as root).
+  Write("RO.RNG", "old");
+  fs::permissions(dir / "RO.RNG", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir, fs::perms::all);
+  const std::string path = Path("RO.RNG");
+  auto refusedAsAnOperator = [&path] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+    std::_Exit(FileOpenReplacement(path, FILE_REPLACE_LINKED, FILE_MODE_TEXT) == -1 ? 0 : 1);
+  };
+  EXPECT_EXIT(refusedAsAnOperator(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Contents("RO.RNG"), "old");
+}
+
+TEST_F(ReplacementTest, ACommitThatCannotRenameLeavesTheTargetAndNoTemporary) {
+  const int16_t h = FileOpenReplacement(Path("T"), FILE_REPLACE_NAME, FILE_MODE_BINARY);
+  ASSERT_GE(h, 3);
+  EXPECT_TRUE(FileIsBinary(h));
+  EXPECT_EQ(FormatToFile(h, "%s", "new"), 1);
+  fs::create_directory(dir / "T");  // a file cannot be renamed over a directory
+  EXPECT_EQ(FileCommit(h), -1);
+  EXPECT_EQ(Names(), std::vector<std::string>{"T"});
+  EXPECT_TRUE(fs::is_directory(dir / "T"));
+  // Only a replacement is committed.
+  const int16_t plain = FileOpen(Path("P"), FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  EXPECT_EQ(FileCommit(plain), -1);
+  EXPECT_EQ(FileClose(plain), 0);
+}
+
+TEST_F(FileTest, AGrowingFileIsSyncedCutBackAndWatchedForItsName) {
+  const int16_t h = FileOpen(Path("d.PRN"), FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  EXPECT_EQ(FormatToFile(h, "L1\nL2,-0.25"), 0);
+  EXPECT_EQ(FileSync(h), 0);
+  EXPECT_EQ(FileTruncate(h, 4), 0);
+  EXPECT_EQ(FormatToFile(h, "L3\n"), 0);  // the next line follows the cut
+  EXPECT_EQ(Contents("d.PRN"), "L1\r\nL3\r\n");
+  EXPECT_EQ(FileLinked(h), 1);
+  fs::remove(dir / "d.PRN");
+  EXPECT_EQ(FileLinked(h), 0);
+  EXPECT_EQ(FileClose(h), 0);
+  for (int16_t bad : {int16_t{-1}, int16_t{9}, int16_t{20}}) {
+    EXPECT_EQ(FileSync(bad), -1);
+    EXPECT_EQ(FileTruncate(bad, 0), -1);
+    EXPECT_EQ(FileLinked(bad), -1);
+  }
 }
 
 TEST(StringHelpers, CopyString) {
