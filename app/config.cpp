@@ -2,12 +2,7 @@
 // the engine copies the values' bytes unchanged.
 #include "app/config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
@@ -28,33 +23,6 @@ bool InRange(int value, int low, int high) { return value >= low && value <= hig
 template <class T>
 void KeepOrDefault(T& field, bool valid, T fallback) {
   if (!valid) field = fallback;
-}
-
-// Forces the data of a written file onto the disk, so that the rename that
-// follows can never make qm.cfg name a file whose bytes were lost.
-bool FlushToDisk(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  int status = 0;
-  do {
-    status = ::fsync(fd);
-  } while (status != 0 && errno == EINTR);
-  bool flushed = status == 0;
-  ::close(fd);
-  return flushed;
-}
-
-// The directory's own entry is flushed too, so the rename survives a power
-// failure.  A directory that cannot be flushed (some file systems refuse)
-// does not make the save fail: the file itself is complete.
-void FlushDirectory(const std::string& path) {
-  size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
-  }
-  ::close(fd);
 }
 
 // True when the three records went into the file whole.
@@ -128,28 +96,23 @@ bool LoadConfigFile(const std::string& path, CommConfig& config) {
 }
 
 bool SaveConfigFile(const std::string& path, const CommConfig& config) {
-  // An existing qm.cfg that may not be written is kept as the operator left
-  // it, as if the new file could not be opened over it.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) {
-    PopupMessage(SAVE_FAILED);
-    return false;
-  }
-  const std::string temporary = path + ".new";
-  int16_t handle = FileOpen(temporary, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  // A new file beside qm.cfg, renamed over it once it is whole on the disk.
+  // A link named qm.cfg is replaced, never written through; an existing
+  // qm.cfg that may not be written is kept as the operator left it.
+  const int16_t handle = FileOpenReplacement(path, FILE_REPLACE_NAME, FILE_MODE_BINARY);
   if (handle < 0) {
     PopupMessage(SAVE_FAILED);
     return false;
   }
-  bool written = WriteRecords(handle, config);
-  if (FileClose(handle) != 0) written = false;
-  if (written) written = FlushToDisk(temporary);
-  if (written) written = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) {
-    std::remove(temporary.c_str());
+  if (!WriteRecords(handle, config)) {
+    FileClose(handle);
     PopupMessage(SAVE_FAILED);
     return false;
   }
-  FlushDirectory(path);
+  if (FileCommit(handle) != 0) {
+    PopupMessage(SAVE_FAILED);
+    return false;
+  }
   return true;
 }
 

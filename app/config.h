@@ -18,12 +18,15 @@
 //   index a table or ring out of range, pick a transport other than RS-232
 //   or GPIB, or stall the acquisition schedule takes its default (see
 //   ConfigRepair).  Nothing is shown.
-// - SaveConfig writes the three records to qm.cfg.new beside qm.cfg, flushes
-//   it to disk and renames it over qm.cfg, so a crash or a full disk never
-//   leaves a short or mixed qm.cfg.  A file that cannot be created, a failed
-//   or short write, a failed flush or rename, and an existing qm.cfg that may
-//   not be written all give the popup "Cannot save configuration to disk";
-//   qm.cfg then keeps its old contents.
+// - SaveConfig writes the three records to a new temporary file beside
+//   qm.cfg (created by the program itself, so nothing that stood at any name
+//   is written through), syncs it to disk and renames it over qm.cfg, so a
+//   crash or a full disk never leaves a short or mixed qm.cfg.  The new
+//   qm.cfg has the old one's permissions, or a new file's.  A file that
+//   cannot be created, a failed or short write, a failed sync or rename, and
+//   an existing qm.cfg that may not be written all give the popup "Cannot
+//   save configuration to disk"; qm.cfg then keeps its old contents and no
+//   temporary is left.
 // - Both use the format engine's file calls, so neither may run inside
 //   another engine call.
 #pragma once
@@ -47,8 +50,7 @@ void SaveConfig();
 
 namespace qmconfig {
 
-// The same two operations on a file of any name (the temporary file is the
-// name with ".new" appended).  LoadConfigFile returns true when the file
+// The same two operations on a file of any name.  LoadConfigFile returns true when the file
 // could be opened; SaveConfigFile returns true when the file was replaced,
 // and shows the popup itself when it was not.
 bool LoadConfigFile(const std::string& path, CommConfig& config);

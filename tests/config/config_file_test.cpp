@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
@@ -103,6 +106,14 @@ std::string SaveShowing() {
   return outcome.transcript;
 }
 
+// The names in the current directory, in order.
+std::vector<std::string> Names() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 constexpr const char* SAVE_FAILED = "message \"Cannot save configuration to disk\"\n";
 
 TEST(ConfigFile, WithoutAFileTheFirstStartUsesTheDefaults) {
@@ -139,7 +150,7 @@ TEST(ConfigFile, SaveWritesTheFiftyTwoByteLayoutAndLoadGivesEveryFieldBack) {
   std::string bytes = qmtest::ReadFile("qm.cfg");
   ASSERT_EQ(bytes.size(), static_cast<size_t>(CONFIG_FILE_SIZE));
   EXPECT_EQ(bytes, FileOf(saved));
-  EXPECT_FALSE(std::filesystem::exists("qm.cfg.new")) << "the temporary file is renamed, not left behind";
+  EXPECT_EQ(Names(), std::vector<std::string>{"qm.cfg"}) << "the temporary file is renamed, not left behind";
 
   commConfig = CommConfig{};
   LoadConfig();
@@ -313,7 +324,41 @@ TEST(ConfigFile, FailedWriteKeepsTheOldFileWhole) {
 
   EXPECT_EQ(shown, SAVE_FAILED);
   EXPECT_EQ(qmtest::ReadFile("qm.cfg"), before);
-  EXPECT_FALSE(std::filesystem::exists("qm.cfg.new"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"qm.cfg"});  // no temporary left
+}
+
+TEST(ConfigFile, SaveNeverWritesThroughALinkAtAnyName) {
+  // A prepared directory: qm.cfg.new (once the save's temporary) names a
+  // file of the operator's, and so does qm.cfg itself.
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
+  qmtest::WriteFile("mine.txt", "the operator's own\n");
+  qmtest::WriteFile("also-mine.txt", "kept too\n");
+  std::filesystem::create_symlink("mine.txt", "qm.cfg.new");
+  std::filesystem::create_symlink("also-mine.txt", "qm.cfg");
+  commConfig = Unusual();
+  EXPECT_EQ(SaveShowing(), "");
+  EXPECT_EQ(qmtest::ReadFile("mine.txt"), "the operator's own\n");
+  EXPECT_EQ(qmtest::ReadFile("also-mine.txt"), "kept too\n");
+  EXPECT_TRUE(std::filesystem::is_symlink("qm.cfg.new"));
+  EXPECT_FALSE(std::filesystem::is_symlink("qm.cfg"));
+  EXPECT_EQ(qmtest::ReadFile("qm.cfg"), FileOf(Unusual()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"also-mine.txt", "mine.txt", "qm.cfg", "qm.cfg.new"}));
+}
+
+TEST(ConfigFile, TheSavedFileKeepsTheOldPermissionsOrTakesTheUmasks) {
+  using std::filesystem::perms;
+  qmtest::WorkDir dir;
+  ASSERT_TRUE(dir.Ok());
+  const mode_t savedMask = ::umask(022);
+  commConfig = CommConfigDefaults();
+  SaveShowing();
+  EXPECT_EQ(std::filesystem::status("qm.cfg").permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  std::filesystem::permissions("qm.cfg", perms::owner_read | perms::owner_write);
+  SaveShowing();
+  ::umask(savedMask);
+  EXPECT_EQ(std::filesystem::status("qm.cfg").permissions(), perms::owner_read | perms::owner_write);
 }
 
 }  // namespace
