@@ -1,8 +1,5 @@
 #include "acquire/data_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -25,8 +22,7 @@ constexpr const char* CHOOSER_TITLE = "Data Acquisition File Location";
 constexpr size_t PATH_SIZE = DATA_DIRECTORY_SIZE + DATA_FILE_NAME_LENGTH + 1;
 
 std::array<bool, READING_CHANNELS> fileChannels{};
-std::string filePath;  // the open file, for the sync at its close
-off_t wholeBytes = 0;  // the open file's size up to its last whole line
+int32_t wholeBytes = 0;  // the open file's size up to its last whole line
 
 // The channels a header started now names.
 std::array<bool, READING_CHANNELS> HeaderChannels() {
@@ -60,32 +56,19 @@ void Append(std::string& line, std::string_view format, A&&... args) {
 
 // Hands a whole line to the file in one engine call.  A line the system
 // took only in part (a full disk) is cut off again, so the file ends with
-// its last whole line and no part of a reading passes for one.
+// its last whole line and no part of a reading passes for one.  A file that
+// has been removed meanwhile fails too: what it is given nobody can read.
 int16_t WriteLine(const std::string& line) {
   if (FormatToFile(dataFileHandle, "%s", line.c_str()) < 0) {
-    if (!filePath.empty() && ::truncate(filePath.c_str(), wholeBytes) != 0) {
-      // Nothing more can be done for the file; the caller closes it.
-    }
+    // Nothing more can be done for the file when the cut fails; the caller
+    // closes it.
+    FileTruncate(dataFileHandle, wholeBytes);
     return FORMAT_IO_ERROR;
   }
+  if (FileLinked(dataFileHandle) != 1) return FORMAT_IO_ERROR;
   // Text mode: each line end is written as CR LF.
-  wholeBytes += static_cast<off_t>(line.size() + static_cast<size_t>(std::count(line.begin(), line.end(), '\n')));
+  wholeBytes += static_cast<int32_t>(line.size() + static_cast<size_t>(std::count(line.begin(), line.end(), '\n')));
   return 0;
-}
-
-// Makes the file's contents and its directory entry durable.
-void SyncToDisk(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  std::string directory = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-  fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
 }
 
 // The chooser, until the operator keeps the name or cancels.  True with
@@ -144,10 +127,11 @@ int16_t WriteReadingLine(std::span<const double> values, std::span<const int16_t
 }
 
 void CloseDataFile() {
-  if (dataFileHandle >= 0) FileClose(dataFileHandle);
-  if (!filePath.empty()) SyncToDisk(filePath);
+  if (dataFileHandle >= 0) {
+    FileSync(dataFileHandle);
+    FileClose(dataFileHandle);
+  }
   dataFileHandle = -1;
-  filePath.clear();
   dataFileOpen = 0;
 }
 
@@ -166,7 +150,6 @@ int16_t StartDataFile(int16_t askLocation) {
     return 0;
   }
   dataFileHandle = handle;
-  filePath = path;
   wholeBytes = 0;
   fileChannels = HeaderChannels();
 

@@ -22,8 +22,10 @@
 //   line of many channels takes more than one write), so a crash of the
 //   program loses at most the line being written.
 //   A line the system takes only in part (a full disk) is cut off again:
-//   the file ends with its last whole line.  CloseDataFile syncs the file
-//   to disk before it returns.
+//   the file ends with its last whole line.  A file that no longer has a
+//   name (removed while it is written) fails its next line as a full disk
+//   does.  CloseDataFile syncs the file to disk through its handle before
+//   it returns.
 // - StartDataFile shows its failures with the toolkit's blocking message box:
 //   "Error in opening data acquisition file", "Error in writing to data
 //   acquisition file"; the chooser's "You cannot change the file name"; and
@@ -61,7 +63,7 @@ const std::array<bool, READING_CHANNELS>& DataFileChannels();
 
 // Appends the reading line of values (the reply's doubles, channel n at
 // element n - 1) with the kinds of the reply ('S' skipped).  0, or -2 when
-// the write failed (the caller closes the file).
+// the write failed or the file has been removed (the caller closes it).
 int16_t WriteReadingLine(std::span<const double> values, std::span<const int16_t> kinds);
 
 // Closes the data file, syncs it to disk and clears dataFileOpen.

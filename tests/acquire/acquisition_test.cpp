@@ -22,6 +22,7 @@
 #include "acquire/data_file.h"
 #include "app/toolkit/scripted.h"
 #include "app/toolkit/toolkit.h"
+#include "fmt/file_layer.h"
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
 #include "settings/download.h"
@@ -285,6 +286,29 @@ TEST_F(Acquisition, AFileThatCannotBeWrittenEndsTheRecordingAndTheReadingsGoOn) 
     for (size_t i = 1; i < file.size(); ++i) EXPECT_EQ(Fields(file[i]).size(), 11u) << file[i];
     TearDown();
   }
+}
+
+TEST_F(Acquisition, AFileRemovedWhileItIsWrittenEndsTheRecordingAtItsNextLine) {
+  // The file is removed just before its second reading line reaches it (the
+  // header is its first write): that line is the last it gets.
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  static std::string path;
+  static int writes;
+  path = dir_.File("12211035.PRN");
+  writes = 0;
+  qmfmt::SetWriteObserver([](int16_t handle, uint32_t) {
+    if (handle == dataFileHandle && ++writes == 3) std::filesystem::remove(path);
+  });
+  auto run = Acquire("clock 12-21-1993 10:35:00\nevent 121\nevent 0\nchoose 12211035.PRN\nwait 21\nevent 122\n");
+  qmfmt::SetWriteObserver(nullptr);
+  EXPECT_EQ(Count(run.transcript, "message \"Error in writing to data acquisition file\""), 1u) << Tail(run.transcript);
+  EXPECT_EQ(writes, 3);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(dataFileOpen, 0);
+  // The readings went on, and the way out of the acquisition came back.
+  EXPECT_EQ(acquire::ReadingsThisRun(), 10u);
+  const size_t message = run.transcript.find("message \"Error in writing");
+  EXPECT_NE(run.transcript.find("undim 20.122", message), std::string::npos) << Tail(run.transcript);
 }
 
 TEST_F(Acquisition, MidnightIsCrossedWithoutAPause) {
