@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need (scripts/setup.sh), then builds and runs every
 # test: the normal suite, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then short fuzz runs of the parsers that take
-# outside input.  Set QM_SKIP_FUZZ=1 to leave the fuzz runs out.  The last
+# UndefinedBehaviorSanitizer, then short fuzz runs of the readers of outside
+# input (five minutes for all targets together).  Set QM_SKIP_FUZZ=1 to leave the fuzz runs out.  The last
 # line says what ran and how it went, stage by stage, also when a stage
 # failed and the run stopped there.
 set -euo pipefail
@@ -53,7 +53,7 @@ if [ "${QM_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz -j "$jobs"
   targets=$(find build/fuzz/bin -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | wc -l)
-  if fuzz/run-short.sh build/fuzz; then
+  if fuzz/run-short.sh build/fuzz 300; then
     summary+=("fuzz $targets targets clean")
   else
     summary+=("fuzz $targets targets, a fault found (stopped here)")

@@ -104,10 +104,9 @@ double NumericValue(const std::string& text) {
 
 Recorder::Recorder(RecorderConfig config)
     : config_(std::move(config)),
-      store_(std::make_unique<SettingStore>(config_.channels, config_.computation,
-                                            config_.temperatureUnit)),
+      store_(std::make_unique<SettingStore>(
+          SettingStore::Defaults(config_.channels, config_.computation, config_.temperatureUnit))),
       card_(DefaultCard()) {
-  store_->LoadDefaults();
   clock_ = [] { return SimTime{}; };
   // A recorder told to hang up after no line at all hangs up at once.
   hungUp_ = config_.faults.hangupAfter == 0;

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
 #include "sim/text.h"
 
@@ -573,6 +577,21 @@ ChannelInfo SettingStore::Decode(int ch) const {
   }
   info.unit = TrimRight(info.unit);
   return info;
+}
+
+const SettingStore& SettingStore::Defaults(int channels, bool computation, int temperatureUnit) {
+  // Building the state takes longer than a copy of it by far, and every
+  // recorder (one per test, one per fuzz input) starts from it.
+  static std::mutex guard;
+  static std::map<std::tuple<int, bool, int>, std::unique_ptr<const SettingStore>> built;
+  const std::lock_guard<std::mutex> lock(guard);
+  std::unique_ptr<const SettingStore>& store = built[{channels, computation, temperatureUnit}];
+  if (!store) {
+    auto fresh = std::make_unique<SettingStore>(channels, computation, temperatureUnit);
+    fresh->LoadDefaults();
+    store = std::move(fresh);
+  }
+  return *store;
 }
 
 void SettingStore::LoadDefaults() {

@@ -13,6 +13,7 @@
 //   its alarm, option and partial lines; for 31..60 the constants and then
 //   each computation channel with its lines.
 // - Channel() decodes what the measured values need from the stored lines.
+// - Defaults() is the built-in state a recorder starts from.
 #pragma once
 
 #include <array>
@@ -56,8 +57,10 @@ class SettingStore {
  public:
   SettingStore(int channels, bool computation, int temperatureUnit);
 
-  // The built-in state of a recorder of this size.
-  void LoadDefaults();
+  // The built-in state of a recorder of this size and temperature unit,
+  // built the first time it is asked for and kept for the process: a new
+  // recorder starts from a copy of it.  Safe from any thread.
+  static const SettingStore& Defaults(int channels, bool computation, int temperatureUnit);
   bool Accept(std::string_view line);
   std::vector<std::string> Listing(int first, int last) const;
   ChannelInfo Channel(int channel) const;
@@ -65,6 +68,7 @@ class SettingStore {
   bool SetConstant(int k, double value);
 
  private:
+  void LoadDefaults();
   bool AcceptChannelLine(std::string_view line, const std::vector<std::string>& f);
   bool AcceptRange(int ch, const std::vector<std::string>& f);
   bool AcceptAlarm(const std::vector<std::string>& f);

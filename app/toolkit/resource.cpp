@@ -1,15 +1,16 @@
 // Loader of the resource file: a line-oriented text of panels and menu bars.
 #include "app/toolkit/resource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "app/toolkit/entry.h"
 
@@ -473,6 +474,51 @@ std::string ExecutableDirectory() {
   return exe.parent_path().string();
 }
 
+// A resource file as read: where, its size and time, its bytes, and the
+// parse of those bytes once there is one.
+struct ResourceFileState {
+  std::string path;
+  off_t size = -1;
+  timespec modified{};
+  std::string bytes;
+  std::shared_ptr<const Resource> parse;
+};
+
+// Reads the whole file, its size and time taken from the same descriptor.
+bool ReadResourceFile(const std::string& path, ResourceFileState& state) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok) {
+    state.path = path;
+    state.size = st.st_size;
+    state.modified = st.st_mtim;
+    state.bytes.clear();
+    state.bytes.reserve(static_cast<size_t>(st.st_size > 0 ? st.st_size : 0));
+    char chunk[16384];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n > 0) {
+        state.bytes.append(chunk, static_cast<size_t>(n));
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        ok = false;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Whether two reads found the same file with the same size, time and bytes.
+bool SameFile(const ResourceFileState& a, const ResourceFileState& b) {
+  return a.path == b.path && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+         a.modified.tv_nsec == b.modified.tv_nsec && a.bytes == b.bytes;
+}
+
 }  // namespace
 
 const PanelTemplate* Resource::FindPanel(int16_t number) const {
@@ -537,28 +583,30 @@ std::string FindResourceFile(const std::string& fileName) {
   return {};
 }
 
-bool LoadResourceFile(const std::string& fileName, Resource& resource, ResourceError& error) {
+std::shared_ptr<const Resource> LoadResourceFile(const std::string& fileName, ResourceError& error) {
   error = ResourceError{};
   std::string path = FindResourceFile(fileName);
   if (path.empty()) {
     error.message = fileName + " not found in the current directory, beside the program or in " QM_DATA_DIR;
-    return false;
+    return nullptr;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
-    if (in) {  // an empty file reads as nothing: that is a file without panels
-      text.str("");
-    } else {
-      error.message = path + ": cannot be read";
-      return false;
-    }
+  ResourceFileState state;
+  if (!ReadResourceFile(path, state)) {
+    error.message = path + ": cannot be read";
+    return nullptr;
   }
-  if (!ParseResource(text.str(), resource, error)) {
+  // Every panel open asks for the file; it is parsed again only when it is
+  // another file or has changed since the last parse.
+  static ResourceFileState last;
+  if (last.parse && SameFile(state, last)) return last.parse;
+  auto parsed = std::make_shared<Resource>();
+  if (!ParseResource(state.bytes, *parsed, error)) {
     error.message = path + ":" + std::to_string(error.line) + ": " + error.message;
-    return false;
+    return nullptr;
   }
-  return true;
+  state.parse = std::move(parsed);
+  last = std::move(state);
+  return last.parse;
 }
 
 }  // namespace toolkit

@@ -16,6 +16,7 @@
 // The format is described at the top of resources/VUVOR.UIR and in README.md.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +52,13 @@ bool ParseResource(std::string_view text, Resource& resource, ResourceError& err
 // The path of the resource file to use, or "" when none of the places has it.
 std::string FindResourceFile(const std::string& fileName);
 
-// FindResourceFile, read, ParseResource.  On failure error says why; its
-// message starts with the path when the file was found.
-bool LoadResourceFile(const std::string& fileName, Resource& resource, ResourceError& error);
+// FindResourceFile, read, ParseResource: the file's panels and menu bars, or
+// nullptr with error saying why (its message starts with the path when the
+// file was found).  The parse of the file read last is kept and given again
+// while the file found is the same path with the same size, time and bytes,
+// so an edited file is always parsed afresh.  Single-threaded, as the
+// toolkit is.
+std::shared_ptr<const Resource> LoadResourceFile(const std::string& fileName, ResourceError& error);
 
 // The columns a control takes on its row (label, gap and value field) and its
 // rows, as the loader checks them against the panel.

@@ -30,13 +30,13 @@ void Forget(std::vector<int16_t>& list, int16_t handle) {
   list.erase(std::remove(list.begin(), list.end(), handle), list.end());
 }
 
-// The resource file is read afresh for every open, so an edited file is
-// picked up at once; it is small.
-bool Load(const char* fileName, Resource& resource) {
+// The resource file is looked at for every open, so an edited file is
+// picked up at once; an unchanged one is not parsed again.
+std::shared_ptr<const Resource> Load(const char* fileName) {
   ResourceError error;
-  if (LoadResourceFile(fileName ? fileName : "", resource, error)) return true;
-  if (installed) installed->NotifyResourceFault(error.message);
-  return false;
+  std::shared_ptr<const Resource> resource = LoadResourceFile(fileName ? fileName : "", error);
+  if (!resource && installed) installed->NotifyResourceFault(error.message);
+  return resource;
 }
 
 template <typename Fn>
@@ -280,9 +280,9 @@ void ToolkitClose() {
 int16_t PanelOpen(const char* resourceFile, int16_t panelNumber) {
   int16_t status = ToolkitOpen();
   if (status != 0) return status;
-  Resource resource;
-  if (!Load(resourceFile, resource)) return TOOLKIT_BAD_RESOURCE;
-  const PanelTemplate* layout = resource.FindPanel(panelNumber);
+  const std::shared_ptr<const Resource> resource = Load(resourceFile);
+  if (!resource) return TOOLKIT_BAD_RESOURCE;
+  const PanelTemplate* layout = resource->FindPanel(panelNumber);
   if (!layout) {
     if (installed) {
       installed->NotifyResourceFault(std::string(resourceFile ? resourceFile : "") + ": no panel " + std::to_string(panelNumber));
@@ -505,9 +505,9 @@ int16_t ControlFocus(int16_t control) {
 int16_t MenuBarOpen(const char* resourceFile, int16_t barNumber) {
   int16_t status = ToolkitOpen();
   if (status != 0) return status;
-  Resource resource;
-  if (!Load(resourceFile, resource)) return TOOLKIT_BAD_RESOURCE;
-  const MenuBar* bar = resource.FindMenuBar(barNumber);
+  const std::shared_ptr<const Resource> resource = Load(resourceFile);
+  if (!resource) return TOOLKIT_BAD_RESOURCE;
+  const MenuBar* bar = resource->FindMenuBar(barNumber);
   if (!bar) {
     installed->NotifyResourceFault(std::string(resourceFile ? resourceFile : "") + ": no menubar " + std::to_string(barNumber));
     return TOOLKIT_NO_PANEL;

@@ -230,10 +230,10 @@ TEST(CommunicationPanel, SwitchingBackToRs232UndimsTheSerialControls) {
 
 TEST(CommunicationPanel, ChartScaleRingIndexIsTheFullScaleDividedBy250) {
   // The resource file's items follow the rule the panel relies on.
-  toolkit::Resource resource;
   toolkit::ResourceError error;
-  ASSERT_TRUE(toolkit::LoadResourceFile("VUVOR.UIR", resource, error)) << error.message;
-  const toolkit::PanelTemplate* panel = resource.FindPanel(commpanel::PANEL);
+  const auto resource = toolkit::LoadResourceFile("VUVOR.UIR", error);
+  ASSERT_TRUE(resource) << error.message;
+  const toolkit::PanelTemplate* panel = resource->FindPanel(commpanel::PANEL);
   ASSERT_NE(panel, nullptr);
   const toolkit::Control* ring = nullptr;
   for (const auto& control : panel->controls) {

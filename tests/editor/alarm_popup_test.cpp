@@ -273,14 +273,14 @@ TEST_F(AlarmPopupTest, WithoutARelayANumberIsNeitherStoredNorRefused) {
 // through one level's type, setpoint, relay and number before the next one,
 // and reaches Close last.
 TEST(AlarmPopupLayout, TabGoesThroughOneLevelAtATimeAndEndsOnClose) {
-  toolkit::Resource resource;
   toolkit::ResourceError error;
-  ASSERT_TRUE(toolkit::LoadResourceFile(RESOURCE_FILE, resource, error)) << error.message;
+  const auto resource = toolkit::LoadResourceFile(RESOURCE_FILE, error);
+  ASSERT_TRUE(resource) << error.message;
   std::vector<int16_t> expected(25);
   std::iota(expected.begin(), expected.end(), int16_t{0});
   for (int16_t number : {editor::alarmpopup::MEASURING_PANEL, editor::alarmpopup::COMPUTATION_PANEL}) {
     SCOPED_TRACE("panel " + std::to_string(number));
-    const toolkit::PanelTemplate* layout = resource.FindPanel(number);
+    const toolkit::PanelTemplate* layout = resource->FindPanel(number);
     ASSERT_NE(layout, nullptr);
     toolkit::Panel panel;
     panel.layout = *layout;

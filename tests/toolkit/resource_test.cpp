@@ -1,5 +1,8 @@
 #include "app/toolkit/resource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,12 +137,12 @@ TEST(ResourceLoader, ShippedFileHasTheProgramsPanels) {
   // The copy beside the test programs is the one from resources/.
   std::string path = FindResourceFile("VUVOR.UIR");
   ASSERT_FALSE(path.empty());
-  Resource r;
   ResourceError e;
-  ASSERT_TRUE(LoadResourceFile(path, r, e)) << e.message;
-  for (int16_t number : {0, 10, 35}) EXPECT_NE(r.FindPanel(number), nullptr) << "panel " << number;
-  ASSERT_NE(r.FindMenuBar(0), nullptr);
-  const PanelTemplate* main = r.FindPanel(0);
+  const auto r = LoadResourceFile(path, e);
+  ASSERT_TRUE(r) << e.message;
+  for (int16_t number : {0, 10, 35}) EXPECT_NE(r->FindPanel(number), nullptr) << "panel " << number;
+  ASSERT_NE(r->FindMenuBar(0), nullptr);
+  const PanelTemplate* main = r->FindPanel(0);
   for (int16_t event = 0; event <= 7; ++event) {
     auto it = std::find_if(main->controls.begin(), main->controls.end(),
                            [&](const Control& c) { return c.number == event && c.kind == ControlKind::Button; });
@@ -151,11 +154,43 @@ TEST(ResourceLoader, CurrentDirectoryComesBeforeTheProgramsDirectory) {
   qmtest::TempDir dir;
   dir.Write("VUVOR.UIR", "panel 9 \"Local\" size 20x5\nend\n");
   qmtest::InDirectory here(dir.Path());
-  Resource r;
   ResourceError e;
-  ASSERT_TRUE(LoadResourceFile("VUVOR.UIR", r, e)) << e.message;
-  EXPECT_NE(r.FindPanel(9), nullptr);
-  EXPECT_EQ(r.FindPanel(0), nullptr);
+  const auto r = LoadResourceFile("VUVOR.UIR", e);
+  ASSERT_TRUE(r) << e.message;
+  EXPECT_NE(r->FindPanel(9), nullptr);
+  EXPECT_EQ(r->FindPanel(0), nullptr);
+}
+
+// The parse is kept while the file stays as it was, and a file edited in
+// any way is parsed again: also one whose size and time are as before.
+TEST(ResourceLoader, KeepsTheParseOnlyWhileTheFileIsUnchanged) {
+  qmtest::TempDir dir;
+  const std::string path = dir.Write("keep.uir", "panel 1 \"Aaaa\" size 20x5\nend\n");
+  struct stat before{};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ResourceError e;
+  const auto first = LoadResourceFile(path, e);
+  ASSERT_TRUE(first) << e.message;
+  EXPECT_EQ(LoadResourceFile(path, e), first);  // the same parse, not a new one
+
+  // The same size and time, other bytes.
+  qmtest::WriteFile(path, "panel 1 \"Bbbb\" size 20x5\nend\n");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const auto edited = LoadResourceFile(path, e);
+  ASSERT_TRUE(edited) << e.message;
+  EXPECT_EQ(edited->FindPanel(1)->title, "Bbbb");
+
+  // A file made faulty is a fault, not the parse kept from before.
+  qmtest::WriteFile(path, "panel 1 \"Bbbb\" size 20x5\n  bogus\nend\n");
+  EXPECT_EQ(LoadResourceFile(path, e), nullptr);
+  EXPECT_NE(e.message.find(":2: expected a control kind"), std::string::npos) << e.message;
+  // Another file is its own parse.
+  const std::string other = dir.Write("other.uir", "panel 2 \"C\" size 20x5\nend\n");
+  const auto second = LoadResourceFile(other, e);
+  ASSERT_TRUE(second) << e.message;
+  EXPECT_EQ(second->FindPanel(1), nullptr);
+  EXPECT_NE(second->FindPanel(2), nullptr);
 }
 
 // PanelOpen and MenuBarOpen on a faulty or incomplete file: negative results,
