@@ -9,6 +9,7 @@
 #include "app/config.h"
 #include "app/program_reset.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 
@@ -37,17 +38,26 @@ const toolkit::Binding BINDINGS[] = {
     toolkit::Bind(PARTIAL_OPTION, commConfig.partialOption),
 };
 
-// The serial controls serve RS-232 only, the address GPIB only.
-void DimByInterface(int16_t panel) {
-  const int16_t serial = commConfig.interface == INTERFACE_GPIB ? 0 : 1;
-  for (int16_t control : {PORT, BAUD_RATE, DATA_BITS, PARITY, STOP_BITS}) ControlEnable(panel, control, serial);
-  ControlEnable(panel, GPIB_ADDRESS, serial ? 0 : 1);
-}
+bool Gpib() { return commConfig.interface == INTERFACE_GPIB; }
+bool Rs232() { return !Gpib(); }
+
+constexpr const char* SERIAL_ONLY = "Serial settings are for RS-232: choose RS-232 first";
+
+// The serial controls serve RS-232 only, the address GPIB only; set after
+// filling and again after every change of the interface.
+const toolkit::Dim DIMMING[] = {
+    toolkit::Dimmed(PORT, Gpib, SERIAL_ONLY),
+    toolkit::Dimmed(BAUD_RATE, Gpib, SERIAL_ONLY),
+    toolkit::Dimmed(DATA_BITS, Gpib, SERIAL_ONLY),
+    toolkit::Dimmed(PARITY, Gpib, SERIAL_ONLY),
+    toolkit::Dimmed(STOP_BITS, Gpib, SERIAL_ONLY),
+    toolkit::Dimmed(GPIB_ADDRESS, Rs232, "The GPIB address is for GPIB: choose GPIB first"),
+};
 
 // Leaving: the rings first, then the two checked values, then the rest; a
 // refused value keeps the panel open with the values before it stored.
 // The panel keeps whole seconds.  True when the panel may close.
-bool Leave(const toolkit::Form& form) {
+bool Accepted(const toolkit::Form& form) {
   if (!toolkit::ReadBack(form, {BAUD_RATE, PORT, PARITY, TEMPERATURE_UNIT, DATA_BITS, GPIB_ADDRESS, SAMPLE_RATE})) {
     return false;
   }
@@ -55,37 +65,26 @@ bool Leave(const toolkit::Form& form) {
   return toolkit::ReadBack(form, {STOP_BITS, INTERNAL_RELAYS, EXTERNAL_RELAYS, CHART_SCALE, PARTIAL_OPTION});
 }
 
+toolkit::Outcome Entered(const toolkit::Form& form, int16_t control) {
+  return toolkit::Taken(toolkit::ReadBack(form, {control}));
+}
+
+// There is no way out but OK with every value valid.
+const toolkit::Rule RULES[] = {
+    toolkit::On(INTERFACE,
+                [](const toolkit::Form& form) {
+                  toolkit::ReadBack(form, {INTERFACE});
+                  return toolkit::Changed();
+                }),
+    toolkit::On(GPIB_ADDRESS, Entered),
+    toolkit::On(SAMPLE_RATE, Entered),
+    toolkit::On(ACCEPT, [](const toolkit::Form& form) { return Accepted(form) ? toolkit::Leave() : toolkit::Refused(); }),
+};
+
 }  // namespace
 
 int16_t CommunicationPanel() {
   RegisterProgramReset();
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return -1;
-  const toolkit::Form form{panel.Handle(), BINDINGS};
-  toolkit::Fill(form);
-  DimByInterface(panel.Handle());
-  panel.Show();
-  for (;;) {
-    int16_t eventPanel = -1;
-    int16_t control = -1;
-    // A failed wait: the toolkit can give no more events, so leave rather
-    // than wait forever.
-    if (PanelWaitEvent(1, &eventPanel, &control) < -1) return -1;
-    if (eventPanel != panel.Handle()) continue;
-    switch (control) {
-      case INTERFACE:
-        toolkit::ReadBack(form, {INTERFACE});
-        DimByInterface(panel.Handle());
-        break;
-      case GPIB_ADDRESS:
-      case SAMPLE_RATE:
-        toolkit::ReadBack(form, {control});
-        break;
-      case ACCEPT:
-        if (Leave(form)) return 0;
-        break;
-      default:
-        break;
-    }
-  }
+  const int16_t left = toolkit::RunScreen({.panel = PANEL, .bindings = BINDINGS, .dimming = DIMMING, .rules = RULES});
+  return left == 0 ? 0 : -1;
 }

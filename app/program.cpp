@@ -1,4 +1,4 @@
-// Start-up, the main panel's event loop and its dispatch table.
+// Start-up, the main panel's rules and their dispatch.
 #include "app/program.h"
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "app/program_reset.h"
 #include "app/config.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_link.h"
@@ -32,25 +33,14 @@ void WriteConsole(const char* text) { FormatToConsole(text); }
 
 // Event 0: the About panel, until its OK button.
 void About() {
-  int16_t about = PanelOpen(RESOURCE_FILE, ABOUT_PANEL);
-  if (about < 0) {
-    PopupMessage(RESOURCE_READ_ERROR_LINE.c_str());
-    return;
-  }
-  PopupBegin(about);
-  int16_t control = -1;
-  do {
-    PopupWaitEvent(1, &control);
-  } while (control != ABOUT_CLOSE);
-  PopupEnd(0);
-  PanelClose(about);
+  static const toolkit::Rule RULES[] = {toolkit::On(ABOUT_CLOSE, toolkit::Leave())};
+  toolkit::RunScreen(
+      {.panel = ABOUT_PANEL, .popup = true, .rules = RULES, .failureText = RESOURCE_READ_ERROR_LINE.c_str()});
 }
 
 // Event 1: the communication panel, with the main panel out of the way.
 void Communication() {
-  PanelHide(mainPanel);
-  CommunicationPanel();
-  PanelShow(mainPanel);
+  toolkit::Aside(mainPanel, [] { CommunicationPanel(); });
 }
 
 // The settings the memory menu and the acquisition work from: downloaded
@@ -73,9 +63,7 @@ void Memory() {
   }
   if (!ready) return;
   if (RecorderConnect() != 0) return;
-  PanelHide(mainPanel);
-  MemoryMenu();
-  PanelShow(mainPanel);
+  toolkit::Aside(mainPanel, MemoryMenu);
   LinkClose();
 }
 
@@ -83,18 +71,12 @@ void Memory() {
 void Acquisition() {
   if (!SettingsDownloaded()) return;
   if (RecorderConnect() != 0) return;
-  PanelHide(mainPanel);
-  AcquisitionRun();
-  PanelShow(mainPanel);
+  toolkit::Aside(mainPanel, AcquisitionRun);
   LinkClose();
 }
 
 // Event 5: the settings menu, with the main panel out of the way.
-void Settings() {
-  PanelHide(mainPanel);
-  SettingsMenu();
-  PanelShow(mainPanel);
-}
+void Settings() { toolkit::Aside(mainPanel, SettingsMenu); }
 
 // Event 4: the channel display over a link of its own; the main panel stays
 // shown.  A link that cannot be opened has been reported by RecorderConnect.
@@ -111,18 +93,21 @@ void Constants() {
   LinkClose();
 }
 
-// What each main-panel event runs.  An empty entry does nothing; Exit is
-// handled by the loop itself.
-using MainMenuAction = void (*)();
-const MainMenuAction MAIN_MENU_ACTIONS[MAIN_MENU_EVENTS] = {
-    About,    // MAIN_ABOUT
-    Communication,  // MAIN_COMMUNICATION
-    Memory,  // MAIN_MEMORY
-    Acquisition,  // MAIN_ACQUISITION
-    ChannelDisplay,  // MAIN_CHANNEL_DISPLAY
-    Settings,  // MAIN_SETTINGS
-    Constants,  // MAIN_CONSTANTS
-    nullptr,  // MAIN_EXIT
+// What each main-panel event runs; Exit saves the configuration and leaves.
+// Other event numbers change nothing.
+const toolkit::Rule MAIN_MENU_RULES[] = {
+    toolkit::On(MAIN_ABOUT, About),
+    toolkit::On(MAIN_COMMUNICATION, Communication),
+    toolkit::On(MAIN_MEMORY, Memory),
+    toolkit::On(MAIN_ACQUISITION, Acquisition),
+    toolkit::On(MAIN_CHANNEL_DISPLAY, ChannelDisplay),
+    toolkit::On(MAIN_SETTINGS, Settings),
+    toolkit::On(MAIN_CONSTANTS, Constants),
+    toolkit::On(MAIN_EXIT,
+                [] {
+                  SaveConfig();
+                  return toolkit::Leave();
+                }),
 };
 
 }  // namespace
@@ -166,16 +151,7 @@ int ProgramMain() {
   PanelShow(mainPanel);
   LoadConfig();
 
-  for (;;) {
-    int16_t panel = -1, control = -1;
-    PanelWaitEvent(1, &panel, &control);
-    if (panel != mainPanel || control < 0 || control >= MAIN_MENU_EVENTS) continue;
-    if (control == MAIN_EXIT) {
-      SaveConfig();
-      break;
-    }
-    if (MAIN_MENU_ACTIONS[control]) MAIN_MENU_ACTIONS[control]();
-  }
+  toolkit::RunScreen({.rules = MAIN_MENU_RULES}, mainPanel);
 
   ToolkitClose();
   mainPanel = -1;

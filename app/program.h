@@ -10,7 +10,8 @@
 //   and the settings model once per process; a later ProgramMain in the same
 //   process (tests) zero-fills and reuses them.
 // - Owns the main panel's handle while it runs.  Each main-panel event runs
-//   one entry of MAIN_MENU_ACTIONS; an entry that is empty does nothing.
+//   its rule of MAIN_MENU_RULES (the panel runner, app/toolkit/runner.h);
+//   other event numbers do nothing.
 #pragma once
 
 #include <cstdint>

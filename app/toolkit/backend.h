@@ -40,6 +40,7 @@ struct Control {
   int16_t length = 0;         // text: the most characters it takes, 0 for its width (a longer
                               // text scrolls in its field while it is edited)
   bool enabled = true;
+  std::string dimReason;      // dimmed: why, when the program said (ControlEnable with a reason)
   bool escape = false;        // button: Esc on its panel presses it
   // Current value, by kind: integer/switch/progress in intValue, double in
   // doubleValue, text in text, ring: selected item index in intValue.

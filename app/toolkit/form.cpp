@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "app/toolkit/backend.h"
 #include "app/toolkit/entry.h"
@@ -63,16 +65,46 @@ void FillOne(int16_t panel, const Binding& b) {
   }
 }
 
+// The first of the binding's checks that refuses the value, or null.
+template <typename Value>
+const ValueCheck* Refusing(const Binding& b, Value value) {
+  for (const ValueCheck& check : b.checks) {
+    if constexpr (std::is_same_v<Value, double>) {
+      if (check.number && !check.number(value)) return &check;
+    } else {
+      if (check.text && !check.text(value)) return &check;
+    }
+  }
+  return nullptr;
+}
+
+bool RefusedBy(const Form& form, const Binding& b, const ValueCheck* check) {
+  if (!check) return false;
+  const std::string text = check->message ? check->message() : std::string();
+  Refuse(form, b.control, text.c_str());
+  return true;
+}
+
+// A text binding read back: the whole text is checked, then stored cut to
+// the field's array and terminated.
+bool ReadText(const Form& form, const Binding& b, bool& changed) {
+  if (b.capacity == 0) return true;
+  const Control* c = Find(form.panel, b.control);
+  std::vector<char> typed(std::max({b.capacity, c->text.size() + 1, size_t{256}}));
+  if (ControlGet(form.panel, b.control, std::span<char>(typed)) == TOOLKIT_WRONG_KIND) return true;
+  if (RefusedBy(form, b, Refusing(b, std::span<char>(typed.data(), strlen(typed.data()) + 1)))) return false;
+  const std::string before(b.text, strnlen(b.text, b.capacity));
+  const size_t length = std::min(strlen(typed.data()), b.capacity - 1);
+  std::memcpy(b.text, typed.data(), length);
+  b.text[length] = '\0';
+  changed = changed || before != std::string(b.text, length);
+  return true;
+}
+
 // Reads one binding back.  False when its value was refused (and said).
 bool ReadOne(const Form& form, const Binding& b, bool& changed) {
   if (!HasControl(form.panel, b.control)) return true;
-  if (b.kind == FieldKind::Text) {
-    if (b.capacity == 0) return true;
-    std::string before(b.text, strnlen(b.text, b.capacity));
-    if (ControlGet(form.panel, b.control, std::span<char>(b.text, b.capacity)) == TOOLKIT_WRONG_KIND) return true;
-    changed = changed || before != std::string(b.text, strnlen(b.text, b.capacity));
-    return true;
-  }
+  if (b.kind == FieldKind::Text) return ReadText(form, b, changed);
   double value = 0;
   if (ShownAsText(form.panel, b)) {
     if (!NumberFromText(form, b, value)) return false;
@@ -85,12 +117,14 @@ bool ReadOne(const Form& form, const Binding& b, bool& changed) {
     return false;
   }
   if (b.kind == FieldKind::Double) {
+    if (RefusedBy(form, b, Refusing(b, value))) return false;
     changed = changed || *b.real != value;
     *b.real = value;
   } else {
     const double whole = std::isfinite(value) ? std::trunc(value) : 0.0;
     const auto stored = static_cast<int16_t>(std::clamp(whole, double(std::numeric_limits<int16_t>::min()),
                                                         double(std::numeric_limits<int16_t>::max())));
+    if (RefusedBy(form, b, Refusing(b, static_cast<double>(stored)))) return false;
     changed = changed || *b.whole != stored;
     *b.whole = stored;
   }

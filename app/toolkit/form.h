@@ -72,6 +72,9 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "app/toolkit/toolkit.h"
 
@@ -106,6 +109,14 @@ ScopedPanel OpenOrSay(const char* resourceFile, int16_t panelNumber, const char*
 
 enum class FieldKind : uint8_t { Int16, Double, Text };
 
+// A rule a value read back must keep (Binding::Check).  One of number and
+// text is set, by the field's kind.
+struct ValueCheck {
+  std::function<bool(double)> number;
+  std::function<bool(std::span<char>)> text;
+  std::function<std::string()> message;
+};
+
 struct Binding {
   int16_t control = 0;
   FieldKind kind = FieldKind::Int16;
@@ -130,6 +141,8 @@ struct Binding {
     b.indexPer = step > 0 ? step : 1;
     return b;
   }
+  std::vector<ValueCheck> checks;
+
   // Values outside [lowest, highest], and values that are not numbers, are
   // refused with the text.
   Binding Within(double lowest, double highest, const char* refusedText) const {
@@ -137,6 +150,27 @@ struct Binding {
     b.low = lowest;
     b.high = highest;
     b.refusal = refusedText;
+    return b;
+  }
+  // A value accepts does not take is refused with message: a text, or a
+  // function that makes it when the value is refused.
+  template <typename Accepts, typename Message>
+  Binding Check(Accepts accepts, Message message) const {
+    ValueCheck check;
+    if constexpr (std::is_invocable_r_v<bool, Accepts, double>) {
+      check.number = accepts;
+    } else {
+      static_assert(std::is_invocable_r_v<bool, Accepts, std::span<char>>, "a check takes a number or a text");
+      check.text = accepts;
+    }
+    if constexpr (std::is_convertible_v<Message, const char*>) {
+      const char* text = message;
+      check.message = [text] { return std::string(text ? text : ""); };
+    } else {
+      check.message = message;
+    }
+    Binding b = *this;
+    b.checks.push_back(std::move(check));
     return b;
   }
 };

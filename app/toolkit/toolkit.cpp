@@ -464,6 +464,11 @@ int16_t ControlGet(int16_t panel, int16_t control, std::span<char> text) {
 }
 
 int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled) {
+  return ControlEnable(panel, control, enabled, nullptr);
+}
+
+int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled, const char* reason) {
+  const std::string why = enabled != 0 || !reason ? std::string() : std::string(reason);
   if (panel == MENU_BAR_PANEL) {
     if (!model.menuBar) return TOOLKIT_BAD_HANDLE;
     for (auto& menu : openBar.menus) {
@@ -486,6 +491,7 @@ int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled) {
   }
   return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
     c.enabled = enabled != 0;
+    c.dimReason = why;
     if (installed) installed->NotifyControlEnabled(p, c);
     return 0;
   });

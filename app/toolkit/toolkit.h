@@ -102,6 +102,10 @@ int16_t ControlGet(int16_t panel, int16_t control, int* value);
 int16_t ControlGet(int16_t panel, int16_t control, double* value);
 int16_t ControlGet(int16_t panel, int16_t control, std::span<char> text);
 int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled);
+// As ControlEnable; a dimmed control keeps the reason beside it in the
+// model (Control::dimReason), for the operator who reaches for it.  Menu-bar
+// numbers keep none.
+int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled, const char* reason);
 int16_t ControlFocus(int16_t control);
 
 int16_t MenuBarOpen(const char* resourceFile, int16_t barNumber);  // MENU_BAR_PANEL
