@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   return RunProgram(QM_SCRIPT_PROGRAM, argc, argv, [] {
     toolkit::ScriptOptions options;
     options.transcript = stdout;
+    options.keepTranscript = false;  // every line is on standard output already
     toolkit::ScriptOutcome outcome = toolkit::RunScriptStream(std::cin, ProgramMain, options);
     if (!outcome.error.empty()) std::fprintf(stderr, "qm-script: %s\n", outcome.error.c_str());
     return outcome.status;

@@ -1,7 +1,6 @@
 // Writing the transcript and matching expects against it.
 #include "app/toolkit/script_transcript.h"
 
-
 namespace toolkit {
 
 std::string Quote(std::string_view s) {
@@ -28,8 +27,10 @@ std::string Quote(std::string_view s) {
 }
 
 void Transcript::Write(const std::string& line) {
-  text += line;
-  text += '\n';
+  if (keepText_) {
+    text += line;
+    text += '\n';
+  }
   if (copy_) {
     std::fputs(line.c_str(), copy_);
     std::fputc('\n', copy_);
@@ -39,6 +40,10 @@ void Transcript::Write(const std::string& line) {
 
 void Transcript::Show(const std::string& line, const std::string& raw) {
   Write(line);
+  if (sinceExpect_.size() == EXPECT_LOOKBACK_LINES) {
+    sinceExpect_.pop_front();
+    forgotten_ = true;
+  }
   sinceExpect_.push_back({line, raw});
 }
 
@@ -46,6 +51,7 @@ bool Transcript::Expect(const std::string& wanted, std::string& recent) {
   for (auto shown = sinceExpect_.begin(); shown != sinceExpect_.end(); ++shown) {
     if (shown->line.find(wanted) != std::string::npos || shown->raw.find(wanted) != std::string::npos) {
       sinceExpect_.erase(sinceExpect_.begin(), shown + 1);
+      forgotten_ = false;
       return true;
     }
   }

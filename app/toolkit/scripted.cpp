@@ -33,7 +33,7 @@ struct ScriptStop {};
 class ScriptedBackend : public Backend {
  public:
   ScriptedBackend(std::istream& in, const ScriptOptions& options)
-      : reader_(in), transcript_(options.transcript), options_(options) {}
+      : reader_(in), transcript_(options.transcript, options.keepTranscript), options_(options) {}
 
   Transcript& TranscriptOf() { return transcript_; }
   std::string error;
@@ -276,7 +276,10 @@ class ScriptedBackend : public Backend {
     if (text.empty()) Fail(line, "expected the text to look for after 'expect'");
     std::string recent;
     if (transcript_.Expect(text, recent)) return;
-    Fail(line, "expected " + Quote(text) + " to have been shown since the last expect, but it was not" +
+    const std::string notShown = transcript_.Forgotten() ? " in the last " + std::to_string(EXPECT_LOOKBACK_LINES) +
+                                                                 " lines shown (an expect looks no further back)"
+                                                           : std::string();
+    Fail(line, "expected " + Quote(text) + " to have been shown since the last expect, but it was not" + notShown +
                    (recent.empty() ? std::string(" (nothing was shown)") : "; last shown:" + recent));
   }
 

@@ -35,11 +35,14 @@ constexpr int SCRIPT_FAILED = 2;
 struct ScriptOptions {
   bool displayWorks = true;   // false: ToolkitOpen fails as with no usable display
   std::FILE* transcript = nullptr;  // also write each transcript line here, flushed
+  // false: the outcome's transcript stays empty, so a run that writes its
+  // lines out (qm-script) keeps no copy of them and does not grow.
+  bool keepTranscript = true;
 };
 
 struct ScriptOutcome {
   int status = 0;          // the routine's result, or SCRIPT_FAILED after a script fault
-  std::string transcript;  // every line, each ended by '\n'
+  std::string transcript;  // every line, each ended by '\n' (when kept)
   std::string error;       // "script line N: ..." of the first fault; empty when none
 };
 

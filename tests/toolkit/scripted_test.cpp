@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/toolkit/backend.h"
+#include "app/toolkit/script_transcript.h"
 #include "app/toolkit/toolkit.h"
 #include "tests/support/temp_dir.h"
 
@@ -142,6 +143,29 @@ TEST_F(ScriptTest, ExpectsFindTheirTextsInTheOrderShown) {
   });
   EXPECT_EQ(backwards.status, SCRIPT_FAILED);
   EXPECT_EQ(backwards.error.rfind("script line 3: expected \"first\"", 0), 0u) << backwards.error;
+}
+
+TEST_F(ScriptTest, AnExpectLooksBackAtTheLatestLinesShownOnly) {
+  // "first", then `others` lines: the expect finds it while it is among the
+  // last EXPECT_LOOKBACK_LINES lines shown, and says why it does not after.
+  auto run = [](size_t others) {
+    return RunScript("confirm yes\nexpect first\n", [others] {
+      PopupMessage("first");
+      for (size_t k = 0; k < others; ++k) PopupMessage("other");
+      return PopupConfirm("done?");
+    });
+  };
+  // The confirmation is shown too: one line fewer of the others fits.
+  auto reached = run(EXPECT_LOOKBACK_LINES - 2);
+  EXPECT_EQ(reached.error, "");
+  EXPECT_EQ(reached.status, 1);
+  auto beyond = run(EXPECT_LOOKBACK_LINES - 1);
+  EXPECT_EQ(beyond.status, SCRIPT_FAILED);
+  EXPECT_EQ(beyond.error.rfind("script line 2: expected \"first\" to have been shown since the last expect, but it was "
+                               "not in the last 10000 lines shown (an expect looks no further back); last shown:\n",
+                               0),
+            0u)
+      << beyond.error;
 }
 
 TEST_F(ScriptTest, ChecksAfterTheLastActionAreStillMade) {
@@ -314,25 +338,33 @@ TEST_F(ScriptTest, ToolkitOpenFailsWhenTheDisplayCannotBeDriven) {
 }
 
 TEST_F(ScriptTest, StreamedScriptsAreReadAsTheProgramNeedsThem) {
-  std::istringstream in("event 6\n");
-  qmtest::TempDir out;
-  std::FILE* copy = std::fopen(out.File("t.txt").c_str(), "w+");
-  ASSERT_NE(copy, nullptr);
-  ScriptOptions options;
-  options.transcript = copy;
-  auto run = RunScriptStream(in, [&] {
-    int16_t p = PanelOpen(file.c_str(), 1);
-    PanelShow(p);
-    int16_t panel, control;
-    PanelWaitEvent(1, &panel, &control);
-    return control;
-  }, options);
-  std::fseek(copy, 0, SEEK_SET);
-  char buf[256] = {};
-  size_t n = std::fread(buf, 1, sizeof buf - 1, copy);
-  std::fclose(copy);
-  EXPECT_EQ(run.status, 6);
-  EXPECT_EQ(std::string(buf, n), run.transcript);
+  // Every line goes to the copy as it comes; the outcome holds them too
+  // unless the run keeps none (qm-script's way).
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    std::istringstream in("expect show 1\nevent 6\n");
+    qmtest::TempDir out;
+    std::FILE* copy = std::fopen(out.File("t.txt").c_str(), "w+");
+    ASSERT_NE(copy, nullptr);
+    ScriptOptions options;
+    options.transcript = copy;
+    options.keepTranscript = keep;
+    auto run = RunScriptStream(in, [&] {
+      int16_t p = PanelOpen(file.c_str(), 1);
+      PanelShow(p);
+      int16_t panel, control;
+      PanelWaitEvent(1, &panel, &control);
+      return control;
+    }, options);
+    std::fseek(copy, 0, SEEK_SET);
+    char buf[256] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, copy);
+    std::fclose(copy);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(std::string(buf, n), "open 1\nshow 1\n> event 1.6\n");
+    EXPECT_EQ(run.transcript, keep ? std::string(buf, n) : std::string());
+  }
 }
 
 }  // namespace
