@@ -1,14 +1,14 @@
-// The recorder link against recorder-sim at 9600 baud: a display command's
-// full round trip (status, command, status) and a 30-channel measurement
-// request with its read-out, each timed against the wire time of the bytes
-// that cross the line (10 bits a byte at 9600 baud, both directions).
+// The recorder link against recorder-sim at 9600 baud, paced both ways
+// (--pace-input: the program's bytes reach the recorder at the baud rate,
+// as on a real line): a display command's full round trip (status, command,
+// status) and a 30-channel measurement request with its read-out, each
+// timed against the wire time of the bytes that cross the line (10 bits a
+// byte at 9600 baud, both directions).
 //
 // Counters:
 //   wire_ratio   measured time / wire time of every byte exchanged (the goal
 //                is at most 1.1: the link adds little to the line itself)
-//   reply_ratio  measured time / wire time of the bytes the recorder sends;
-//                recorder-sim paces only its own output, so this is the
-//                stricter figure on a pty
+//   reply_ratio  measured time / wire time of the bytes the recorder sends
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -35,7 +35,7 @@ class Recorder {
   explicit Recorder(benchmark::State& state) : dir_("qm-link-bench") {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.Path());
-    if (!sim_.Start(dir_.Path(), {"--channels", "30", "--baud", "9600"})) {
+    if (!sim_.Start(dir_.Path(), {"--channels", "30", "--baud", "9600", "--pace-input"})) {
       state.SkipWithError(sim_.Error().c_str());
       return;
     }

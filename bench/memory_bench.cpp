@@ -1,8 +1,9 @@
-// The card read-out against recorder-sim at 9600 baud: a file of 2000
-// samples of 30 channels read out into a comma-separated file (CardReadout:
-// the directory, the one-sample request for the layout, then the whole
-// range with the progress popup), timed against the wire time of the bytes
-// that crossed the line (10 bits a byte at 9600 baud).  What the recorder
+// The card read-out against recorder-sim at 9600 baud, paced both ways
+// (--pace-input, as on a real line): a file of 2000 samples of 30 channels
+// read out into a comma-separated file (CardReadout: the directory, the
+// one-sample request for the layout, then the whole range with the progress
+// popup), timed against the wire time of the bytes that crossed the line
+// (10 bits a byte at 9600 baud).  What the recorder
 // sent is counted from an emulated recorder of the same build answering
 // the same requests; what the program sent from the commands themselves.
 //
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "app/toolkit/scripted.h"
+#include "bench/wire_time.h"
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
 #include "memory/card_readout.h"
@@ -32,9 +34,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-constexpr double BAUD = 9600;
-constexpr double SECONDS_PER_BYTE = 10.0 / BAUD;
 
 // The bytes an emulated recorder with that card sends for one request
 // (after its TS3 selection and trigger).
@@ -62,7 +61,7 @@ void CardReadOut(benchmark::State& state) {
   qmtest::WorkDir dir("qm-memory-bench");
   dir.Write("card.txt", description);
   qmtest::RecorderSimProcess sim;
-  if (!sim.Start(dir.Path(), {"--baud", "9600", "--card", "card.txt"})) {
+  if (!sim.Start(dir.Path(), {"--baud", "9600", "--pace-input", "--card", "card.txt"})) {
     state.SkipWithError(sim.Error().c_str());
     return;
   }
@@ -87,10 +86,7 @@ void CardReadOut(benchmark::State& state) {
       return;
     }
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["wire_ratio"] = seconds / (n * static_cast<double>(sent + received) * SECONDS_PER_BYTE);
-  state.counters["reply_ratio"] = seconds / (n * static_cast<double>(received) * SECONDS_PER_BYTE);
-  state.counters["bytes"] = static_cast<double>(sent + received);
+  qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
 BENCHMARK(CardReadOut)->Arg(2000)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

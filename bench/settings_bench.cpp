@@ -1,8 +1,9 @@
-// The settings road against recorder-sim at 9600 baud: a full download of a
-// 30-channel recorder with computation channels (DownloadSettings), and
-// sending the setting file saved from it back (SendSettingFile), each timed
-// against the wire time of the bytes that crossed the line (10 bits a byte
-// at 9600 baud).  The bytes are counted from the recorder's log: every
+// The settings road against recorder-sim at 9600 baud, paced both ways
+// (--pace-input: the program's bytes reach the recorder at the baud rate,
+// as on a real line): a full download of a 30-channel recorder with
+// computation channels (DownloadSettings), and sending the setting file
+// saved from it back (SendSettingFile), each timed against the wire time of
+// the bytes that crossed the line (10 bits a byte at 9600 baud).  The bytes are counted from the recorder's log: every
 // command with its line end, 3 bytes per status request, 2 per trigger; the
 // recorder sent 5 bytes per status reply and, for the download, its two
 // listings with their line ends.
@@ -10,9 +11,7 @@
 // Counters:
 //   wire_ratio   wall time / wire time of every byte exchanged (goal at most
 //                1.05: the program adds little to the line itself)
-//   reply_ratio  wall time / wire time of the bytes the recorder sent;
-//                recorder-sim paces only its own output, so this is the
-//                stricter figure on a pty
+//   reply_ratio  wall time / wire time of the bytes the recorder sent
 //   bytes        bytes exchanged in one run
 #include <benchmark/benchmark.h>
 
@@ -67,7 +66,7 @@ class Operator : public toolkit::Backend {
 class Bench {
  public:
   explicit Bench(benchmark::State& state) {
-    if (!sim_.Start(dir_.Path(), {"--channels", "30", "--computation", "--baud", "9600", "--log", "log.txt"})) {
+    if (!sim_.Start(dir_.Path(), {"--channels", "30", "--computation", "--baud", "9600", "--pace-input", "--log", "log.txt"})) {
       state.SkipWithError(sim_.Error().c_str());
       return;
     }

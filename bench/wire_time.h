@@ -1,15 +1,20 @@
-// The wire time of the recorder's line at 9600 baud, which the link and
-// settings benchmarks measure the program against, and their counters.
+// The wire time of the recorder's line at 9600 baud, which the link,
+// settings and card benchmarks measure the program against, and their
+// counters.
 //
 // Contract
 // - A byte takes 10 bits on the line (start, 8 data, stop): SECONDS_PER_BYTE
 //   at BAUD.  A status request is 3 bytes (';' ESC 'S'), its reply 5 ("ER0"
 //   CR LF).
+// - The benchmarks start recorder-sim with --baud 9600 --pace-input: its
+//   output goes out at the baud rate and the program's bytes reach it at
+//   that rate too, as on a real line (a pty alone would hand the program's
+//   bytes over at once, and wire_ratio would fall below what a line allows).
 // - ReportWireRatios sets a benchmark's counters from the wall time of all
 //   its iterations and the bytes one iteration sent and received:
-//   wire_ratio (wall time / wire time of every byte exchanged), reply_ratio
-//   (wall time / wire time of the recorder's bytes; recorder-sim paces only
-//   its own output, so this is the stricter figure on a pty) and bytes.
+//   wire_ratio (wall time / wire time of every byte exchanged: 1.0 is the
+//   line's own time, the excess what the program adds), reply_ratio (wall
+//   time / wire time of the recorder's bytes only) and bytes.
 // - Header only; for benchmarks, never for the program.
 #pragma once
 

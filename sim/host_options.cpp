@@ -23,6 +23,9 @@ const char HOST_USAGE[] =
     "  --baud N            pace the output to N baud at 10 bits a byte\n"
     "                      (default 9600, with --gpib 115200, the adapter's\n"
     "                      line; 0 sends at once)\n"
+    "  --pace-input        read the program's bytes at that rate too, so a\n"
+    "                      command reaches the recorder after its wire time\n"
+    "                      (for benchmarks; a pty hands them over at once)\n"
     "  --log FILE          write every command received to FILE, one a line:\n"
     "                      text commands as sent without their line end, the\n"
     "                      status request (or serial poll) as STATUS and the\n"
@@ -128,6 +131,8 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
     } else if (a == "--baud") {
       if (!number(0, 4000000, n)) return fail("--baud takes a number 0-4000000");
       o.baud = n;
+    } else if (a == "--pace-input") {
+      o.paceInput = true;
     } else if (a == "--log") {
       if (!value(o.logFile)) return fail("--log takes a file name");
     } else if (a == "--channels") {

@@ -25,6 +25,7 @@ struct HostOptions {
   bool gpib = false;             // a '++' GPIB adapter in front, on GPIB0
   int gpibAddress = 1;           // the recorder's address on the bus
   long baud = -1;                // -1 when not given (see LineBaud)
+  bool paceInput = false;        // the program's bytes are read at the line's rate too
   std::string logFile;
   std::string settingsFile;
   std::string cardFile;

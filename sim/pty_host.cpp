@@ -1,7 +1,8 @@
 // recorder-sim's host: the recorder on a pseudo-terminal.  Makes the link
 // file in the current directory as a symbolic link to the pty, serves the
-// recorder's protocol on it with the output paced to the baud rate, logs the
-// commands, and removes the link file when it ends.
+// recorder's protocol on it with the output (and with --pace-input the
+// input) paced to the baud rate, logs the commands, and removes the link
+// file when it ends.
 #include "sim/pty_host.h"
 
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/gpib_adapter.h"
@@ -195,10 +197,58 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
   // time, then joins the queue.
   std::string held;
   double heldUntil = 0;
+  // With --pace-input the program's bytes wait here from their arrival and
+  // reach the recorder at the line's rate.
+  const double inputBaud = options.paceInput ? static_cast<double>(baud) : 0;
+  Pacer inputPacer(inputBaud);
+  std::string input;
+  size_t inputStart = 0;
   char buf[4096];
   int status = 0;
   double hangupSince = -1;
+
+  // The program's bytes reach the recorder (or the adapter in front of it);
+  // what it says back joins the queue, or waits while a late reply is held.
+  auto feed = [&](std::string_view bytes) {
+    std::string out;
+    double late = 0;
+    if (adapter) {
+      adapter->Feed(bytes);
+      out = adapter->TakeOutput();
+    } else {
+      recorder.Feed(bytes);
+      out = recorder.TakeOutput();
+      late = recorder.TakeOutputDelay();
+    }
+    if (log) {
+      for (const std::string& line : recorder.TakeLog()) std::fprintf(log, "%s\n", line.c_str());
+      std::fflush(log);
+    } else {
+      recorder.TakeLog();
+    }
+    if (late > 0 || !held.empty()) {
+      held += out;
+      heldUntil = std::max(heldUntil, SteadySeconds() + late);
+    } else {
+      queue += out;
+    }
+  };
+  // The bytes of the program whose wire time has passed.
+  auto releaseInput = [&]() {
+    const size_t queued = input.size() - inputStart;
+    const size_t n = inputPacer.Allowance(SteadySeconds(), queued);
+    if (n == 0) return;
+    feed(std::string_view(input).substr(inputStart, n));
+    inputStart += n;
+    inputPacer.Sent(n, input.size() - inputStart);
+    if (inputStart == input.size()) {
+      input.clear();
+      inputStart = 0;
+    }
+  };
+
   while (!stopSignal) {
+    releaseInput();
     double now = SteadySeconds();
     if (!held.empty() && now >= heldUntil) {
       queue += held;
@@ -228,6 +278,8 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
       queue.clear();
       queueStart = 0;
       held.clear();
+      input.clear();
+      inputStart = 0;
       recorder.Unplugged();
       std::fprintf(stderr, "recorder-sim: unplugged\n");
       PauseUnlessStopped(recorder.Config().faults.unplugSeconds);
@@ -237,6 +289,7 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
         break;
       }
       pacer = Pacer(static_cast<double>(baud));
+      inputPacer = Pacer(inputBaud);
       std::fprintf(stderr, "recorder-sim: plugged in again, %s -> %s\n", linkName.c_str(), slaveName.c_str());
       continue;
     }
@@ -271,6 +324,11 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
       int ms = static_cast<int>(std::ceil(std::max(0.0, heldUntil - SteadySeconds()) * 1000));
       timeout = timeout < 0 ? ms : std::min(timeout, ms);
     }
+    if (input.size() > inputStart) {
+      const double due = inputPacer.NextDue() - SteadySeconds();
+      const int ms = static_cast<int>(std::ceil(std::max(0.0, due) * 1000));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
     bool wantRoom = false;
     if (waiting > 0) {
       double due = pacer.Unpaced() ? 0 : pacer.NextDue() - SteadySeconds();
@@ -293,28 +351,12 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
     if (fds[0].revents & POLLIN) {
       ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) {
-        std::string_view bytes(buf, static_cast<size_t>(n));
-        std::string out;
-        double late = 0;
-        if (adapter) {
-          adapter->Feed(bytes);
-          out = adapter->TakeOutput();
+        const std::string_view bytes(buf, static_cast<size_t>(n));
+        if (inputPacer.Unpaced()) {
+          feed(bytes);
         } else {
-          recorder.Feed(bytes);
-          out = recorder.TakeOutput();
-          late = recorder.TakeOutputDelay();
-        }
-        if (log) {
-          for (const std::string& line : recorder.TakeLog()) std::fprintf(log, "%s\n", line.c_str());
-          std::fflush(log);
-        } else {
-          recorder.TakeLog();
-        }
-        if (late > 0 || !held.empty()) {
-          held += out;
-          heldUntil = std::max(heldUntil, SteadySeconds() + late);
-        } else {
-          queue += out;
+          input += bytes;
+          releaseInput();  // the line starts at their arrival
         }
       }
     }

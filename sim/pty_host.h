@@ -4,7 +4,8 @@
 // - ServeOnPty makes the link file (COMn, or GPIB0 with --gpib and the '++'
 //   adapter in front) in the current directory as a symbolic link to a new
 //   pty, serves the recorder on it with its output paced to the line's baud
-//   rate, writes every command to the --log file as it arrives, and returns
+//   rate (with --pace-input the program's bytes reach it at that rate from
+//   their arrival too, as over a real line), writes every command to the --log file as it arrives, and returns
 //   when SIGTERM, SIGINT or SIGHUP comes or the recorder hangs up (after the
 //   program took what was sent).  The link file is removed on the way out.
 // - The recorder's clock is the host's: seconds since the start (0 for ever

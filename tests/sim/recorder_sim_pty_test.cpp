@@ -240,6 +240,25 @@ TEST(RecorderSimProcess, TheLateReplyComesItsSecondsAfterItsRequest) {
   }
 }
 
+TEST(RecorderSimProcess, PacedInputReachesTheRecorderAfterItsWireTime) {
+  // At 300 baud (30 bytes a second) a display command and a status request
+  // take 0.4 s on the wire and the status reply 0.167 s: with --pace-input
+  // the reply cannot come sooner than all three (without it the pty hands
+  // the command over at once, and only the reply takes its time).
+  TempDir dir;
+  RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(dir.Path(), {"--baud", "300", "--pace-input", "--log", "recorder.log"})) << sim.Error();
+  LinkClient link;
+  ASSERT_TRUE(link.Open(sim.LinkPath()));
+  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(link.Write(";LD1,07\r\n;\x1bS"));
+  EXPECT_EQ(link.ReadLine(3), "ER0\r\n");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_GE(seconds, (9 + 3 + 5) / 30.0);
+  ASSERT_TRUE(sim.WaitForLog("STATUS"));
+  EXPECT_EQ(Commands(sim), (std::vector<std::string>{";LD1,07", "STATUS"}));
+}
+
 TEST(RecorderSimProcess, RefusesToReplaceAFileButReplacesAStaleLink) {
   TempDir dir;
   dir.Write("COM2", "not a link");
