@@ -1,32 +1,30 @@
 // One acquisition step while no reading is due, which every poll of the
-// acquisition's screens and popups runs, against a bare read of the clock
-// (the least such a step can cost: it must look at the time).
+// acquisition's screens and popups runs, against a bare read of the clock.
 //
-// Counter:
-//   step_ratio   time of a step / time of a clock read (the goal is a small
-//                number: the step adds only a comparison to the clock read)
+// What it compares: a step that finds no reading due reads the clock once
+// (ClockSeconds) and compares the time with the last reading's; nothing
+// else.  So the step can cost no less than the clock read, and should cost
+// little more: the figure printed at the end is the step's median time less
+// the clock read's, with the spread of the clock read itself beside it.  A
+// difference within that spread is no difference (and a ratio of the two
+// below 1, as single runs give now and then, is that spread: the step does
+// make the clock read).  Ten repetitions of each, interleaved at random;
+// pinned to one core:
+//
+//   taskset -c 3 build/default/bin/bench_acquire
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 
 #include "acquire/acquisition.h"
 #include "app/toolkit/toolkit.h"
+#include "bench/medians.h"
 #include "link/comm_config.h"
 
 namespace {
 
-double clockNanoseconds = 0;
-
-template <typename Body>
-double NanosecondsPerCall(benchmark::State& state, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const auto spent = std::chrono::steady_clock::now() - start;
-  return std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(state.iterations());
-}
-
 void ClockRead(benchmark::State& state) {
-  clockNanoseconds = NanosecondsPerCall(state, [] { benchmark::DoNotOptimize(ClockSeconds()); });
+  for (auto _ : state) benchmark::DoNotOptimize(ClockSeconds());
 }
 
 void StepNotDue(benchmark::State& state) {
@@ -35,13 +33,24 @@ void StepNotDue(benchmark::State& state) {
   acquisitionActive = 1;
   acquisitionState = 0;
   lastSampleTime = ClockSeconds();
-  const double step = NanosecondsPerCall(state, [] { AcquisitionStep(); });
+  for (auto _ : state) AcquisitionStep();
   acquisitionActive = 0;
-  if (clockNanoseconds > 0) state.counters["step_ratio"] = step / clockNanoseconds;
 }
 
 }  // namespace
 
 BENCHMARK(ClockRead);
 BENCHMARK(StepNotDue);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  std::map<std::string, qmbench::Timing> timings;
+  if (!qmbench::RunInterleaved(argc, argv, timings)) return 1;
+  if (!timings.contains("ClockRead") || !timings.contains("StepNotDue")) return 0;
+  const qmbench::Timing clock = timings["ClockRead"];
+  const qmbench::Timing step = timings["StepNotDue"];
+  std::printf("\nA step with no reading due %.1f ns, a bare clock read %.1f ns (medians):\n", step.median,
+              clock.median);
+  std::printf("  the step adds %.1f ns to the clock read it makes (the clock read's own spread: %.1f ns)\n",
+              step.median - clock.median, clock.stddev);
+  return 0;
+}

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/medians.h"
 #include "fmt/format_engine.h"
 
 namespace {
@@ -210,51 +211,20 @@ BENCHMARK(LibcReal);
 BENCHMARK(EngineRealPrecision);
 BENCHMARK(LibcRealPrecision);
 
-// Keeps each run's time per iteration while the console shows the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // With --benchmark_repetitions the median of the repetitions is kept.
-    for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "median") nanoseconds[name] = run.GetAdjustedCPUTime();
-      } else if (run.iterations > 0) {
-        nanoseconds[name] = run.GetAdjustedCPUTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Pairs are timed in random order, ten repetitions of each, so that a
-  // change of the machine's speed during the run falls on both sides of a
-  // pair alike; the ratio is taken between the medians of one run.  Options
-  // given on the command line come after these and win.
-  std::vector<char*> args(argv, argv + argc);
-  char repetitions[] = "--benchmark_repetitions=10";
-  char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  std::map<std::string, qmbench::Timing> timings;
+  if (!qmbench::RunInterleaved(argc, argv, timings)) return 1;
   std::printf("\nC library time / engine time, medians (goal >= 2.0):\n");
   const char* pairs[] = {"RangeLine", "AlarmLine", "ReadingLine", "MeasurementReply", "SettingsLine", "Real",
                          "RealPrecision"};
   for (const char* pair : pairs) {
-    auto engine = reporter.nanoseconds.find(std::string("Engine") + pair);
-    auto libc = reporter.nanoseconds.find(std::string("Libc") + pair);
-    if (engine == reporter.nanoseconds.end() || libc == reporter.nanoseconds.end() || engine->second <= 0) continue;
-    std::printf("  %-18s %6.2f   (engine %.0f ns, C library %.0f ns)\n", pair, libc->second / engine->second,
-                engine->second, libc->second);
+    auto engine = timings.find(std::string("Engine") + pair);
+    auto libc = timings.find(std::string("Libc") + pair);
+    if (engine == timings.end() || libc == timings.end() || engine->second.median <= 0) continue;
+    std::printf("  %-18s %6.2f   (engine %.0f ns, C library %.0f ns)\n", pair, libc->second.median / engine->second.median,
+                engine->second.median, libc->second.median);
   }
   return 0;
 }
