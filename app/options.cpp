@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "link/link_trace.h"
+
 #ifndef QM_VERSION
 #error "QM_VERSION must be the project's version (the build defines it)"
 #endif
@@ -12,7 +14,21 @@ bool TakeNothing(const std::string& /*argument*/, ProgramOptions& /*options*/, s
   return true;
 }
 
+bool TakeTrace(const std::string& argument, ProgramOptions& options, std::string& error) {
+  if (argument.empty()) {
+    error = "--trace takes a file name";
+    return false;
+  }
+  options.tracePath = argument;
+  return true;
+}
+
 const ProgramOption OPTIONS[] = {
+    {"--trace", "FILE",
+     "append every exchange with the recorder to FILE, one line\n"
+     "each with its time (a new file or one of your own; not a\n"
+     "symbolic link)",
+     TakeTrace},
     {"--help", nullptr, "print this text and end", TakeNothing},
     {"--version", nullptr, "print the program's version and end", TakeNothing},
 };
@@ -123,6 +139,7 @@ std::string ProgramHelp(const ProgramInfo& program) {
   help += "\nExit status:\n";
   help += program.exitStatus;
   help += "  64  a fault in the command line\n";
+  help += "  73  the --trace file cannot be opened\n";
   return help;
 }
 
@@ -146,5 +163,15 @@ int RunProgram(const ProgramInfo& program, int argc, char** argv, const std::fun
     default:
       break;
   }
-  return run();
+  if (!options.tracePath.empty() &&
+      !qmlink::TraceStart(options.tracePath, std::string(program.name) + " " QM_VERSION, error)) {
+    std::fprintf(stderr, "%s: cannot write the trace %s\n", program.name, error.c_str());
+    return EXIT_TRACE_FILE;
+  }
+  const int status = run();
+  if (!qmlink::TraceFault().empty()) {
+    std::fprintf(stderr, "%s: the trace stopped early: %s\n", program.name, qmlink::TraceFault().c_str());
+  }
+  qmlink::TraceStop();
+  return status;
 }

@@ -12,9 +12,13 @@
 //   programs take other arguments.  It reads and opens nothing.
 // - RunProgram is the whole of main: it parses, prints the help (standard
 //   output, status 0), the version ("qm 0.1", status 0) or the fault with
-//   the usage line (standard error, status EXIT_USAGE), and otherwise runs
-//   the program and gives its status; the statuses the program itself uses
-//   (0, 1, and qm-script's 2) keep their meaning.
+//   the usage line (standard error, status EXIT_USAGE).  Otherwise it starts
+//   the link trace when --trace asks for it (link/link_trace.h; a file it
+//   cannot open is said on standard error and ends with EXIT_TRACE_FILE
+//   before the program starts), runs the program, ends the trace (saying on
+//   standard error when it had to stop early) and gives the program's
+//   status.  The statuses the program itself uses (0, 1, and qm-script's
+//   2) keep their meaning.
 // - A new option is one entry of PROGRAM_OPTIONS (its name, the name of its
 //   argument, its help line and the routine that takes it into
 //   ProgramOptions) and a line in the programs' man pages.
@@ -27,6 +31,8 @@
 
 // A command-line fault (sysexits' EX_USAGE).
 inline constexpr int EXIT_USAGE = 64;
+// The --trace file cannot be opened (sysexits' EX_CANTCREAT).
+inline constexpr int EXIT_TRACE_FILE = 73;
 
 inline constexpr int OPTIONS_RUN = 0;
 inline constexpr int OPTIONS_HELP = 1;
@@ -34,7 +40,9 @@ inline constexpr int OPTIONS_VERSION = 2;
 inline constexpr int OPTIONS_BAD = 3;
 
 // What the command line asked for.
-struct ProgramOptions {};
+struct ProgramOptions {
+  std::string tracePath;  // --trace FILE; empty: no trace
+};
 
 struct ProgramOption {
   const char* name;      // "--help"

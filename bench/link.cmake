@@ -6,3 +6,10 @@ if(TARGET qm_test_support)
   add_executable(bench_link "${CMAKE_CURRENT_LIST_DIR}/link_bench.cpp")
   target_link_libraries(bench_link PRIVATE qm_link qm_test_support benchmark::benchmark)
 endif()
+
+# The link trace's cost per traced line, on a transport that does nothing
+# else.
+if(TARGET qm_test_support)
+  add_executable(bench_link_trace "${CMAKE_CURRENT_LIST_DIR}/link_trace_bench.cpp")
+  target_link_libraries(bench_link_trace PRIVATE qm_link qm_test_support benchmark::benchmark)
+endif()

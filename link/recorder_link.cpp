@@ -4,6 +4,7 @@
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 #include "link/gpib.h"
+#include "link/link_trace.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "link/transport_gpib.h"
@@ -17,7 +18,9 @@ namespace {
 
 // The transport a test put in place of the serial port and the GPIB driver.
 const Transport* substitute = nullptr;
-// The transport of the last LinkOpen; the operations go to it, open or not.
+// The transport of the last LinkOpen, and what the operations go to, open or
+// not: the same, or the link trace in front of it.
+const Transport* chosen = &SERIAL_TRANSPORT;
 const Transport* active = &SERIAL_TRANSPORT;
 
 // The service's cause (300 + n, 700 + n) of the last operation that failed
@@ -43,7 +46,7 @@ void Release() {
 
 void UseTransport(const Transport* transport) {
   Release();
-  if (active == substitute) active = &SERIAL_TRANSPORT;
+  if (chosen == substitute) chosen = active = &SERIAL_TRANSPORT;
   substitute = transport;
 }
 
@@ -77,10 +80,11 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
   if (RangeCheck(port, SERIAL_MAX_PORT, 0, -1) != 0) return -1;
 
   if (qmlink::substitute) {
-    active = qmlink::substitute;
+    qmlink::chosen = qmlink::substitute;
   } else {
-    active = interface == INTERFACE_GPIB ? &qmlink::GPIB_TRANSPORT : &qmlink::SERIAL_TRANSPORT;
+    qmlink::chosen = interface == INTERFACE_GPIB ? &qmlink::GPIB_TRANSPORT : &qmlink::SERIAL_TRANSPORT;
   }
+  active = qmlink::TraceOn() ? qmlink::TracedTransport(qmlink::chosen) : qmlink::chosen;
   const qmlink::LinkParameters parameters = {interface, port,        baud,     dataBits,     parity,
                                              stopBits,  gpibAddress, uartBase, interruptLine};
   int16_t result = qmlink::Noted(active->open(parameters));

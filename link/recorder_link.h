@@ -25,7 +25,8 @@
 //   the CR and the LF that follows is dropped when the next line is read.
 // - LinkOpen chooses the transport (link/transport.h) every operation goes
 //   to until the next LinkOpen: the serial port, or the GPIB driver for
-//   interface 1.
+//   interface 1; with the link trace on (link/link_trace.h) through the
+//   trace in front of it.
 // - Owns the globals recorderLink and linkError.  Single-threaded; uses the
 //   toolkit clock for the GPIB status pause.
 #pragma once

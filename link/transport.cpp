@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fmt/format_engine.h"
+#include "link/link_trace.h"
 #include "link/recorder_link.h"
 
 namespace qmlink {
@@ -61,7 +62,9 @@ int16_t GpibPolledStatus(SerialPoll poll) {
   LinkPause();
   char polled = 0;
   int16_t error = 0;
-  if (!poll(&polled, &error)) {
+  const bool ok = poll(&polled, &error);
+  if (TraceOn()) TracePoll(ok, polled, error);
+  if (!ok) {
     // A poll that failed is a link failure, not a recorder that is content.
     linkError = static_cast<int16_t>(LINK_ERR_GPIB_BASE + error);
     return -2;

@@ -16,6 +16,8 @@
 //   it succeeds and holds nothing when it fails.
 // - The helpers below are the rules an RS-232 or GPIB line has whatever is
 //   behind it, so every transport of that kind shares them.
+// - While the link trace is on (link/link_trace.h), LinkOpen puts its table
+//   in front of the transport it chose; a transport knows nothing of it.
 #pragma once
 
 #include <cstdint>
@@ -86,7 +88,7 @@ void GpibEndLine(char* buffer, int32_t max, int32_t count);
 // GPIB: the status, read by a serial poll after a pause of a second
 // (LinkPause, on the toolkit clock); the polled byte AND 0x1F.  poll gives
 // false with the driver's error number when the poll failed, which gives -2
-// with linkError 700 + n.
+// with linkError 700 + n.  The poll is the link trace's "poll" line.
 using SerialPoll = bool (*)(char* statusByte, int16_t* error);
 int16_t GpibPolledStatus(SerialPoll poll);
 

@@ -275,7 +275,9 @@ int32_t ReadUntil(char* buffer, int32_t max, int terminator, int16_t* error) {
 
 // The serial poll: the recorder's status byte, or no answer within the
 // time-out when it is not addressed or says nothing.
+// The error number alone does not tell: GPIB_ERR_SYSTEM is 0.
 bool Poll(char* statusByte, int16_t* error) {
+  bool polled = false;
   if (!e.open) {
     *error = GPIB_ERR_HANDLE;
   } else if (Gone()) {
@@ -285,11 +287,12 @@ bool Poll(char* statusByte, int16_t* error) {
     *error = GPIB_ERR_TIMEOUT;
   } else {
     int status = e.recorder->ReadStatus();
-    *error = e.recorder->Config().faults.garbleStatus ? GPIB_ERR_ADAPTER : 0;
-    if (*error == 0) *statusByte = static_cast<char>(status);
+    polled = !e.recorder->Config().faults.garbleStatus;
+    *error = polled ? 0 : GPIB_ERR_ADAPTER;
+    if (polled) *statusByte = static_cast<char>(status);
   }
   e.lastError = *error;
-  return *error == 0;
+  return polled;
 }
 
 int16_t OpenGpib(const LinkParameters& p) {

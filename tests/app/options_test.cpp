@@ -13,6 +13,7 @@ struct ParseCase {
   std::vector<std::string> args;
   int outcome;
   std::string error;
+  std::string trace = "";
 };
 
 TEST(ProgramOptions, CommandLinesGiveTheirOutcome) {
@@ -30,6 +31,13 @@ TEST(ProgramOptions, CommandLinesGiveTheirOutcome) {
       {{"--", "--help"}, OPTIONS_BAD, "unexpected argument --help"},
       {{"--version=2"}, OPTIONS_BAD, "--version takes no argument"},
       {{""}, OPTIONS_BAD, "unexpected argument "},
+      {{"--trace", "link.trace"}, OPTIONS_RUN, "", "link.trace"},
+      {{"--trace=a=b"}, OPTIONS_RUN, "", "a=b"},
+      {{"--trace", "--help"}, OPTIONS_RUN, "", "--help"},
+      {{"--trace", "a", "--trace", "b"}, OPTIONS_RUN, "", "b"},
+      {{"--trace"}, OPTIONS_BAD, "--trace takes FILE"},
+      {{"--trace="}, OPTIONS_BAD, "--trace takes a file name"},
+      {{"--trace", ""}, OPTIONS_BAD, "--trace takes a file name"},
   };
   for (const ParseCase& c : cases) {
     std::string joined;
@@ -38,6 +46,7 @@ TEST(ProgramOptions, CommandLinesGiveTheirOutcome) {
     std::string error;
     EXPECT_EQ(ParseProgramOptions(c.args, options, error), c.outcome) << joined;
     EXPECT_EQ(error, c.error) << joined;
+    EXPECT_EQ(options.tracePath, c.trace) << joined;
   }
 }
 

@@ -6,9 +6,9 @@
 # - start_recorder OPTIONS... starts recorder-sim with those options (its
 #   messages in sim.err) and waits up to 5 s for its link file COM2;
 #   stop_recorder stops it and waits for it (so its --dump file is written);
-# - run_script runs qm-script (qm) on script.txt, its transcript in out.txt
-#   and its messages in err.txt, for at most 100 s; a status other than 0
-#   fails;
+# - run_script [OPTIONS...] runs qm-script (qm) with those options on
+#   script.txt, its transcript in out.txt and its messages in err.txt, for
+#   at most 100 s; a status other than 0 fails;
 # - for tmux: start_qm runs qm at 80x24 (no status line, so the pane is the
 #   whole window; "qm ended with N" shown when it ends), screen prints what
 #   it shows, wait_for and wait_gone wait up to 30 s for a text to appear
@@ -43,7 +43,7 @@ stop_recorder() {
 }
 
 run_script() {
-  timeout 100 "$qm" <script.txt >out.txt 2>err.txt
+  timeout 100 "$qm" "$@" <script.txt >out.txt 2>err.txt
   status=$?
   [ $status -eq 0 ] || fail "qm-script status $status"
 }
