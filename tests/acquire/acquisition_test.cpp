@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +27,7 @@
 #include "settings/download.h"
 #include "settings/model.h"
 #include "tests/acquire/fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -253,25 +253,17 @@ TEST_F(Acquisition, AFileThatCannotBeWrittenEndsTheRecordingAndTheReadingsGoOn) 
     recorder_.reset();  // the case before's goes first
     StartRecorder({"--channels", "10", "--baud", "0"});
     commConfig.samplesPerFile = c.samplesPerFile;
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     uint32_t readings = 0;
     int16_t openAfter = -1;
+    std::optional<qmtest::FileSizeLimit> disk;
     auto run = Direct("clock 12-21-1993 10:35:00\nwait 200\n", [&] {
       dataFileOpen = StartDataFile(0);
-      if (c.fileSizeLimit != 0) {
-        struct rlimit small = saved;
-        small.rlim_cur = c.fileSizeLimit;
-        setrlimit(RLIMIT_FSIZE, &small);
-      }
+      if (c.fileSizeLimit != 0) disk.emplace(c.fileSizeLimit);
       PollFor(200);
-      setrlimit(RLIMIT_FSIZE, &saved);
+      disk.reset();
       openAfter = dataFileOpen;
       readings = acquire::ReadingsThisRun();
     });
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(Count(run.transcript, std::string("message \"") + c.message + "\""), 1u) << Tail(run.transcript);
     EXPECT_EQ(openAfter, 0);
     EXPECT_EQ(readings, 100u);

@@ -3,13 +3,11 @@
 #include "app/config.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -18,6 +16,7 @@
 
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -311,16 +310,11 @@ TEST(ConfigFile, FailedWriteKeepsTheOldFileWhole) {
   ASSERT_EQ(before.size(), 52u);
 
   // The disk takes the first record and part of the second, then no more.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 20;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  qmtest::FileSizeLimit disk(20);
+  ASSERT_TRUE(disk.Ok());
   commConfig = CommConfigDefaults();
   std::string shown = SaveShowing();
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, oldHandler);
+  disk.Lift();
 
   EXPECT_EQ(shown, SAVE_FAILED);
   EXPECT_EQ(qmtest::ReadFile("qm.cfg"), before);
