@@ -153,28 +153,31 @@ int16_t Download() {
 
 // ---------------------------------------------------------------- save
 
-enum class Saved { Complete, Failed, NotOpened };
+enum class Saved { Complete, Failed };
 
-// The chosen setting file, opened (and so emptied) only when the first
-// listing is asked for: a recorder that stops answering during the probes
-// leaves an existing file as it was.
+// The save of the chosen setting file: the file itself changes only when
+// the save is complete (Commit); a save that ends any other way is given
+// up, and an existing file stays byte for byte as it was.
 class SaveFile {
  public:
-  explicit SaveFile(const char* path) : path_(path) {}
-  ~SaveFile() {
-    if (handle_ >= 0) FileClose(handle_);
-  }
+  explicit SaveFile(const char* path) : handle_(OpenSettingFileToWrite(path)) {}
+  ~SaveFile() { GiveUp(); }
   SaveFile(const SaveFile&) = delete;
   SaveFile& operator=(const SaveFile&) = delete;
 
-  bool Open() {
-    if (handle_ < 0) handle_ = FileOpen(path_, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
-    return handle_ >= 0;
-  }
+  bool Ok() const { return handle_ >= 0; }
   int16_t Handle() const { return handle_; }
+  bool Commit() {
+    const int16_t handle = handle_;
+    handle_ = -1;
+    return CommitSettingFile(handle);
+  }
+  void GiveUp() {
+    if (handle_ >= 0) FileClose(handle_);
+    handle_ = -1;
+  }
 
  private:
-  const char* path_;
   int16_t handle_ = -1;
 };
 
@@ -197,10 +200,8 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
   }
 }
 
-// Asks for one listing and copies its kept lines into the file, which is
-// opened first.  NotOpened when the file cannot be opened (nothing asked).
+// Asks for one listing and copies its kept lines into the file.
 Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last, bool (*keep)(const char*)) {
-  if (!file.Open()) return Saved::NotOpened;
   if (!listing.Request(first, last, true)) {
     PopupMessage("Error in communicating with recorder");
     return Saved::Failed;
@@ -250,19 +251,20 @@ void SaveRecorderSettings() {
     if (chosen == ChosenFile::Cancelled) return;
     if (chosen == ChosenFile::Declined) continue;
 
+    // Opened before anything is asked of the recorder: a file that cannot
+    // be saved is said at once ("Error in opening %s") and another asked for.
+    SaveFile file(path);
+    if (!file.Ok()) continue;
+
     toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_WAIT_PANEL, RESOURCE_READ_ERROR);
     if (!wait) return;
     wait.Popup();
-    // The link first: a recorder that does not answer leaves the file as it
-    // was.
     if (RecorderConnect() != 0) return;
-    Saved saved = Saved::Failed;
-    {
-      SaveFile file(path);
-      saved = SaveListings(file);
-    }  // the file is closed before the link
+    Saved saved = SaveListings(file);
+    // The file is done with before the link.
+    if (saved == Saved::Complete && !file.Commit()) saved = Saved::Failed;
+    file.GiveUp();
     LinkClose();
-    if (saved == Saved::NotOpened) ShowPathMessage("Error in opening %s", path);
     if (saved == Saved::Complete) return;
   }
 }

@@ -18,13 +18,14 @@
 //   parsed before a failure stay in the model.  The transfer wait panel
 //   (panel 10) is up while it runs; it opens and closes the link itself.
 // - SaveRecorderSettings: asks for a file, then writes the recorder's lines
-//   that belong in a setting file and a closing "EN".  The file is opened
-//   (emptied) only when the first listing is asked for, so a recorder that
-//   does not answer the link or the probes before it leaves an existing
-//   file as it was; a save that fails part way shows one message, leaves
-//   the file without "EN" (so every reader reports it incomplete) and asks
-//   for a file again.  Cancel ends it.  It opens and closes the link itself
-//   and never changes the model.
+//   that belong in a setting file and a closing "EN".  The lines go into a
+//   new file beside the chosen one (OpenSettingFileToWrite, opened before
+//   the recorder is asked anything), which takes its place only once the
+//   save is complete and synced to disk.  A save that fails part way (the
+//   link, a listing refused or cut, a garbled status, a full disk) shows
+//   one message, leaves an existing file byte for byte as it was and a new
+//   name without a file, and asks for a file again.  Cancel ends it.  It
+//   opens and closes the link itself and never changes the model.
 // - Must not be called while another popup waits for the operator.
 #pragma once
 

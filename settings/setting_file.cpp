@@ -93,9 +93,15 @@ ChosenFile ChooseSettingFileToWrite(const char* title, std::span<char> path) {
 }
 
 int16_t OpenSettingFileToWrite(const char* path) {
-  const int16_t handle = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+  const int16_t handle = FileOpenReplacement(path, FILE_REPLACE_LINKED, FILE_MODE_TEXT);
   if (handle < 0) ShowPathMessage("Error in opening %s", path);
   return handle;
+}
+
+bool CommitSettingFile(int16_t handle) {
+  if (FileCommit(handle) == 0) return true;
+  PopupMessage("Error in writing data to disk");
+  return false;
 }
 
 }  // namespace settings

@@ -73,9 +73,17 @@ int16_t ChooseSettingFileToRead(const char* title, std::span<char> path, int32_t
 enum class ChosenFile { Cancelled, Declined, Chosen };
 ChosenFile ChooseSettingFileToWrite(const char* title, std::span<char> path);
 
-// Opens the chosen file for writing in text mode, creating or emptying it;
-// -1 after "Error in opening %s".
+// Opens the save of a setting file: a new file in text mode that takes the
+// chosen file's place only at CommitSettingFile (a symbolic link the
+// operator chose is followed, so it names the saved file).  -1 after "Error
+// in opening %s", also for an existing file that may not be written.  A
+// save closed with FileClose instead is given up: the chosen file stays as
+// it was, and a new name gets no file.
 int16_t OpenSettingFileToWrite(const char* path);
+
+// Puts a complete save in the chosen file's place, synced to disk; false
+// after "Error in writing data to disk" (nothing changed).
+bool CommitSettingFile(int16_t handle);
 
 // The message of a text with a path in it, built with the path as an
 // argument.

@@ -48,8 +48,10 @@ bool SaveModelToFile() {
   bool saved = false;
   if (ChooseSettingFileToWrite("Select file to save ranges to", path) == ChosenFile::Chosen) {
     const int16_t file = OpenSettingFileToWrite(path);
-    if (file >= 0) {
-      saved = EncodeSettings(1, file) == 0;
+    // The chosen file is replaced only by a whole save.
+    if (file >= 0 && EncodeSettings(1, file) == 0) {
+      saved = CommitSettingFile(file);
+    } else if (file >= 0) {
       FileClose(file);
     }
   }

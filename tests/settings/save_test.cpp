@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <set>
 
+#include "fmt/file_layer.h"
 #include "road_fixture.h"
 #include "settings/download.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/recorder_sim_process.h"
 
 namespace qmtest {
@@ -37,7 +42,17 @@ std::string SavedFileOf(int channels, bool computation) {
   return file + "EN\r\n";
 }
 
-const std::string COMMUNICATION_ERROR = "message \"Error in communicating with recorder\"";
+const char* const COMMUNICATION_ERROR_TEXT = "message \"Error in communicating with recorder\"";
+const std::string COMMUNICATION_ERROR = COMMUNICATION_ERROR_TEXT;
+
+// The names in a directory, in order: a temporary left behind shows.
+Lines Names(const std::string& directory) {
+  Lines names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class SaveTest : public SettingsRoadTest {};
 
@@ -89,62 +104,109 @@ TEST_F(SaveTest, AFileThatCannotBeOpenedIsSaidAndAnotherOneAskedFor) {
 
 TEST_F(SaveTest, AWriteFailureEndsTheSaveAndLeavesNothingInTheLink) {
   // recorder-sim on a real pty, paced, so the listing is still on its way
-  // when the first write fails and the link is closed.
+  // when the disk fills and the link is closed.  The disk is free again for
+  // the next save (its first write starts a file anew).
   RecorderSimProcess sim;
   ASSERT_TRUE(sim.Start(dir_.Path(), {"--channels", "10", "--baud", "38400"})) << sim.Error();
-  ASSERT_EQ(symlink("/dev/full", dir_.File("FULL.RNG").c_str()), 0);
-  auto run = Run("choose FULL.RNG\nchoose B.RNG\n", Save);
+  static FileSizeLimit* full;
+  static bool grown;
+  FileSizeLimit limit(100);
+  ASSERT_TRUE(limit.Ok());
+  full = &limit;
+  grown = false;
+  qmfmt::SetWriteObserver([](int16_t handle, uint32_t) {
+    if (FileSeek(handle, 0, FILE_SEEK_CURRENT) > 0)
+      grown = true;
+    else if (grown)
+      full->Lift();
+  });
+  auto run = Run("choose A.RNG\nchoose B.RNG\n", Save);
+  qmfmt::SetWriteObserver(nullptr);
+  limit.Lift();
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing data to disk\""});
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("A.RNG")));
   // The rest of the first listing was read away: the save that follows
   // reads its own replies and gets the whole file.
   EXPECT_EQ(dir_.Read("B.RNG"), SavedFileOf(10, false));
 }
 
-// The link cut after a number of the recorder's lines.
-struct Cut {
+TEST_F(SaveTest, ASavedFileKeepsItsPermissionsAndALinkGoesOnNamingIt) {
+  using std::filesystem::perms;
+  StartRecorder({"--channels", "10"});
+  dir_.Write("A.RNG", "OLD\r\n");
+  std::filesystem::permissions(dir_.File("A.RNG"), perms::owner_read | perms::owner_write | perms::group_read);
+  std::filesystem::create_directory(dir_.File("kept"));
+  dir_.Write("kept/B.RNG", "OLD\r\n");
+  std::filesystem::create_symlink("kept/B.RNG", dir_.File("L.RNG"));
+  Run("choose A.RNG\nconfirm yes\n", Save);
+  Run("choose L.RNG\nconfirm yes\n", Save);
+  EXPECT_EQ(dir_.Read("A.RNG"), SavedFileOf(10, false));
+  EXPECT_EQ(std::filesystem::status(dir_.File("A.RNG")).permissions(),
+            perms::owner_read | perms::owner_write | perms::group_read);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File("L.RNG")));
+  EXPECT_EQ(dir_.Read("kept/B.RNG"), SavedFileOf(10, false));
+  EXPECT_EQ(Names(dir_.Path()), (Lines{"A.RNG", "L.RNG", "kept"}));
+  EXPECT_EQ(Names(dir_.File("kept")), Lines{"B.RNG"});
+}
+
+// A save that fails part way, each way the recorder, the link or the disk
+// can fail it.
+struct Failure {
   const char* name;
-  int lines;
-  bool fileUntouched;  // cut before the first listing: an existing file stays as it was
-  bool computation = true;
+  std::vector<std::string> options;
+  const char* message;
+  rlim_t diskBytes = 0;  // a disk that fills after so many bytes of the file
 };
 
-void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
+void PrintTo(const Failure& failure, std::ostream* out) { *out << failure.name; }
 
 const int COMPUTATION_LIST = static_cast<int>(ListingOf(30, true, 31, 60).size()) + 1;
+const char* const WRITE_ERROR = "message \"Error in writing data to disk\"";
 
-class SaveCutTest : public SettingsRoadTest, public ::testing::WithParamInterface<Cut> {};
+class SaveFailureTest : public SettingsRoadTest, public ::testing::WithParamInterface<Failure> {};
 
-TEST_P(SaveCutTest, LeavesAFileWithoutEndAndAsksForAFileAgain) {
-  const Cut& cut = GetParam();
-  std::vector<std::string> options = {"--answer-lines", std::to_string(cut.lines)};
-  if (cut.computation)
-    options.push_back("--computation");
-  else
-    options.insert(options.end(), {"--channels", "10"});
-  StartRecorder(options);
-  dir_.Write("A.RNG", "OLD\r\n");
-  auto run = Run("choose A.RNG\nconfirm yes\nchoose cancel\n", Save);
-  EXPECT_EQ(Shown(run.transcript, "message"), Lines{COMMUNICATION_ERROR});
-  EXPECT_EQ(Shown(run.transcript, "choose").size(), 2u) << run.transcript;
-  EXPECT_NE(run.transcript.find("popdown 10\nclose 10\n"), std::string::npos) << run.transcript;
-  const std::string saved = dir_.Read("A.RNG");
-  EXPECT_EQ(saved.find("EN\r\n"), std::string::npos) << saved;
-  if (cut.fileUntouched)
-    EXPECT_EQ(saved, "OLD\r\n");
-  else
-    EXPECT_EQ(saved.find("OLD"), std::string::npos) << saved;
-  EXPECT_EQ(recorderLink.handle, -1);
+TEST_P(SaveFailureTest, LeavesAnExistingFileAsItWasANewNameWithoutAFileAndAsksAgain) {
+  const Failure& failure = GetParam();
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "an existing file" : "a new name");
+    StartRecorder(failure.options);
+    dir_.Write("A.RNG", "OLD\r\n");
+    std::optional<FileSizeLimit> disk;
+    if (failure.diskBytes != 0) disk.emplace(failure.diskBytes);
+    auto run = Run(existing ? "choose A.RNG\nconfirm yes\nchoose cancel\n" : "choose NEW.RNG\nchoose cancel\n", Save);
+    disk.reset();
+    EXPECT_EQ(Shown(run.transcript, "message"), Lines{failure.message});
+    EXPECT_EQ(Shown(run.transcript, "choose").size(), 2u) << run.transcript;
+    EXPECT_NE(run.transcript.find("popdown 10\nclose 10\n"), std::string::npos) << run.transcript;
+    EXPECT_EQ(dir_.Read("A.RNG"), "OLD\r\n");
+    EXPECT_EQ(Names(dir_.Path()), Lines{"A.RNG"});  // no new file, no temporary
+    EXPECT_EQ(recorderLink.handle, -1);
+    StopRecorder();
+  }
 }
 
 // The connect status and two statuses per probe come before each list.
-INSTANTIATE_TEST_SUITE_P(Cuts, SaveCutTest,
-                         ::testing::Values(Cut{"AtTheComputationProbe", 1, true},
-                                           Cut{"InTheComputationList", 3 + 10, false},
-                                           Cut{"AtTheChannelCountProbe", 3 + COMPUTATION_LIST, false},
-                                           Cut{"InTheMainList", 3 + COMPUTATION_LIST + 2 + 20, false},
-                                           // The computation probe refused, the first count probe cut.
-                                           Cut{"AtTheChannelCountProbeWithoutComputation", 3, true, false}),
-                         [](const ::testing::TestParamInfo<Cut>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SaveFailureTest,
+    ::testing::Values(
+        Failure{"CutAtTheComputationProbe", {"--computation", "--answer-lines", "1"}, COMMUNICATION_ERROR_TEXT},
+        Failure{"CutInTheComputationList", {"--computation", "--answer-lines", "13"}, COMMUNICATION_ERROR_TEXT},
+        Failure{"CutAtTheChannelCountProbe",
+                {"--computation", "--answer-lines", std::to_string(3 + COMPUTATION_LIST)},
+                COMMUNICATION_ERROR_TEXT},
+        Failure{"CutInTheMainList",
+                {"--computation", "--answer-lines", std::to_string(3 + COMPUTATION_LIST + 2 + 20)},
+                COMMUNICATION_ERROR_TEXT},
+        // The computation probe refused, the first count probe cut.
+        Failure{"CutAtTheChannelCountProbeWithoutComputation",
+                {"--channels", "10", "--answer-lines", "3"},
+                COMMUNICATION_ERROR_TEXT},
+        Failure{"ComputationListRefused", {"--computation", "--reject", "LF31"}, COMMUNICATION_ERROR_TEXT},
+        Failure{"MainListRefused", {"--channels", "10", "--reject", "LF01"}, COMMUNICATION_ERROR_TEXT},
+        Failure{"GarbledStatus", {"--channels", "10", "--garble-status"}, COMMUNICATION_ERROR_TEXT},
+        // ST22,TAG22 would be the torn last line.
+        Failure{"DiskFull", {"--computation"}, WRITE_ERROR, 2000}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qmtest

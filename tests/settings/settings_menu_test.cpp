@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "app/toolkit/toolkit.h"
 #include "road_fixture.h"
 #include "settings/download.h"
 #include "settings/encoder.h"
 #include "settings/settings_menu.h"
+#include "tests/support/file_size_limit.h"
 
 namespace qmtest {
 namespace {
@@ -106,6 +109,19 @@ TEST_F(TransferTest, SavingWritesEveryItemAndClosesThePanel) {
   EXPECT_NE(saved.find("\r\nSR10,"), std::string::npos) << saved;
   EXPECT_EQ(saved.substr(saved.size() - 4), "EN\r\n");
   EXPECT_NE(run.transcript.find("close 34"), std::string::npos);
+}
+
+TEST_F(TransferTest, ASaveOntoAFullDiskLeavesTheOldFileAndTheOperatorInThePanel) {
+  Downloaded();
+  dir_.Write("A.RNG", "OLD\r\n");
+  FileSizeLimit disk(300);  // the save tears a line part way
+  ASSERT_TRUE(disk.Ok());
+  auto run = Run("event 1\nchoose A.RNG\nconfirm yes\nevent 3\n", Transfer);
+  disk.Lift();
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing data to disk\""});
+  EXPECT_EQ(dir_.Read("A.RNG"), "OLD\r\n");
+  // Nothing else was left in the directory.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(TransferTest, ASendThatFailsPartWayLeavesTheOperatorInThePanel) {
