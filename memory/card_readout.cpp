@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "app/toolkit/form.h"
@@ -75,8 +76,9 @@ bool ReadAway(int lines) {
   return false;
 }
 
-// The read-out file: once a write has failed, nothing more is written, and
-// the failure is told when the read-out ends.
+// The read-out file: once a write has failed, the file is cut back to its
+// last line end (so no value cut short passes for a number) and nothing
+// more is written; the failure is told when the read-out ends.
 class ReadoutFile {
  public:
   explicit ReadoutFile(const char* path)
@@ -91,7 +93,13 @@ class ReadoutFile {
   template <typename... Args>
   void Write(const char* format, Args&&... args) {
     if (handle_ < 0 || failed_) return;
-    if (FormatToFile(handle_, format, std::forward<Args>(args)...) < 0) failed_ = true;
+    if (FormatToFile(handle_, format, std::forward<Args>(args)...) < 0) {
+      failed_ = true;
+      FileTruncate(handle_, whole_);
+    } else if (std::strchr(format, '\n') != nullptr) {
+      // Every format that ends a line ends with it.
+      whole_ = std::max(FileSeek(handle_, 0, FILE_SEEK_CURRENT), 0);
+    }
   }
   void Quoted(const char* text) {
     const std::string field = QuotesDoubled(text);
@@ -106,6 +114,7 @@ class ReadoutFile {
  private:
   int16_t handle_ = -1;
   bool failed_ = false;
+  int32_t whole_ = 0;  // the file's size up to its last line end
 };
 
 // The layout pass: the one-sample reply, one position per channel line.
@@ -246,9 +255,10 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   file.Quoted(line3);
   file.Quoted(text);
 
+  // A write that failed is said before a read that failed.
   Layout layout;
   if (!ReadLayout(layout)) {
-    PopupMessage(READ_ERROR);
+    PopupMessage(file.Failed() ? WRITE_ERROR : READ_ERROR);
     return;
   }
   WriteLayout(file, layout);
@@ -271,10 +281,10 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
                              DataLinesAtMost(layout, total, firstChannel, lastChannel));
   progressPanel.Close();
   file.Close();
-  if (!read) {
-    PopupMessage(DATA_ERROR);
-  } else if (file.Failed()) {
+  if (file.Failed()) {
     PopupMessage(WRITE_ERROR);
+  } else if (!read) {
+    PopupMessage(DATA_ERROR);
   }
 }
 

@@ -31,8 +31,10 @@
 //   the samples, each of as many channel lines as channels were asked for
 //   or as the layout's sample had, and one sample more; a recorder that
 //   streams on past them is cut off with "Error in reading IC Card Data"
-//   and nothing more of its reply is read.  A file that fails part way
-//   keeps what was written.
+//   and nothing more of its reply is read.  A read that fails part way
+//   leaves the file with what was written; a write that fails (a full disk)
+//   cuts the file back to its last line end, so no value cut short is left,
+//   and is the failure said when a read failed too.
 // - Shows only the fixed messages below; panels 4 and 9 are closed on every
 //   way out.
 #pragma once

@@ -13,6 +13,7 @@
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"
 #include "memory_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/silent_backend.h"
 
 namespace qmtest {
@@ -372,6 +373,37 @@ TEST_F(CardReadoutTest, AFileThatCannotBeWrittenIsToldNotLeftAsIfComplete) {
   // The reply was read to its end all the same.
   run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
   ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
+}
+
+TEST_F(CardReadoutTest, ADiskThatFillsLeavesTheFileAtItsLastLineEndAndTheWriteErrorSaid) {
+  // The whole read-out first, to compare with.
+  StartRecorder();
+  Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  const std::string whole = dir_.Read("OUT.PRN");
+  ASSERT_GT(whole.size(), 600u);
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"the samples read whole", {}},
+      // The samples' reply runs on past them, so the read fails too: the
+      // write error is the one said.
+      {"the samples' reply without its end", {"--card-endless", "samples"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRecorder(c.options);
+    FileSizeLimit disk(600);  // tears a value line of the samples
+    ASSERT_TRUE(disk.Ok());
+    auto run = Run(std::string("set 4 10\n") + READ_OUT + "confirm yes\nevent 6\n", CardReadout);
+    disk.Lift();
+    EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing to file\""});
+    const std::string cut = dir_.Read("OUT.PRN");
+    ASSERT_GT(cut.size(), 2u);
+    EXPECT_EQ(cut.substr(cut.size() - 2), "\r\n");
+    EXPECT_EQ(whole.compare(0, cut.size(), cut), 0) << cut;
+    EXPECT_GT(SplitLines(cut, "\r\n").size(), 6u) << cut;  // some samples went in whole
+  }
 }
 
 }  // namespace
