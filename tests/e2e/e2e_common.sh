@@ -8,7 +8,11 @@
 #   stop_recorder stops it and waits for it (so its --dump file is written);
 # - run_script [OPTIONS...] runs qm-script (qm) with those options on
 #   script.txt, its transcript in out.txt and its messages in err.txt, for
-#   at most 100 s; a status other than 0 fails;
+#   at most 100 s; a status other than 0 fails; run_script_on_full_disk
+#   BYTES does the same on a disk that fills up: every file qm-script writes
+#   is limited to BYTES (a write past the limit puts in what fits and fails,
+#   SIGXFSZ ignored), its transcript and messages both reach out.txt through
+#   a pipe, which is not limited;
 # - for tmux: start_qm runs qm at 80x24 (no status line, so the pane is the
 #   whole window; "qm ended with N" shown when it ends), screen prints what
 #   it shows, wait_for and wait_gone wait up to 30 s for a text to appear
@@ -45,6 +49,13 @@ stop_recorder() {
 run_script() {
   timeout 100 "$qm" "$@" <script.txt >out.txt 2>err.txt
   status=$?
+  [ $status -eq 0 ] || fail "qm-script status $status"
+}
+
+run_script_on_full_disk() {
+  : >err.txt
+  (trap '' XFSZ && exec prlimit --fsize="$1" timeout 100 "$qm" <script.txt 2>&1) | cat >out.txt
+  status=${PIPESTATUS[0]}
   [ $status -eq 0 ] || fail "qm-script status $status"
 }
 

@@ -16,21 +16,25 @@ fail() {
   exit 1
 }
 
+# A card with a file of 2000 samples of 30 channels (9 skipped) on
+# recorder-sim, and script.txt: from the main panel Memory, the read-out
+# panel, Read out into BIG.PRN, then the lines on standard input.
+big_card_readout() {
+  printf 'title BIGCARD\nfile BIG 2000 1-30 skip=9\n' >card.txt
+  start_recorder --baud 0 --log sim.log --card card.txt
+  {
+    printf 'clock 12-21-1993 10:35:00\nevent 2\nexpect open 2\nevent 1\nexpect insert 0 "BIG"\nevent 5\n'
+    printf 'choose BIG.PRN\n'
+    cat
+  } >script.txt
+}
+
 case $case in
   readout)
     # From the main panel: Memory downloads the settings and opens the menu;
     # a file of 2000 samples of 30 channels is read out; a second Memory
     # works from the settings already read.
-    printf 'title BIGCARD\nfile BIG 2000 1-30 skip=9\n' >card.txt
-    start_recorder --baud 0 --log sim.log --card card.txt
-    cat >script.txt <<'S'
-clock 12-21-1993 10:35:00
-event 2
-expect open 2
-event 1
-expect insert 0 "BIG"
-event 5
-choose BIG.PRN
+    big_card_readout <<'S'
 expect set 9.0 = 100
 event 6
 event 4
@@ -60,6 +64,32 @@ samples = rows[5:]
 assert len(samples) == 2000, len(samples)
 for n, row in enumerate(samples, 6):
     assert len(row) == len(channels) + 1 and row[-1] == "", "line %d: %r" % (n, row)
+    for value in row[:-1]:
+        float(value)
+PY
+    ;;
+  readout-full-disk)
+    # The disk fills part way through a read-out: the message, and a file
+    # cut back to its last line end, every sample line in it whole.
+    big_card_readout <<'S'
+expect Error in writing to file
+event 6
+event 4
+event 7
+S
+    run_script_on_full_disk 20000
+    python3 - BIG.PRN <<'PY' || fail "the read-out file is not cut at a line end"
+import csv, sys
+name = sys.argv[1]
+raw = open(name, "rb").read()
+assert 0 < len(raw) <= 20000, len(raw)
+assert raw.endswith(b"\r\n"), raw[-40:]
+assert raw.count(b"\r\n") == raw.count(b"\n"), "a line does not end with CR LF"
+rows = list(csv.reader(open(name, newline="")))
+samples = rows[5:]
+assert len(samples) > 10, len(samples)
+for n, row in enumerate(samples, 6):
+    assert len(row) == 30 and row[-1] == "", "line %d: %r" % (n, row)
     for value in row[:-1]:
         float(value)
 PY

@@ -91,6 +91,27 @@ case $case in
     grep -qx 'SGTITLE,  TITLE WITH BLANKS   ' first.txt || fail "the first recorder's title is not as loaded"
     grep -q '^SG' A.RNG && fail "a title or message line was saved"
     ;;
+  save-full-disk)
+    # The disk fills part way through a save over an existing file: the file
+    # stays byte for byte as it was, with its permissions, and nothing is
+    # left beside it.  With room again the same save replaces it whole.
+    start_sim dump.txt --computation --settings rich.RNG
+    printf 'OLD\r\n' >A.RNG
+    cp A.RNG old.RNG
+    chmod 640 A.RNG
+    printf 'event 5\nevent 0\nchoose A.RNG\nconfirm yes\nexpect Error in writing data to disk\nchoose cancel\nevent 4\nevent 7\n' \
+      >script.txt
+    run_script_on_full_disk 1000
+    grep -q 'LF31,60' sim.log || fail "nothing was listed"
+    cmp -s A.RNG old.RNG || fail "A.RNG changed: $(od -c A.RNG | head -3)"
+    [ "$(stat -c %a A.RNG)" = 640 ] || fail "A.RNG lost its permissions"
+    leftover=$(ls -A | grep '^A\.RNG.') && fail "left beside A.RNG: $leftover"
+    printf 'event 5\nevent 0\nchoose A.RNG\nconfirm yes\nevent 4\nevent 7\n' >script.txt
+    run_script
+    grep -q '^message' out.txt && fail "a message was shown"
+    [ "$(tail -c 4 A.RNG)" = "$(printf 'EN\r\n')" ] || fail "A.RNG does not end with EN"
+    [ "$(stat -c %a A.RNG)" = 640 ] || fail "the saved A.RNG lost the permissions"
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case)"
