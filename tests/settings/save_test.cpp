@@ -102,6 +102,27 @@ TEST_F(SaveTest, AFileThatCannotBeOpenedIsSaidAndAnotherOneAskedFor) {
   EXPECT_EQ(dir_.Read("B.RNG"), SavedFileOf(10, false));
 }
 
+TEST_F(SaveTest, AnExistingFileThatMayNotBeWrittenIsRefusedBeforeTheRecorderIsAsked) {
+  // The save runs as an ordinary user (in a child process when the tests
+  // run as root, who may write any file).
+  StartRecorder({"--channels", "10"});
+  dir_.Write("A.RNG", "OLD\r\n");
+  std::filesystem::permissions(dir_.File("A.RNG"), std::filesystem::perms::owner_read |
+                                                        std::filesystem::perms::group_read |
+                                                        std::filesystem::perms::others_read);
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::all);
+  auto refused = [this] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+    auto run = toolkit::RunScript("choose A.RNG\nconfirm yes\nchoose cancel\n", Save);
+    const bool said = Shown(run.transcript, "message") ==
+                      Lines{"message \"Error in opening " + dir_.Path() + "/A.RNG\""};
+    std::_Exit(run.error.empty() && said && Commands().empty() ? 0 : 1);
+  };
+  EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(dir_.Read("A.RNG"), "OLD\r\n");
+  EXPECT_EQ(Names(dir_.Path()), Lines{"A.RNG"});
+}
+
 TEST_F(SaveTest, AWriteFailureEndsTheSaveAndLeavesNothingInTheLink) {
   // recorder-sim on a real pty, paced, so the listing is still on its way
   // when the disk fills and the link is closed.  The disk is free again for
