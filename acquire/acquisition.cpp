@@ -8,7 +8,6 @@
 #include "acquire/acquisition_buffers.h"
 #include "acquire/data_file.h"
 #include "acquire/live_popups.h"
-#include "app/toolkit/scripted.h"
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 #include "link/recorder_commands.h"
@@ -178,17 +177,7 @@ void WaitForReply() {
   TakeReading();
 }
 
-// After a script fault the run is over: no step goes on, the data file is
-// closed.
-void ResetAcquisition() {
-  if (dataFileOpen) CloseDataFile();
-  acquisitionActive = 0;
-  acquisitionState = 0;
-}
-
 }  // namespace
-
-void RegisterAcquisitionReset() { toolkit::AddScriptFaultReset(ResetAcquisition); }
 
 bool SampleDue(double& lastSample, double now, double rate) {
   if (lastSample > now) lastSample -= SECONDS_PER_DAY;
@@ -213,7 +202,6 @@ double ReplyTimeBound(int16_t channels) {
 }
 
 void BeginAcquisition() {
-  RegisterAcquisitionReset();
   const int16_t channels = generalSettings.computationPresent ? READING_CHANNELS : generalSettings.channelCount;
   acquisitionChannels = std::clamp<int16_t>(channels, 0, READING_CHANNELS);
   expectedReplyBytes = ReplyBytes(acquisitionChannels);
@@ -235,7 +223,9 @@ void DrainReply() {
 }
 
 void EndAcquisition() {
-  DrainReply();
+  // A run that failed (a script fault) takes no reading more: what is
+  // written stays, the pending reply is dropped with the link.
+  if (!ToolkitRunFailed()) DrainReply();
   if (dataFileOpen) CloseDataFile();
   acquisitionActive = 0;
 }

@@ -82,15 +82,9 @@ void BeginAcquisition();
 // command can go out on the link; returns at once when acquisition is not
 // active.
 void DrainReply();
-// Ends a run: reads a pending reply, closes an open data file, clears
-// acquisitionActive.
+// Ends a run: reads a pending reply (unless the toolkit ended because the
+// run failed), closes an open data file, clears acquisitionActive.
 void EndAcquisition();
-
-// Registers with the scripted backend the reset that ends a run cut short
-// by a script fault (acquisition inactive, the data file closed), so a test
-// that fails leaves nothing running for the next one.  The acquisition's
-// entries call it; registering again changes nothing.
-void RegisterAcquisitionReset();
 
 // True once a reply has been read in this run, so channelKinds holds the
 // recorder's own view of which channels are skipped.

@@ -91,7 +91,6 @@ void FollowRecording(int16_t panel, int16_t leaveControl, int16_t& shown) {
 }  // namespace acquire
 
 void AcquisitionSetup() {
-  acquire::RegisterAcquisitionReset();
   if (dataFileOpen) {
     acquire::StopPopup();
   } else {

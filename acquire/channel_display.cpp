@@ -60,7 +60,6 @@ void NumberCommand(int16_t panelNumber, int16_t index) {
 }  // namespace acquire
 
 void ChannelDisplayMenu() {
-  acquire::RegisterAcquisitionReset();
   using namespace acquire::displaymenu;
   toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
   if (!panel) return;

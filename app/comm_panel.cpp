@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "app/config.h"
-#include "app/program_reset.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
@@ -84,7 +83,6 @@ const toolkit::Rule RULES[] = {
 }  // namespace
 
 int16_t CommunicationPanel() {
-  RegisterProgramReset();
   const int16_t left = toolkit::RunScreen({.panel = PANEL, .bindings = BINDINGS, .dimming = DIMMING, .rules = RULES});
   return left == 0 ? 0 : -1;
 }

@@ -7,7 +7,6 @@
 #include "acquire/acquisition_buffers.h"
 #include "acquire/channel_display.h"
 #include "app/comm_panel.h"
-#include "app/program_reset.h"
 #include "app/config.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
@@ -115,7 +114,6 @@ const toolkit::Rule MAIN_MENU_RULES[] = {
 
 int ProgramMain() {
   using namespace program;
-  RegisterProgramReset();
   settingsRead = 0;
 
   if (ToolkitOpen() != 0) {
@@ -151,7 +149,11 @@ int ProgramMain() {
   PanelShow(mainPanel);
   LoadConfig();
 
-  toolkit::RunScreen({.rules = MAIN_MENU_RULES}, mainPanel);
+  // The operator gone (the terminal went away) ends the program as Exit
+  // does; a run that failed (a script fault) saves nothing more.
+  if (toolkit::RunScreen({.rules = MAIN_MENU_RULES}, mainPanel) == TOOLKIT_ENDED && !ToolkitRunFailed()) {
+    SaveConfig();
+  }
 
   ToolkitClose();
   mainPanel = -1;

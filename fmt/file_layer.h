@@ -12,9 +12,8 @@
 // - Statuses: each operation's result stands beside it below.  -1 is the
 //   one failure of the handle operations; the system's cause is not kept.
 // - The layer owns the program-wide table of handles and the files open in
-//   it until FileClose (a scripted run's reset after a script fault closes
-//   3 to 19, app/program_reset.h, which removes the temporary of a
-//   replacement not committed).  The file buffer is the format engine's.
+//   it until FileClose (which removes the temporary of a replacement not
+//   committed).  The file buffer is the format engine's.
 // - The handle table has no lock: the handle operations are called from
 //   the program's thread only.  The string helpers keep no state and may be
 //   called from anywhere.

@@ -125,9 +125,22 @@ struct Model {
 
 Model& GetModel();
 
+// Why a backend gives no more events.
+enum class Ending : uint8_t {
+  None,          // events may come
+  OperatorGone,  // the terminal went away: the program ends as Exit does
+  RunFailed,     // the run failed (a script fault): the program saves nothing more
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
+
+  // Once it is not None it stays so; the core then answers every wait,
+  // message, question and file chooser itself and tells the backend of each
+  // with CalledAfterEnd (what names the call).
+  virtual Ending Ended() const { return Ending::None; }
+  virtual void CalledAfterEnd(const char* /*what*/) {}
 
   virtual int16_t Open() = 0;   // 0 when the display can be driven
   virtual void Close() = 0;

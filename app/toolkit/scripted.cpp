@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -26,8 +28,9 @@ namespace {
 // this long of clock time before the run ends as waiting for the operator.
 constexpr double IDLE_AFTER_END = 10.0;
 
-// Thrown by the backend to end a run after a script fault; caught by the
-// runner only.
+// A script fault, thrown where it is found (deep in reading a line) and
+// caught at the backend's face (Guarded) and in Run: nothing is thrown past
+// this file.  The run then ends: Ended() is RunFailed from then on.
 struct ScriptStop {};
 
 class ScriptedBackend : public Backend {
@@ -37,6 +40,18 @@ class ScriptedBackend : public Backend {
 
   Transcript& TranscriptOf() { return transcript_; }
   std::string error;
+
+  // Runs f; a script fault it meets ends the run and gives fallback.  After
+  // the end f is not run.
+  template <typename T, typename F>
+  T Guarded(T fallback, F f) {
+    if (!error.empty()) return fallback;
+    try {
+      return f();
+    } catch (const ScriptStop&) {
+      return fallback;
+    }
+  }
 
   // ------------------------------------------------------------ the run
 
@@ -66,6 +81,20 @@ class ScriptedBackend : public Backend {
 
   int16_t Open() override { return options_.displayWorks ? 0 : 1; }
   void Close() override {}
+
+  Ending Ended() const override { return error.empty() ? Ending::None : Ending::RunFailed; }
+
+  // The safety net: a loop that goes on waiting after the end would hang a
+  // test; it ends the process with what happened instead.
+  void CalledAfterEnd(const char* what) override {
+    if (++callsAfterEnd_ < CALLS_AFTER_END) return;
+    std::fprintf(stderr,
+                 "qm-script: the program went on calling the toolkit after the run had ended (%d calls, the last %s): "
+                 "a loop does not leave on TOOLKIT_ENDED.  The run ended with: %s\n",
+                 callsAfterEnd_, what, error.c_str());
+    std::fflush(stderr);
+    std::abort();
+  }
 
   void NotifyPanelOpened(const Panel& p) override { Show("open " + std::to_string(p.layout.number)); }
   void NotifyPanelClosed(const Panel& p) override { Show("close " + std::to_string(p.layout.number)); }
@@ -123,6 +152,35 @@ class ScriptedBackend : public Backend {
   }
 
   Event WaitEvent(int16_t wait, bool scopePopup) override {
+    return Guarded(Event{}, [&] { return NextEvent(wait, scopePopup); });
+  }
+
+  void Message(const std::string& text) override {
+    Guarded(0, [&] {
+      Show("message " + Quote(text), text);
+      return 0;
+    });
+  }
+
+  bool Confirm(const std::string& text) override {
+    return Guarded(false, [&] { return Answered(text); });
+  }
+
+  int16_t ChooseFile(const std::string& defaultDirectory, const std::string& pattern, const std::string& title,
+                     bool stayInDirectory, bool forceExtension, std::string& path) override {
+    path.clear();
+    return Guarded(CHOOSE_CANCELLED,
+                   [&] { return Chosen(defaultDirectory, pattern, title, stayInDirectory, forceExtension, path); });
+  }
+
+  double Seconds() override { return clock_.Seconds(); }
+  void Sleep(double seconds) override { clock_.Sleep(seconds); }
+  void Today(int& year, int& month, int& day) override { clock_.Today(year, month, day); }
+
+ private:
+  // ------------------------------------------------------------ operator input
+
+  Event NextEvent(int16_t wait, bool scopePopup) {
     for (;;) {
       const ScriptLine* line = Peek();
       if (!line) {
@@ -161,9 +219,7 @@ class ScriptedBackend : public Backend {
     }
   }
 
-  void Message(const std::string& text) override { Show("message " + Quote(text), text); }
-
-  bool Confirm(const std::string& text) override {
+  bool Answered(const std::string& text) {
     const ScriptLine& line = Answer("the answer to " + Quote(text));
     if (line.verb != "confirm") {
       Fail(line, "'" + line.text + "' does not fit: the program asks " + Quote(text) +
@@ -182,8 +238,8 @@ class ScriptedBackend : public Backend {
     return yes;
   }
 
-  int16_t ChooseFile(const std::string& defaultDirectory, const std::string& pattern, const std::string& title,
-                     bool stayInDirectory, bool forceExtension, std::string& path) override {
+  int16_t Chosen(const std::string& defaultDirectory, const std::string& pattern, const std::string& title,
+                 bool stayInDirectory, bool forceExtension, std::string& path) {
     std::string asked = "choose " + Quote(title) + " " + Quote(pattern) +
                         (defaultDirectory.empty() ? std::string() : " in " + Quote(defaultDirectory));
     const ScriptLine& line = Answer("a file name for " + Quote(title));
@@ -209,11 +265,6 @@ class ScriptedBackend : public Backend {
     return result;
   }
 
-  double Seconds() override { return clock_.Seconds(); }
-  void Sleep(double seconds) override { clock_.Sleep(seconds); }
-  void Today(int& year, int& month, int& day) override { clock_.Today(year, month, day); }
-
- private:
   // ------------------------------------------------------------ script lines
 
   const ScriptLine* Peek() { return reader_.Peek(); }
@@ -517,15 +568,11 @@ class ScriptedBackend : public Backend {
   ScriptClock clock_;
   std::optional<double> waitTarget_;
   std::optional<double> idleSince_;
+  int callsAfterEnd_ = 0;
   std::string waitingText_;
   double waitingSince_ = 0;
   std::chrono::steady_clock::time_point waitingSinceReal_;
 };
-
-std::vector<ScriptFaultReset>& FaultResets() {
-  static std::vector<ScriptFaultReset> resets;
-  return resets;
-}
 
 ScriptOutcome Run(std::istream& script, const std::function<int()>& routine, const ScriptOptions& options,
                   bool leadingClock) {
@@ -540,32 +587,28 @@ ScriptOutcome Run(std::istream& script, const std::function<int()>& routine, con
       ToolkitReset();
     }
   } uninstall;
-  try {
-    if (leadingClock) backend.TakeLeadingClock();
+  auto run = [&](auto step) {
+    backend.Guarded(0, [&] {
+      step();
+      return 0;
+    });
+  };
+  if (leadingClock) run([&] { backend.TakeLeadingClock(); });
+  // A fault in the script's leading lines runs nothing; one met while the
+  // routine runs ends its waits, and the routine leaves on its own way.
+  if (backend.error.empty()) {
     outcome.status = routine();
-    backend.Finish(outcome.status);
-  } catch (const ScriptStop&) {
+    run([&] { backend.Finish(outcome.status); });
+  }
+  if (!backend.error.empty()) {
     outcome.status = SCRIPT_FAILED;
     outcome.error = backend.error;
-    // A reset that waits for the operator has no script left to ask: it is
-    // ended as the routine was.
-    for (ScriptFaultReset reset : FaultResets()) {
-      try {
-        reset();
-      } catch (const ScriptStop&) {
-      }
-    }
   }
   outcome.transcript = std::move(backend.TranscriptOf().text);
   return outcome;
 }
 
 }  // namespace
-
-void AddScriptFaultReset(ScriptFaultReset reset) {
-  auto& resets = FaultResets();
-  if (reset && std::find(resets.begin(), resets.end(), reset) == resets.end()) resets.push_back(reset);
-}
 
 ScriptOutcome RunScriptStream(std::istream& script, const std::function<int()>& routine,
                               const ScriptOptions& options) {

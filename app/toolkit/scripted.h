@@ -11,13 +11,15 @@
 // - A script fault (an unknown or malformed line, a line that does not fit
 //   what the program waits for, an expect that fails, a line left over when
 //   the routine returns, or a script that ends while the program waits for
-//   the operator) ends the run at once with status SCRIPT_FAILED.  The run is
-//   ended by unwinding from the toolkit call back to RunScript, so the routine
-//   must not catch every exception (catch (...)); its RAII clean-up runs.
-// - After a script fault the routines registered with AddScriptFaultReset
-//   run, in the order registered, then the toolkit's model is reset, so what
-//   the routine left open (files, the link, program state) does not reach
-//   the next run in the same process.
+//   the operator) ends the run: the toolkit gives no more events
+//   (TOOLKIT_ENDED, with ToolkitRunFailed true), so the routine leaves by
+//   its own ways out, and the outcome's status is SCRIPT_FAILED whatever
+//   the routine returns.  Nothing is thrown through the routine.
+// - The safety net: a routine that goes on calling the toolkit's waits,
+//   messages, questions or file choosers after the end (a loop that does
+//   not leave on TOOLKIT_ENDED) is stopped after CALLS_AFTER_END of them:
+//   the process ends with abort() after a line on standard error that says
+//   so and gives the fault, so a test fails there instead of hanging.
 // - The script language and the transcript lines are described in README.md.
 // - One run at a time (the toolkit has one installed backend).
 #pragma once
@@ -31,6 +33,9 @@
 namespace toolkit {
 
 constexpr int SCRIPT_FAILED = 2;
+// Toolkit calls a routine may still make after its run ended, on its way
+// out, before the safety net stops it.
+constexpr int CALLS_AFTER_END = 1000;
 
 struct ScriptOptions {
   bool displayWorks = true;   // false: ToolkitOpen fails as with no usable display
@@ -45,11 +50,6 @@ struct ScriptOutcome {
   std::string transcript;  // every line, each ended by '\n' (when kept)
   std::string error;       // "script line N: ..." of the first fault; empty when none
 };
-
-// A module's reset after a script fault.  Registering the same routine
-// again changes nothing.  The toolkit knows nothing of what they reset.
-using ScriptFaultReset = void (*)();
-void AddScriptFaultReset(ScriptFaultReset reset);
 
 // clock lines at the head of the script are taken before the routine starts,
 // so a routine that reads the clock before its first wait sees the script's

@@ -5,6 +5,8 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <panel.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
@@ -52,6 +54,19 @@ class TerminalBackend;
 TerminalBackend* liveBackend = nullptr;
 void RestoreAtExit();
 
+// Set by SIGHUP: the terminal went away (the window closed, the line hung
+// up).  The signal interrupts a blocking read, which then finds it set.
+volatile sig_atomic_t hungUp = 0;
+void OnHangUp(int) { hungUp = 1; }
+
+// True when the terminal of standard input is gone: hung up, closed, or no
+// terminal any more.
+bool InputGone() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 0) < 0) return false;  // a signal: look again next time
+  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 class TerminalBackend : public toolkit::Backend {
  public:
   TerminalBackend() : ui_(toolkit::GetModel()) {}
@@ -88,6 +103,17 @@ class TerminalBackend : public toolkit::Backend {
 
     screen_ = newterm(nullptr, stdout, stdin);
     if (!screen_) return TOOLKIT_NO_DISPLAY;
+    // A hang-up ends the program as Exit does, not at once: the handler only
+    // notes it (and, without SA_RESTART, wakes a blocking read).
+    hungUp = 0;
+    gone_ = false;
+    // (A hang-up that was to be ignored stays so; the terminal's end is
+    // still found when a read fails.)
+    struct sigaction hangUp {};
+    hangUp.sa_handler = OnHangUp;
+    sigemptyset(&hangUp.sa_mask);
+    sigaction(SIGHUP, nullptr, &oldHangUp_);
+    if (oldHangUp_.sa_handler != SIG_IGN) sigaction(SIGHUP, &hangUp, nullptr);
     set_term(screen_);
     raw();  // Ctrl-C and Ctrl-Z are keys, so no signal ends a run mid-way
     noecho();
@@ -122,7 +148,12 @@ class TerminalBackend : public toolkit::Backend {
     endwin();
     delscreen(screen_);
     screen_ = nullptr;
+    sigaction(SIGHUP, &oldHangUp_, nullptr);
     if (liveBackend == this) liveBackend = nullptr;
+  }
+
+  toolkit::Ending Ended() const override {
+    return gone_ || hungUp ? toolkit::Ending::OperatorGone : toolkit::Ending::None;
   }
 
   void NotifyPanelOpened(const toolkit::Panel&) override { dirty_ = true; }
@@ -187,7 +218,7 @@ class TerminalBackend : public toolkit::Backend {
   toolkit::Event WaitEvent(int16_t wait, bool scopePopup) override {
     ui_.SetScope(scopePopup);
     if (auto event = ui_.TakeEvent(scopePopup)) return *event;
-    if (!screen_) return toolkit::Event{};
+    if (!screen_ || Gone()) return toolkit::Event{};
     bool first = true;
     for (;;) {
       Flush();
@@ -202,9 +233,11 @@ class TerminalBackend : public toolkit::Backend {
         bool gotKey = false;
         key = ReadKey(timeout, gotKey);
         if (!gotKey) {
+          // A terminal that went away gives no more keys: the toolkit ends.
+          if (Gone()) return toolkit::Event{};
           if (wait == 0) return toolkit::Event{};
-          // A blocking read only fails when the terminal is gone or a signal
-          // came; pause so that a dead terminal cannot spin the processor.
+          // A blocking read fails when a signal came; pause so that no read
+          // that fails again and again can spin the processor.
           napms(ERROR_PAUSE_MILLISECONDS);
           continue;
         }
@@ -246,8 +279,14 @@ class TerminalBackend : public toolkit::Backend {
   void Today(int& year, int& month, int& day) override { toolkit::RealToday(year, month, day); }
 
  private:
+  // The terminal went away (noted once found, for Ended).
+  bool Gone() {
+    if (!gone_ && (hungUp || InputGone())) gone_ = true;
+    return gone_;
+  }
+
   void RunDialog(Dialog& dialog) {
-    if (!screen_) return;
+    if (!screen_ || Gone()) return;
     ui_.PushDialog(&dialog);
     dirty_ = true;
     for (;;) {
@@ -256,6 +295,7 @@ class TerminalBackend : public toolkit::Backend {
       if (!key) {
         bool gotKey = false;
         key = ReadKey(-1, gotKey);
+        if (!gotKey && Gone()) break;  // the core gives the harmless answer
         if (!gotKey) napms(ERROR_PAUSE_MILLISECONDS);
         if (!key) continue;
       }
@@ -411,7 +451,8 @@ class TerminalBackend : public toolkit::Backend {
   }
 
   void FlushLocked() {
-    if (!screen_) return;
+    // Nothing is drawn on a terminal that went away.
+    if (!screen_ || gone_ || hungUp) return;
     if (ui_.TakeRedraw()) {
       clearok(curscr, TRUE);
       dirty_ = true;
@@ -557,6 +598,8 @@ class TerminalBackend : public toolkit::Backend {
 
   Ui ui_;
   SCREEN* screen_ = nullptr;
+  std::atomic<bool> gone_ = false;
+  struct sigaction oldHangUp_ {};
   bool utf8_ = false;
   bool colours_ = false;
   bool dimByAttribute_ = false;

@@ -17,6 +17,10 @@
 //   keyboard for at most POLL_MILLISECONDS, so polling loops do not spin.
 // - The clock is the PC's: seconds since local midnight, pauses with
 //   nanosleep.
+// - A terminal that goes away (SIGHUP, or a read that finds the terminal
+//   hung up or closed) ends the toolkit: Ended() is OperatorGone from then
+//   on, every wait and dialog returns at once and nothing more is drawn, so
+//   the program leaves as Exit does.
 // - Close (or the end of the process) gives the terminal back as it was.
 #pragma once
 
@@ -27,7 +31,7 @@
 namespace terminal {
 
 constexpr int POLL_MILLISECONDS = 10;
-// Pause after a failed blocking read of the keyboard (a terminal that went away).
+// Pause after a failed blocking read of the keyboard (a signal).
 constexpr int ERROR_PAUSE_MILLISECONDS = 50;
 // How often a progress indicator or a list that changes while the program
 // works without waiting is drawn.

@@ -264,6 +264,23 @@ int16_t ResolveChosenFile(const std::string& defaultDirectory, const std::string
 
 using namespace toolkit;
 
+namespace {
+
+Ending EndOfBackend() { return installed ? installed->Ended() : Ending::None; }
+
+// A call after the end: answered by the core, told to the backend.
+bool AnsweredAfterEnd(const char* what) {
+  if (EndOfBackend() == Ending::None) return false;
+  installed->CalledAfterEnd(what);
+  return true;
+}
+
+}  // namespace
+
+bool ToolkitEnded() { return EndOfBackend() != Ending::None; }
+
+bool ToolkitRunFailed() { return EndOfBackend() == Ending::RunFailed; }
+
 int16_t ToolkitOpen() {
   if (!installed) return TOOLKIT_NO_BACKEND;
   if (opened) return 0;
@@ -337,8 +354,12 @@ int16_t PanelHide(int16_t handle) {
 }
 
 int16_t PanelWaitEvent(int16_t wait, int16_t* panel, int16_t* control) {
+  if (panel) *panel = -1;
+  if (control) *control = -1;
   if (!installed || !opened) return TOOLKIT_NO_BACKEND;
+  if (AnsweredAfterEnd("an event wait")) return TOOLKIT_ENDED;
   Event e = installed->WaitEvent(wait, false);
+  if (ToolkitEnded()) return TOOLKIT_ENDED;
   if (panel) *panel = e.panel;
   if (control) *control = e.control;
   return e.control;
@@ -355,9 +376,12 @@ int16_t PopupBegin(int16_t handle) {
 }
 
 int16_t PopupWaitEvent(int16_t wait, int16_t* control) {
+  if (control) *control = -1;
   if (!installed || !opened) return TOOLKIT_NO_BACKEND;
+  if (AnsweredAfterEnd("a popup's event wait")) return TOOLKIT_ENDED;
   if (model.popupStack.empty()) return TOOLKIT_BAD_HANDLE;
   Event e = installed->WaitEvent(wait, true);
+  if (ToolkitEnded()) return TOOLKIT_ENDED;
   if (control) *control = e.control;
   return e.control;
 }
@@ -379,13 +403,16 @@ int16_t PopupEnd(int16_t which) {
 int16_t PopupMessage(const char* text) {
   int16_t status = ToolkitOpen();
   if (status != 0) return status;
+  if (AnsweredAfterEnd("a message")) return 0;
   installed->Message(text ? text : "");
   return 0;
 }
 
 int16_t PopupConfirm(const char* text) {
   if (ToolkitOpen() != 0) return 0;
-  return installed->Confirm(text ? text : "") ? 1 : 0;
+  if (AnsweredAfterEnd("a question")) return 0;
+  const bool yes = installed->Confirm(text ? text : "");
+  return yes && !ToolkitEnded() ? 1 : 0;
 }
 
 int16_t PopupChooseFile(const char* defaultDirectory, const char* pattern, const char* title,
@@ -394,10 +421,11 @@ int16_t PopupChooseFile(const char* defaultDirectory, const char* pattern, const
   if (!path.empty()) path[0] = '\0';
   int16_t status = ToolkitOpen();
   if (status != 0) return status;
+  if (AnsweredAfterEnd("a file chooser")) return CHOOSE_CANCELLED;
   std::string chosen;
   int16_t result = installed->ChooseFile(defaultDirectory ? defaultDirectory : "", pattern ? pattern : "",
                                          title ? title : "", stayInDirectory != 0, forceExtension != 0, chosen);
-  if (result == CHOOSE_CANCELLED) return CHOOSE_CANCELLED;
+  if (result == CHOOSE_CANCELLED || ToolkitEnded()) return CHOOSE_CANCELLED;
   // A path cut to fit would name another file: refuse it instead.
   if (chosen.size() + 1 > path.size()) {
     if (!path.empty()) path[0] = '\0';

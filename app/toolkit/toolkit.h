@@ -15,6 +15,16 @@
 //   something, wait 0 polls (returns -1 at once when nothing is pending, but
 //   never spins the processor).  Events of the menu bar come with panel
 //   MENU_BAR_PANEL and the menu item's number.
+// - The end: when the toolkit can give no more events (the terminal went
+//   away, the script ended or failed), every wait returns TOOLKIT_ENDED at
+//   once, with panel and control -1, from then on; every loop leaves on it.
+//   Messages, questions and file choosers after the end return at once
+//   with a harmless answer (nothing shown, no, cancelled with an empty
+//   path), and so does one that was open when the end came.  The rest
+//   (panels, controls, the clock) works on.  ToolkitRunFailed tells an end
+//   that is a failure of the run (a script fault), after which the program
+//   saves nothing that Exit would save, from an operator who went away,
+//   after which it ends as Exit does.
 // - The clock counts seconds since midnight in ticks of 1/18.2065 s
 //   (CLOCK_TICKS_PER_SECOND).  Without an installed backend it is the PC's
 //   own clock.  ClockTimeText gives the time of day to the whole second it
@@ -75,9 +85,14 @@ constexpr int16_t TOOLKIT_BAD_CONTROL = -5;    // control number not on that pan
 constexpr int16_t TOOLKIT_WRONG_KIND = -6;     // value kind does not fit the control
 constexpr int16_t TOOLKIT_NO_BACKEND = -7;     // no backend installed
 constexpr int16_t TOOLKIT_OUT_OF_RANGE = -8;   // ring index, list position ... outside the control
+constexpr int16_t TOOLKIT_ENDED = -9;          // a wait: the toolkit gives no more events
 
 int16_t ToolkitOpen();
 void ToolkitClose();
+// True once the toolkit gives no more events; ToolkitRunFailed: and that is
+// because the run failed (a script fault), not because the operator went.
+bool ToolkitEnded();
+bool ToolkitRunFailed();
 
 int16_t PanelOpen(const char* resourceFile, int16_t panelNumber);
 int16_t PanelClose(int16_t panel);

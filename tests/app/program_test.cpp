@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "acquire/acquisition.h"
 #include "acquire/acquisition_buffers.h"
-#include "app/program_reset.h"
 #include "app/toolkit/backend.h"
 #include "app/toolkit/resource.h"
 #include "app/toolkit/scripted.h"
@@ -16,7 +17,7 @@
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
 #include "settings/model.h"
-#include "tests/support/recorder_sim_process.h"
+#include "tests/support/in_process_recorder.h"
 #include "tests/support/temp_dir.h"
 
 using toolkit::RunScript;
@@ -193,33 +194,62 @@ int FreeFileHandles() {
   return static_cast<int>(opened.size());
 }
 
-TEST(ScriptFaultReset, AFaultedRunLeavesNoFileOrLinkToTheNextOne) {
-  qmtest::WorkDir dir("qm-reset");
-  ASSERT_TRUE(dir.Ok());
-  // The recorder emulator on COM1, so the link really holds a port.
-  qmtest::RecorderSimProcess sim;
-  ASSERT_TRUE(sim.Start(dir.Path(), {"--port", "1"})) << sim.Error();
-  const int free = FreeFileHandles();
-  ASSERT_GT(free, 0);
-
-  // The routine takes every file handle and the link, then waits for the
-  // operator; the script ends first, which is a fault.
-  bool held = false;
-  auto run = RunScript("", [&] {
-    RegisterProgramReset();
-    PanelShow(PanelOpen(RESOURCE_FILE, MAIN_PANEL));
-    while (FileOpen("held.txt", FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY) >= 0) {
-    }
-    LinkOpen(INTERFACE_RS232, 1, 9600, 8, 0, 1, 0, SERIAL_PORT_ADDRESSES[0], SERIAL_PORT_IRQS[0]);
-    held = recorderLink.handle >= 0 && FreeFileHandles() == 0;
-    PanelWaitEvent(1, nullptr, nullptr);
-    return 0;
-  });
-  EXPECT_EQ(run.status, toolkit::SCRIPT_FAILED);
-  EXPECT_TRUE(held) << "the routine held the link and every file";
-  EXPECT_EQ(recorderLink.handle, -1) << "the link was closed";
-  EXPECT_EQ(FreeFileHandles(), free);
-  EXPECT_TRUE(toolkit::GetModel().panels.empty());
+// A script fault deep inside a feature ends the run: every loop on the way
+// leaves by its own way out, closing its panels, files and the link, and
+// nothing is saved that Exit would save.
+TEST(ScriptFault, EveryLoopLeavesAndNothingMoreIsSaved) {
+  struct Case {
+    const char* where;
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"the main panel", "event 9\n", "script line 2: panel 0 has no control 9"},
+      {"the settings menu", "event 5\nevent 24.9\n", "script line 3: panel 24 has no control 9"},
+      {"the card settings, in the memory menu", "event 2\nevent 2.0\nset 3.0 CARD1\nevent 3.2\nmenu 1\n",
+       "script line 6: no menu bar is open"},
+      // Readings go on into the data file until the script has been over
+      // for 10 s of polling.
+      {"recording, in the acquisition", "event 3\nevent 20.121\nevent 22.0\nchoose 12211035.PRN\nwait 4\n",
+       "the script ended while the program waits for an event of panel 20 (it kept polling for 10 s after the last "
+       "line)"},
+      {"the chart, in the acquisition", "event 3\nevent 20.120\nevent 8.99\n", "script line 4: panel 8 has no control 99"},
+      {"the channel display", "event 4\nevent 11.99\n", "script line 3: panel 11 has no control 99"},
+      {"the range editor, after a download", "event 5\nevent 24.2\nevent 26.999\n",
+       "script line 4: panel 26 has no control 999"},
+      {"the constants being written", "event 6\nevent 40.1\nchoose K.PRN\n",
+       "the script ended while the program waits for an event of popup 39 (it kept polling for 10 s after the last "
+       "line)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    qmtest::WorkDir dir("qm-fault");
+    ASSERT_TRUE(dir.Ok());
+    std::string constants;
+    for (int i = 0; i < 10; ++i) constants += "1.5,2.5\n";
+    dir.Write("K.PRN", constants);
+    const int free = FreeFileHandles();
+    ASSERT_GT(free, 0);
+    qmtest::InProcessRecorder recorder({"--channels", "10", "--baud", "0"});
+    ASSERT_TRUE(recorder.Ok()) << recorder.Error();
+    auto run = RunScript(std::string("clock 12-21-1993 10:35:00\n") + c.script, ProgramMain);
+    EXPECT_EQ(run.status, toolkit::SCRIPT_FAILED);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(recorderLink.handle, -1) << "the link was closed";
+    EXPECT_EQ(FreeFileHandles(), free) << "every file was closed";
+    EXPECT_EQ(acquisitionActive, 0);
+    EXPECT_FALSE(std::filesystem::exists("qm.cfg")) << "Exit's save is not made";
+  }
+  // The data file holds what was recorded, whole lines each.
+  qmtest::WorkDir dir("qm-fault");
+  qmtest::InProcessRecorder recorder({"--channels", "10", "--baud", "0"});
+  auto run = RunScript("clock 12-21-1993 10:35:00\nevent 3\nevent 20.121\nevent 22.0\nchoose 12211035.PRN\nwait 4\n",
+                       ProgramMain);
+  EXPECT_EQ(run.status, toolkit::SCRIPT_FAILED) << run.transcript;
+  const std::string data = dir.Read("12211035.PRN");
+  EXPECT_EQ(data.rfind("\"Date\",\"Time\",1,2,", 0), 0u) << run.error << "\n" << data;
+  EXPECT_GE(std::count(data.begin(), data.end(), '\n'), 6) << data;
+  EXPECT_EQ(data.substr(data.size() - 2), "\r\n") << data;
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ case $case in
     status=$?
     [ $status -eq 2 ] || fail "status $status, expected 2"
     grep -qx 'qm-script: script line 2: panel 35 has no control 99' err.txt || fail "no precise fault"
+    # The program left About and the main panel by their ways out, saving
+    # nothing: Exit's qm.cfg is not written.
+    tr '\n' '|' <out.txt | grep -qF 'popdown 35|close 35|' || fail "About was not left"
+    [ -e qm.cfg ] && fail "qm.cfg was written after the fault"
     ;;
   link-to-recorder)
     # With the emulator on COM2 (the default port) the channel display

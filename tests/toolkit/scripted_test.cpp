@@ -44,7 +44,7 @@ class ScriptTest : public ::testing::Test {
       PanelShow(p);
       int16_t panel = -1, control = -1;
       do {
-        PanelWaitEvent(1, &panel, &control);
+        if (PanelWaitEvent(1, &panel, &control) < -1) return -1;
       } while (control != 6);
       ControlGet(p, 1, &count);
       ControlGet(p, 2, &span);
@@ -300,16 +300,94 @@ TEST_F(ScriptTest, FileChoosersMatchOnTheirTitleAsWritten) {
 }
 
 TEST_F(ScriptTest, PollingAfterTheLastLineEndsTheRun) {
+  int16_t ended = 0;
   auto run = RunScript("clock 10:00:00\n", [&] {
     int16_t p = PanelOpen(file.c_str(), 1);
     PanelShow(p);
     int16_t panel, control = -1;
-    while (control != 6) PanelWaitEvent(0, &panel, &control);
+    while (control != 6) {
+      ended = PanelWaitEvent(0, &panel, &control);
+      if (ended < -1) return 0;
+    }
+    return 1;
+  });
+  EXPECT_EQ(run.status, SCRIPT_FAILED);
+  EXPECT_EQ(ended, TOOLKIT_ENDED);
+  EXPECT_EQ(run.error, "the script ended while the program waits for an event of panel 1 (it kept polling for 10 s "
+                       "after the last line)");
+}
+
+// A fault ends the run without unwinding the routine: from then on every
+// wait gives TOOLKIT_ENDED and every question its harmless answer at once,
+// and nothing more of it is shown.
+TEST_F(ScriptTest, AfterAFaultTheToolkitAnswersAtOnce) {
+  struct Seen {
+    int16_t faulted = 0, wait = 0, popupWait = 0, message = -1, confirm = -1, chooser = -1;
+    int16_t panel = 0, control = 0;
+    std::string path = "untouched";
+    bool ended = false, failed = false;
+  } seen;
+  auto run = RunScript("confirm yes\nevent 6\nconfirm yes\nchoose A.RNG\n", [&] {
+    const int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    // The first line answers no event: that is the fault.
+    seen.faulted = PanelWaitEvent(1, &seen.panel, &seen.control);
+    seen.ended = ToolkitEnded();
+    seen.failed = ToolkitRunFailed();
+    seen.wait = PanelWaitEvent(0, &seen.panel, &seen.control);
+    PopupBegin(p);
+    seen.popupWait = PopupWaitEvent(1, nullptr);
+    seen.message = PopupMessage("after the end");
+    seen.confirm = PopupConfirm("Replace it?");
+    std::array<char, 64> path{};
+    path[0] = 'x';
+    seen.chooser = PopupChooseFile("", "*.RNG", "Save as", 0, 1, 1, std::span<char>(path));
+    seen.path = path.data();
     return 0;
   });
   EXPECT_EQ(run.status, SCRIPT_FAILED);
-  EXPECT_EQ(run.error, "the script ended while the program waits for an event of panel 1 (it kept polling for 10 s "
-                       "after the last line)");
+  EXPECT_EQ(run.error, "script line 1: 'confirm yes' does not fit: the program waits for an event of panel 1");
+  EXPECT_EQ(seen.faulted, TOOLKIT_ENDED);
+  EXPECT_TRUE(seen.ended && seen.failed);
+  EXPECT_EQ(seen.wait, TOOLKIT_ENDED);
+  EXPECT_EQ(seen.panel, -1);
+  EXPECT_EQ(seen.control, -1);
+  EXPECT_EQ(seen.popupWait, TOOLKIT_ENDED);
+  EXPECT_EQ(seen.message, 0);
+  EXPECT_EQ(seen.confirm, 0);
+  EXPECT_EQ(seen.chooser, CHOOSE_CANCELLED);
+  EXPECT_EQ(seen.path, "");
+  EXPECT_EQ(run.transcript.find("after the end"), std::string::npos) << run.transcript;
+  EXPECT_EQ(run.transcript.find("Replace"), std::string::npos) << run.transcript;
+
+  // A question or a file chooser open when the fault comes gives the
+  // harmless answer too.
+  int16_t confirm = -1, chooser = -1;
+  run = RunScript("event 6\n", [&] { return confirm = PopupConfirm("Sure?"); });
+  EXPECT_EQ(run.status, SCRIPT_FAILED);
+  EXPECT_EQ(confirm, 0);
+  run = RunScript("choose /\n", [&] {
+    std::array<char, 64> path{};
+    return chooser = PopupChooseFile("", "*.RNG", "Save as", 0, 1, 1, std::span<char>(path));
+  });
+  EXPECT_EQ(run.error, "script line 1: \"/\" is a directory, not a file name");
+  EXPECT_EQ(chooser, CHOOSE_CANCELLED);
+}
+
+// A loop that goes on waiting after the end is stopped with a message, not
+// left to hang the test.
+TEST_F(ScriptTest, ALoopThatIgnoresTheEndIsStoppedWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(RunScript("", [&] {
+                 const int16_t p = PanelOpen(file.c_str(), 1);
+                 PanelShow(p);
+                 int16_t control = -1;
+                 while (control != 6) PanelWaitEvent(1, nullptr, &control);
+                 return 0;
+               }),
+               "qm-script: the program went on calling the toolkit after the run had ended \\(1000 calls, the last "
+               "an event wait\\): a loop does not leave on TOOLKIT_ENDED.  The run ended with: the script ended "
+               "while the program waits for an event of panel 1");
 }
 
 TEST_F(ScriptTest, RealClockWaitsInRealTime) {
