@@ -17,6 +17,9 @@
 #ifndef QM_DATA_DIR
 #error "QM_DATA_DIR must name the installed data directory (the build defines it)"
 #endif
+#ifndef QM_DATA_FROM_PROGRAM
+#error "QM_DATA_FROM_PROGRAM must name the data directory relative to the installed programs"
+#endif
 
 namespace toolkit {
 
@@ -575,7 +578,12 @@ std::string FindResourceFile(const std::string& fileName) {
   std::error_code ec;
   std::vector<fs::path> places = {fs::path(fileName)};
   std::string exeDir = ExecutableDirectory();
-  if (!exeDir.empty()) places.push_back(fs::path(exeDir) / fileName);
+  if (!exeDir.empty()) {
+    places.push_back(fs::path(exeDir) / fileName);
+    // The data directory of the prefix the program is installed in, wherever
+    // that prefix is (a package, a temporary prefix).
+    places.push_back(fs::path(exeDir) / QM_DATA_FROM_PROGRAM / fileName);
+  }
   places.push_back(fs::path(QM_DATA_DIR) / fileName);
   for (const auto& p : places) {
     if (fs::is_regular_file(p, ec)) return p.string();
@@ -587,7 +595,8 @@ std::shared_ptr<const Resource> LoadResourceFile(const std::string& fileName, Re
   error = ResourceError{};
   std::string path = FindResourceFile(fileName);
   if (path.empty()) {
-    error.message = fileName + " not found in the current directory, beside the program or in " QM_DATA_DIR;
+    error.message = fileName + " not found in the current directory, beside the program, in " QM_DATA_FROM_PROGRAM
+                               " from it or in " QM_DATA_DIR;
     return nullptr;
   }
   ResourceFileState state;

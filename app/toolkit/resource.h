@@ -6,8 +6,10 @@
 //   the first line) and what was expected there.  Nothing of a faulty file is
 //   used.
 // - FindResourceFile looks for a bare file name in the current directory, then
-//   in the directory of the running executable, then in the installed data
-//   directory (QM_DATA_DIR); a name with a '/' is taken as it stands.
+//   in the directory of the running executable, then in the data directory
+//   of the prefix the executable is installed in (QM_DATA_FROM_PROGRAM from
+//   its directory, "../share/qm"), then in the configured data directory
+//   (QM_DATA_DIR); a name with a '/' is taken as it stands.
 // - Every panel must fit an 80x24 screen above its key-hint line (the
 //   bottom row), so at most PANEL_MAX_COLUMNS x PANEL_MAX_ROWS (80x23) with
 //   its border, and every control must fit inside its panel's border.  A

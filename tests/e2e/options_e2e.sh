@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The command line of each installed program, run in an empty directory:
-# --help (status 0, the usage line first, on standard output only),
-# --version ("NAME VERSION"), and an unknown option, a missing argument and
-# a stray argument (status 64, the fault and a usage line on standard error,
-# and the program does not start: the directory stays empty, no qm.cfg, no
-# link file).
-# Usage: options_e2e.sh VERSION PROGRAM...
+# The command line of each program, run in an empty directory: --help
+# (status 0, the usage line first, on standard output only), --version
+# ("NAME VERSION"), and an unknown option, a missing argument and a stray
+# argument (status 64, the fault and a usage line on standard error, and the
+# program does not start: the directory stays empty, no qm.cfg, no link
+# file).  Then its manual page NAME.1 in MAN_DIR: groff reads it without a
+# warning, and it names every option --help lists.
+# Usage: options_e2e.sh VERSION MAN_DIR PROGRAM...
 set -u
 version=$1
-shift
+man_dir=$(realpath "$2")
+shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -40,6 +42,18 @@ for program in "$@"; do
   run --version
   if [ $status -ne 0 ] || [ -s err.txt ] || [ "$(cat out.txt)" != "$name $version" ]; then
     fail "--version: status $status"
+  fi
+  page="$man_dir/$name.1"
+  if [ ! -f "$page" ]; then
+    fail "no manual page $page"
+  else
+    groff -man -Tutf8 -ww -z "$page" >out.txt 2>err.txt || fail "groff failed on $page"
+    [ -s err.txt ] && fail "groff warns on $page"
+    text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
+    "$program" --help >out.txt 2>err.txt
+    for option in $(grep -o -- '--[a-z][a-z0-9-]*' out.txt | sort -u); do
+      grep -q -- "$option\b" <<<"$text" || fail "$name.1 does not name $option"
+    done
   fi
   for bad in "--no-such-option" "--help=1" "stray"; do
     run $bad
