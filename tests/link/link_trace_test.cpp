@@ -5,8 +5,6 @@
 #include "link/link_trace.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "tests/link/readings.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/in_process_recorder.h"
 #include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"
@@ -296,16 +295,11 @@ TEST_F(LinkTrace, AFileThatFillsUpEndsTheTraceAndNotTheLink) {
   ASSERT_TRUE(recorder.Ok()) << recorder.Error();
   Start();
   const std::string whole = std::string(HEAD) + "14:02:11.482 open COM2 9600 8N1\n";
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit small = saved;
-  small.rlim_cur = whole.size() + 10;  // room for the open line and part of the next
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  qmtest::FileSizeLimit full(whole.size() + 10);  // room for the open line and part of the next
+  ASSERT_TRUE(full.Ok());
   const int16_t opened = OpenSerial();
   const int16_t sent = SendCommand(31, 7);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-  signal(SIGXFSZ, SIG_DFL);
+  full.Lift();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(sent, 0);
   EXPECT_FALSE(qmlink::TraceOn());
