@@ -4,7 +4,8 @@
 #   fmt < toolkit < link < settings logic < editor < settings menu
 #   acquire above the settings logic and the link; memory above acquire
 #   app on top of every program library (but not the terminal backend, which
-#   only qm adds); the emulator (qm_sim) uses nothing of the program, and
+#   only qm adds); the viewer (qm_view, qm-view) beside the program on the
+#   format engine alone; the emulator (qm_sim) uses nothing of the program, and
 #   nothing of the program uses it: only the emulator transport and tests do.
 #
 # qm_check_library_direction() runs at the end of the configure step.  It
@@ -28,6 +29,8 @@ set(QM_USES_qm_memory qm_acquire ${QM_USES_qm_acquire})
 set(QM_USES_qm_app qm_memory qm_acquire qm_settings_menu qm_editor qm_settings ${QM_USES_qm_settings})
 set(QM_USES_qm qm_app qm_terminal ${QM_USES_qm_app})
 set(QM_USES_qm-script qm_app ${QM_USES_qm_app})
+set(QM_USES_qm_view qm_fmt)
+set(QM_USES_qm-view qm_view ${QM_USES_qm_view})
 set(QM_USES_qm_sim "")
 set(QM_USES_recorder-sim qm_sim)
 set(QM_USES_qm_link_emulator qm_sim qm_link ${QM_USES_qm_link})
@@ -36,14 +39,14 @@ set(QM_USES_qm_test_recorder qm_test_support qm_link_emulator ${QM_USES_qm_link_
 
 set(QM_DIRECTION_TARGETS
   qm_fmt qm_toolkit qm_terminal qm_link qm_settings qm_editor qm_settings_menu qm_acquire qm_memory
-  qm_app qm qm-script qm_sim recorder-sim qm_link_emulator qm_test_support qm_test_recorder)
+  qm_app qm qm-script qm_view qm-view qm_sim recorder-sim qm_link_emulator qm_test_support qm_test_recorder)
 
 # Whose a header is when no library of the table has its source: by folder,
 # the longest prefix first.
 set(QM_HEADER_FOLDERS
   "app/toolkit/terminal=qm_terminal" "app/toolkit/=qm_toolkit" "app/=qm_app" "fmt/=qm_fmt"
   "link/transport_emulator=qm_link_emulator" "link/=qm_link" "settings/=qm_settings"
-  "editor/=qm_editor" "acquire/=qm_acquire" "memory/=qm_memory" "sim/=qm_sim"
+  "editor/=qm_editor" "acquire/=qm_acquire" "memory/=qm_memory" "view/=qm_view" "sim/=qm_sim"
   "tests/support/=qm_test_support")
 
 function(_qm_all_targets dir out)
