@@ -7,8 +7,9 @@
 #   demo  what the normal build needs (compiler, CMake, Ninja, ncursesw,
 #         GoogleTest, Google Benchmark)
 #   test  that, and what the whole test command needs besides (clang with
-#         its sanitizer and fuzzer runtime, tmux; groff for the manual
-#         pages, file and dpkg-dev for building the Debian package)
+#         its sanitizer and fuzzer runtime, tmux, rsvg-convert; groff for
+#         the manual pages, file and dpkg-dev for building the Debian
+#         package)
 #
 # It says what it installs before it installs it, with apt-get, through sudo
 # when it does not run as root.  Nothing is installed when nothing is
@@ -18,7 +19,7 @@
 set -euo pipefail
 
 demo_packages=(cmake ninja-build g++ libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev)
-test_packages=(clang libclang-rt-14-dev tmux groff-base file dpkg-dev)
+test_packages=(clang libclang-rt-14-dev tmux groff-base file dpkg-dev librsvg2-bin)
 
 case "${1:-}" in
   demo) wanted=("${demo_packages[@]}") ;;

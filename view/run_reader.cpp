@@ -98,6 +98,20 @@ int64_t ParseStamp(std::string_view line) {
   return SecondsOf(number(4, 4), number(0, 2), number(2, 2), number(8, 2), number(10, 2), number(12, 2));
 }
 
+// The index of the first comma-ended field of text that is no number as a
+// whole (a line's values, once their scan as one has failed).
+size_t FirstNoNumber(std::string_view text) {
+  size_t k = 0;
+  for (size_t at = 0; at < text.size(); ++k) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string_view field = text.substr(at, comma - at);
+    double value = 0;
+    if (ScanFromString(field, "%s[t0]>%f", &value) != 1 || FormatByteCount() != field.size()) return k;
+    at = comma + 1;
+  }
+  return k;
+}
+
 // Reads one file line by line into its readings; says in notes what it
 // leaves out.
 class FileReader {
@@ -191,8 +205,8 @@ class FileReader {
     const size_t count = commas + (unended ? 1 : 0);
     const size_t expected = file_.channels.size();
     if (count != expected) {
-      return Bad(Text(" has %d[b4] values where the header has %d[b4]", static_cast<int32_t>(count),
-                      static_cast<int32_t>(expected)));
+      return Bad(Text(" has %d[b4] value", static_cast<int32_t>(count)) + (count == 1 ? "" : "s") +
+                 Text(" where the header has %d[b4]", static_cast<int32_t>(expected)));
     }
     if (unended) return Bad(" is cut off (its last value has no comma)");
     double values[VIEW_CHANNELS];
@@ -202,8 +216,7 @@ class FileReader {
       const size_t taken = std::min<size_t>(FormatByteCount(), rest.size());
       const bool filled = std::none_of(values, values + expected, [](double v) { return std::isnan(v); });
       if (taken != rest.size() || !filled) {
-        const size_t at = std::min(Commas(rest.substr(0, taken)) + 1, expected);
-        return Bad(Text(": value %d[b4] is no number", static_cast<int32_t>(at)));
+        return Bad(Text(": value %d[b4] is no number", static_cast<int32_t>(FirstNoNumber(rest) + 1)));
       }
     }
     float row[VIEW_CHANNELS];
@@ -410,6 +423,9 @@ ReadOutcome ReadRuns(std::span<const std::string> paths) {
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return files[a].times.front() < files[b].times.front(); });
   outcome.runs = BuildRuns(files, PlanRuns(files, order));
+  // A run cut off by a clock set back may begin before the runs before it.
+  std::stable_sort(outcome.runs.begin(), outcome.runs.end(),
+                   [](const DataRun& a, const DataRun& b) { return a.times.front() < b.times.front(); });
   return outcome;
 }
 

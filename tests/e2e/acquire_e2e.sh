@@ -51,21 +51,7 @@ case $case in
     # 60 readings a file: after 5 minutes at 2 s the third file is being
     # written; stopping and leaving close it.
     start_recorder --baud 0 --log sim.log --channels 10 --computation
-    cat >script.txt <<'S'
-clock 12-21-1993 10:35:00
-event 3
-event 121
-set 1 60
-event 1
-event 0
-choose 12211035.PRN
-wait 300
-event 121
-event 0
-event 1
-event 122
-event 7
-S
+    recording_script '12-21-1993 10:35:00' 12211035.PRN 300
     run_script
     check_files 12211035.PRN 12211037.PRN 12211039.PRN >files.txt
     grep -qx '12211035.PRN 60' files.txt || fail "first file: $(grep PRN files.txt)"

@@ -12,7 +12,10 @@
 #   BYTES does the same on a disk that fills up: every file qm-script writes
 #   is limited to BYTES (a write past the limit puts in what fits and fails,
 #   SIGXFSZ ignored), its transcript and messages both reach out.txt through
-#   a pipe, which is not limited;
+#   a pipe, which is not limited; recording_script 'MM-DD-YYYY HH:MM:SS'
+#   NAME SECONDS writes a script.txt that records from that virtual time, 60
+#   readings a file, into the data file NAME (the one started then) for
+#   SECONDS, then stops, leaves acquisition and exits;
 # - for tmux: start_qm runs qm at 80x24 (no status line, so the pane is the
 #   whole window; "qm ended with N" shown when it ends), screen prints what
 #   it shows, wait_for and wait_gone wait up to 30 s for a text to appear
@@ -44,6 +47,24 @@ stop_recorder() {
   kill "$simpid"
   wait "$simpid"
   simpid=
+}
+
+recording_script() {
+  cat >script.txt <<S
+clock $1
+event 3
+event 121
+set 1 60
+event 1
+event 0
+choose $2
+wait $3
+event 121
+event 0
+event 1
+event 122
+event 7
+S
 }
 
 run_script() {

@@ -23,6 +23,7 @@ source "$(dirname "$0")/e2e_common.sh"
 
 installed_files='bin/qm
 bin/qm-script
+bin/qm-view
 bin/recorder-sim
 share/doc/qm/README.md
 share/man/man1/qm-script.1.gz
