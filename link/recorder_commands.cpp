@@ -185,7 +185,8 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
 }
 
 int16_t RequestCardDirectory() {
-  linkError = 0;
+  // What an earlier reply left behind is no part of this one.
+  LinkDropInput();
   int16_t r = Send(";TS3\r\n");
   if (r != 0) return Fail(r);
   LinkTrigger();
@@ -232,6 +233,8 @@ int16_t RequestCardFile(std::span<char> name, int16_t firstSample, int16_t lastS
                         std::span<char> line3) {
   linkError = 0;
   if (!NameUsable(name)) return Fail(-1);
+  // What an earlier reply left behind is no part of this one.
+  LinkDropInput();
   int16_t r = Send(";TS3\r\n");
   if (r != 0) return r;
   LinkTrigger();
@@ -282,19 +285,25 @@ int16_t CardSettingsTransfer(std::span<char> name, int16_t direction) {
   // argument.  The name is taken to upper case first, whatever the direction.
   if (!NameUsable(name)) return Fail(-1);
   if (direction != 0 && direction != 1) return Fail(-1);
-  int16_t status = LinkStatus();
-  if (status < 0) return status;
-  char line[COMMAND_SIZE];
-  FormatToString(line, direction == 0 ? "LI%s\r\n" : "LO%s\r\n",
-                 static_cast<const char*>(name.data()));
-  int16_t r = Send(line);
-  if (r != 0) return r;
-  qmlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);
-  status = LinkStatus();
-  if (status < 0) return status;
+  // Whichever way the command ends, the link is left at the short time-out,
+  // never at the long one its last status read waits with.
+  const auto transfer = [&]() -> int16_t {
+    int16_t status = LinkStatus();
+    if (status < 0) return status;
+    char line[COMMAND_SIZE];
+    FormatToString(line, direction == 0 ? "LI%s\r\n" : "LO%s\r\n", static_cast<const char*>(name.data()));
+    int16_t r = Send(line);
+    if (r != 0) return r;
+    qmlink::SetTimeout(LINK_TIMEOUT_LONG, GPIB_TIMEOUT_LONG);
+    status = LinkStatus();
+    if (status < 0) return status;
+    return static_cast<int16_t>(status & STATUS_COMMAND_ERROR);
+  };
+  const int16_t result = transfer();
+  const int16_t cause = linkError;
   qmlink::SetTimeout(LINK_TIMEOUT_SHORT, GPIB_TIMEOUT_SHORT);
-  linkError = static_cast<int16_t>(status & STATUS_COMMAND_ERROR);
-  return linkError;
+  linkError = result < 0 ? cause : result;
+  return result;
 }
 
 int16_t SendCardRead(int16_t mode, std::span<char> name, int16_t relayOn, int16_t relayKind,

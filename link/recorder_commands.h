@@ -15,7 +15,13 @@
 //   except in RequestMeasurements, ReadMeasurements and RequestCardDirectory,
 //   which store the negative code itself.
 // - Replies come from outside and are never trusted to fit: every reply is
-//   stored into the caller's arrays only up to their sizes.
+//   stored into the caller's arrays only up to their sizes.  The card
+//   requests (RequestCardDirectory, RequestCardFile) drop what an earlier
+//   reply left unread (LinkDropInput) before they ask, so the lines read
+//   after them are their own reply's; the callers read each reply to its end.
+// - CardSettingsTransfer waits for the recorder's status after LI/LO with
+//   the long time-out and leaves the link at the short one (1 s, GPIB code
+//   11) on every way out, whatever its result.
 // - Names given to the card and trigger commands are changed to upper case in
 //   place; a name holding a control character or a comma (which would end the
 //   command's field) is refused with -1 before anything is sent.

@@ -1,6 +1,8 @@
 // The link's operations, each sent to the transport LinkOpen chose.
 #include "link/recorder_link.h"
 
+#include <algorithm>
+
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 #include "link/gpib.h"
@@ -24,15 +26,112 @@ const Transport* chosen = &SERIAL_TRANSPORT;
 const Transport* active = &SERIAL_TRANSPORT;
 
 // The service's cause (300 + n, 700 + n) of the last operation that failed
-// on the line, 0 after one that succeeded.  The measurement primitives keep
-// only their negative code in linkError; LinkLineGone reads the cause here.
+// on the line, 0 after one that succeeded; and whether that failure showed
+// the line gone.  The measurement primitives keep only their negative code
+// in linkError; LinkLineGone reads these.
 int16_t lastCause = 0;
+bool lastGone = false;
 
 bool ServiceCause(int16_t error) { return error >= LINK_ERR_SERIAL_BASE; }
 
-// A leaf operation's result, with its cause noted.
-int16_t Noted(int16_t result) {
-  lastCause = result != 0 && ServiceCause(linkError) ? linkError : 0;
+// A cause that says the line itself is gone: the port hung up or failed,
+// the device is missing, the GPIB adapter's line failed.
+bool LineGoneCause(int16_t cause) {
+  if (cause >= LINK_ERR_GPIB_BASE) {
+    const int16_t n = static_cast<int16_t>(cause - LINK_ERR_GPIB_BASE);
+    return n == GPIB_ERR_SYSTEM || n == GPIB_ERR_HANDLE;
+  }
+  if (cause >= LINK_ERR_SERIAL_BASE) {
+    const int16_t n = static_cast<int16_t>(cause - LINK_ERR_SERIAL_BASE);
+    return n == SERIAL_ERR_HANGUP || n == SERIAL_ERR_IO || n == SERIAL_ERR_NOT_OPEN || n == SERIAL_ERR_NO_DEVICE;
+  }
+  return false;
+}
+
+// A cause that says the recorder let a wait run its time-out out.
+bool TimeOutCause(int16_t cause) {
+  return cause == LINK_ERR_SERIAL_BASE + SERIAL_ERR_TIMEOUT || cause == LINK_ERR_GPIB_BASE + GPIB_ERR_TIMEOUT;
+}
+
+// What the link learnt of the line in the operator action now running
+// (toolkit::OperatorEvents): that it is gone, after which every wait on it
+// fails at once as the failure that showed it did; or that the recorder let
+// a wait run out, after which the action's waits last at most the short
+// time-out.  The next action, or a new LinkOpen, starts afresh.
+struct ActionRule {
+  uint32_t action = 0;
+  bool gone = false;
+  int16_t goneResult = 0;
+  int16_t goneCause = 0;
+  bool timedOut = false;
+};
+ActionRule rule;
+
+// The time-out the link was asked for (by LinkOpen, LinkSetTimeout, the card
+// settings command), which the short one stands in for after a time-out.
+double askedSeconds = LINK_TIMEOUT_NORMAL;
+int16_t askedCode = GPIB_TIMEOUT_NORMAL;
+// False while the transport's time-out is not yet the one the rule asks for.
+// It is set at the start of the next wait, not at the failure that changed
+// the rule: the service's last error must stay that failure's.
+bool timeoutApplied = true;
+
+void ApplyTimeout() {
+  timeoutApplied = true;
+  if (recorderLink.handle == -1) return;
+  if (rule.timedOut) {
+    active->setTimeout(std::min(askedSeconds, LINK_TIMEOUT_SHORT), std::min(askedCode, GPIB_TIMEOUT_SHORT));
+  } else {
+    active->setTimeout(askedSeconds, askedCode);
+  }
+}
+
+// A new operator action forgets what the one before learnt.
+void FollowAction() {
+  const uint32_t now = toolkit::OperatorEvents();
+  if (now == rule.action) return;
+  if (rule.timedOut) timeoutApplied = false;
+  rule = ActionRule{};
+  rule.action = now;
+}
+
+// The start of a wait on the recorder: true when the line is known gone in
+// this action (linkError then holds the cause that showed it); else the
+// time-out the rule asks for is in place.
+bool KnownGone() {
+  FollowAction();
+  if (rule.gone) {
+    linkError = rule.goneCause;
+    return true;
+  }
+  if (!timeoutApplied) ApplyTimeout();
+  return false;
+}
+
+// Notes what a failure showed: result is its code, cause the service's
+// (300 + n, 700 + n), wrote whether it was a write.  A write that failed
+// (a hang-up, a line held back until its time-out) leaves the line gone.
+void Learn(int16_t result, int16_t cause, bool wrote) {
+  lastCause = ServiceCause(cause) ? cause : 0;
+  lastGone = wrote || LineGoneCause(cause);
+  if (lastGone) {
+    rule.gone = true;
+    rule.goneResult = result;
+    rule.goneCause = cause;
+  } else if (TimeOutCause(cause) && !rule.timedOut) {
+    rule.timedOut = true;
+    timeoutApplied = false;
+  }
+}
+
+// A leaf operation's result, with what it showed noted.
+int16_t Noted(int16_t result, bool wrote = false) {
+  if (result == 0) {
+    lastCause = 0;
+    lastGone = false;
+  } else {
+    Learn(result, linkError, wrote);
+  }
   return result;
 }
 
@@ -50,7 +149,12 @@ void UseTransport(const Transport* transport) {
   substitute = transport;
 }
 
-void SetTimeout(double serialSeconds, int16_t gpibCode) { active->setTimeout(serialSeconds, gpibCode); }
+void SetTimeout(double serialSeconds, int16_t gpibCode) {
+  FollowAction();
+  askedSeconds = serialSeconds;
+  askedCode = gpibCode;
+  ApplyTimeout();
+}
 
 }  // namespace qmlink
 
@@ -74,9 +178,17 @@ int16_t RecorderConnect() {
 
 int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits, int16_t parity,
                  int16_t stopBits, int16_t gpibAddress, int16_t uartBase, int16_t interruptLine) {
+  // The GPIB open polls the device, and the probe waits for its status.
+  const toolkit::WaitingNotice waiting;
   qmlink::Release();
   linkError = 0;
   qmlink::lastCause = 0;
+  qmlink::lastGone = false;
+  qmlink::rule = qmlink::ActionRule{};
+  qmlink::rule.action = toolkit::OperatorEvents();
+  qmlink::askedSeconds = LINK_TIMEOUT_NORMAL;
+  qmlink::askedCode = GPIB_TIMEOUT_NORMAL;
+  qmlink::timeoutApplied = true;  // the transport opens with the normal one
   if (RangeCheck(port, SERIAL_MAX_PORT, 0, -1) != 0) return -1;
 
   if (qmlink::substitute) {
@@ -107,8 +219,10 @@ int16_t LinkClose() {
 }
 
 int16_t LinkWrite(const char* bytes, int32_t length) {
+  const toolkit::WaitingNotice waiting;
   linkError = 0;
-  return qmlink::Noted(active->write(bytes, length));
+  if (qmlink::KnownGone()) return qmlink::rule.goneResult;
+  return qmlink::Noted(active->write(bytes, length), true);
 }
 
 int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) {
@@ -116,26 +230,40 @@ int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) 
   linkError = 0;
   if (buffer.empty()) return 0;
   buffer[0] = '\0';
+  if (qmlink::KnownGone()) return qmlink::rule.goneResult;
   int32_t max = maxLength < 0 ? 0 : maxLength;
   if (max > static_cast<int32_t>(buffer.size()) - 1) max = static_cast<int32_t>(buffer.size()) - 1;
   return qmlink::Noted(active->readLine(buffer.data(), max, terminator));
 }
 
 int16_t LinkTrigger() {
+  const toolkit::WaitingNotice waiting;
   linkError = 0;
+  // The RS-232 trigger is a LinkWrite, which fails at once on a line known
+  // gone; the GPIB trigger's result is not looked at, and on such a line it
+  // is not sent.
+  if (recorderLink.transport == INTERFACE_GPIB && qmlink::KnownGone()) {
+    linkError = 0;
+    return 0;
+  }
   return active->trigger();
 }
 
 int16_t LinkStatus() {
   const toolkit::WaitingNotice waiting;
   linkError = 0;
-  const int16_t status = active->status();
   // On RS-232 the status goes through LinkWrite and LinkReadLine, which
-  // noted a cause; the GPIB poll leaves its own in linkError.
+  // note what they showed and fail at once on a line known gone.  The GPIB
+  // poll comes after a pause, which a line known gone is spared, and leaves
+  // its cause in linkError.
+  if (recorderLink.transport != INTERFACE_GPIB) return active->status();
+  if (qmlink::KnownGone()) return qmlink::rule.goneResult;
+  const int16_t status = active->status();
   if (status >= 0) {
     qmlink::lastCause = 0;
-  } else if (qmlink::ServiceCause(linkError)) {
-    qmlink::lastCause = linkError;
+    qmlink::lastGone = false;
+  } else {
+    qmlink::Learn(status, linkError, false);
   }
   return status;
 }
@@ -179,16 +307,4 @@ int16_t LinkOpenConfigured() {
   return LinkOpen(c.interface, c.port, baud, c.dataBits, c.parity, c.stopBits, c.gpibAddress, uartBase, irq);
 }
 
-bool LinkLineGone() {
-  if (recorderLink.handle == -1) return true;
-  const int16_t cause = qmlink::lastCause;
-  if (cause >= LINK_ERR_GPIB_BASE) {
-    const int16_t n = static_cast<int16_t>(cause - LINK_ERR_GPIB_BASE);
-    return n == GPIB_ERR_SYSTEM || n == GPIB_ERR_HANDLE;
-  }
-  if (cause >= LINK_ERR_SERIAL_BASE) {
-    const int16_t n = static_cast<int16_t>(cause - LINK_ERR_SERIAL_BASE);
-    return n == SERIAL_ERR_HANGUP || n == SERIAL_ERR_IO || n == SERIAL_ERR_NOT_OPEN || n == SERIAL_ERR_NO_DEVICE;
-  }
-  return false;
-}
+bool LinkLineGone() { return recorderLink.handle == -1 || qmlink::lastGone; }

@@ -27,6 +27,23 @@
 //   to until the next LinkOpen: the serial port, or the GPIB driver for
 //   interface 1; with the link trace on (link/link_trace.h) through the
 //   trace in front of it.
+// - One failure, one wait.  Within one operator action (the handling of one
+//   event, toolkit::OperatorEvents) the link keeps what a failure showed:
+//   - a line gone (a hang-up, a port or device that failed or is missing,
+//     or any write that failed, a line held back until its time-out
+//     included; LinkLineGone): every later write, read, status read and
+//     trigger of the action fails at once, with the result and linkError
+//     cause of the failure that showed it (a status read on RS-232 leaves
+//     its code, as it does), and nothing more is sent;
+//   - a recorder that let a wait run its time-out out: the action's later
+//     waits use at most the short time-out (1 s, GPIB code 11), so a closing
+//     command still goes out once, but a silent recorder costs one full
+//     time-out, not two.
+//   The next action, or a new LinkOpen, starts afresh with the time-out that
+//   was asked for.  A refusal by the recorder (status bit 2) changes nothing.
+// - Every wait on the recorder (LinkOpen with its GPIB poll and its status
+//   probe, LinkWrite, LinkReadLine, LinkTrigger, LinkStatus) is a
+//   toolkit::WaitingNotice, so a long one is shown to the operator.
 // - Owns the globals recorderLink and linkError.  Single-threaded; uses the
 //   toolkit clock for the GPIB status pause.
 #pragma once
@@ -71,9 +88,10 @@ int16_t RecorderConnect();
 int16_t LinkOpenConfigured();
 // True when the link is not open, or the last operation that failed on it
 // found the line itself gone (the port hung up or failed, the device is
-// missing, the GPIB adapter's line failed), as opposed to a recorder that is
-// silent or answers something odd.  The measurement primitives keep only
-// their negative code in linkError; this keeps the service's cause.
+// missing, the GPIB adapter's line failed, a write failed), as opposed to a
+// recorder that is silent or answers something odd.  The measurement
+// primitives keep only their negative code in linkError; this keeps the
+// service's cause.
 bool LinkLineGone();
 
 int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits, int16_t parity,
@@ -101,7 +119,8 @@ int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code
 
 namespace qmlink {
 
-// Sets the time-out of the open link: seconds on RS-232, a driver code on GPIB.
+// Sets the time-out of the open link: seconds on RS-232, a driver code on
+// GPIB (held at the short one for the rest of an action that timed out).
 void SetTimeout(double serialSeconds, int16_t gpibCode);
 
 struct Transport;

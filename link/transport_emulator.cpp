@@ -219,6 +219,11 @@ int16_t WriteSerial(const char* bytes, int32_t length) {
   if (!e.open) return SerialFailure(SERIAL_ERR_PORT);
   if (length < 0 || (length > 0 && !bytes)) return SerialFailure(SERIAL_ERR_ARGUMENT);
   if (Gone()) return SerialFailure(SERIAL_ERR_HANGUP);
+  if (e.recorder->HoldsLine()) {
+    // The recorder sent XOFF: the line takes nothing until the time-out.
+    WaitUntil(Now() + e.timeout);
+    return SerialFailure(SERIAL_ERR_TIMEOUT);
+  }
   // The recorder has the command once its last byte is over the line, and
   // answers from then on.
   double start = std::max(Now(), e.toRecorderFree);

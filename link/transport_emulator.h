@@ -32,7 +32,9 @@
 //   SERIAL_ERR_NO_DEVICE, 700 + GPIB_ERR_SYSTEM) until the fault's seconds
 //   have passed; then the line opens again.  The late-reply fault holds a
 //   reply back on RS-232 (sim::Faults::lateReply); on GPIB it is ready for
-//   the next read.
+//   the next read.  After the XOFF fault's line (sim::Faults::xoffAfter) an
+//   RS-232 write waits the time-out out and fails (300 + SERIAL_ERR_TIMEOUT),
+//   as on a line that takes no more bytes.
 // - The engine's log and state stay the engine's (sim::Recorder::TakeLog,
 //   State); this transport only feeds it and takes its output.
 // - Single-threaded, like the link.

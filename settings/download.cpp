@@ -50,6 +50,8 @@ class Listing {
     FormatToString(command, "LF%d[w2p0],%d[w2p0]\r\n", first, last);
     const int32_t length = static_cast<int32_t>(std::strlen(command)) + (trailingNul ? 1 : 0);
     lines_ = 0;
+    // What an earlier reply left behind is no part of this listing.
+    LinkDropInput();
     return LinkWrite("TS1\r\n", 5) == 0 && LinkTrigger() == 0 && LinkWrite(command, length) == 0;
   }
 

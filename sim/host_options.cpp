@@ -72,6 +72,9 @@ const char HOST_USAGE[] =
     "  --late-reply N      the reply to measurement request N (1 the first)\n"
     "                      goes out late, after\n"
     "  --late-by S         S seconds (default 5) from the request (RS-232)\n"
+    "  --xoff-after N      after sending N lines, send XOFF and never XON: the\n"
+    "                      line takes no more bytes, and the program's writes\n"
+    "                      wait until their time-out (RS-232)\n"
     "\n"
     "  --dump FILE         write the recorder's state (its settings listing,\n"
     "                      displays, last triggers, card settings) to FILE\n"
@@ -185,6 +188,9 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
     } else if (a == "--late-by") {
       if (!number(0, 3600, n)) return fail("--late-by takes a number of seconds 0-3600");
       o.config.faults.lateSeconds = static_cast<double>(n);
+    } else if (a == "--xoff-after") {
+      if (!number(0, 100000000, n)) return fail("--xoff-after takes a number");
+      o.config.faults.xoffAfter = static_cast<int>(n);
     } else if (a == "--unplug-for") {
       if (!number(0, 3600, n)) return fail("--unplug-for takes a number of seconds 0-3600");
       o.config.faults.unplugSeconds = static_cast<double>(n);

@@ -206,6 +206,7 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
   char buf[4096];
   int status = 0;
   double hangupSince = -1;
+  bool xoffSent = false;
 
   // The program's bytes reach the recorder (or the adapter in front of it);
   // what it says back joins the queue, or waits while a late reply is held.
@@ -231,6 +232,13 @@ int ServeOnPty(const HostOptions& options, Recorder& recorder) {
       heldUntil = std::max(heldUntil, SteadySeconds() + late);
     } else {
       queue += out;
+    }
+    // The XOFF fault: XOFF after the lines before it.  The program's end of
+    // the pty, with XON/XOFF on, stops its output: a write waits for room
+    // until its time-out.
+    if (!adapter && !xoffSent && recorder.HoldsLine()) {
+      queue += '\x13';
+      xoffSent = true;
     }
   };
   // The bytes of the program whose wire time has passed.

@@ -28,8 +28,9 @@
 //   n lines, a garbled status reply, refusals by prefix, '#' card replies,
 //   a hang-up after n lines (HungUp() tells the host to drop the line), and
 //   an unplug after n lines (UnplugDue() tells the host to pull the line and
-//   plug it in again), and one measurement reply that comes late
-//   (TakeOutputDelay() tells the host how long to hold it back).
+//   plug it in again), one measurement reply that comes late
+//   (TakeOutputDelay() tells the host how long to hold it back), and an XOFF
+//   after n lines that holds the PC's output back for good (HoldsLine()).
 // - Not thread-safe; one host drives one engine.
 #pragma once
 
@@ -78,6 +79,10 @@ struct Faults {
   // file reply of more than one sample on past its last sample without 'E'.
   bool cardDirectoryEndless = false;
   bool cardSamplesEndless = false;
+  // After this many lines (-1: never) the recorder sends XOFF and never XON:
+  // its line takes no more bytes from the PC (RS-232; HoldsLine tells the
+  // host).
+  int xoffAfter = -1;
 };
 
 // The NUL bytes received that NulsReceived keeps.
@@ -134,6 +139,10 @@ class Recorder {
   // is lost (a partial command, output not yet taken).  Happens once.
   void Unplugged();
   bool Mute() const;                 // sends nothing now (mute or cut off)
+  // The XOFF fault's moment has come: the line takes no bytes from the PC.
+  bool HoldsLine() const {
+    return config_.faults.xoffAfter >= 0 && linesSent_ >= config_.faults.xoffAfter;
+  }
 
   const RecorderConfig& Config() const { return config_; }
 

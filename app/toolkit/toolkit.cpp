@@ -22,6 +22,7 @@ namespace {
 
 Backend* installed = nullptr;
 int waitingDepth = 0;
+uint32_t operatorEvents = 0;
 bool opened = false;
 Model model;
 MenuBar openBar;
@@ -166,6 +167,8 @@ WaitingNotice::WaitingNotice(const char* text) {
 WaitingNotice::~WaitingNotice() {
   if (--waitingDepth == 0 && installed) installed->NotifyWaiting(std::string());
 }
+
+uint32_t OperatorEvents() { return operatorEvents; }
 
 void ToolkitInstallBackend(Backend* backend) {
   installed = backend;
@@ -360,6 +363,7 @@ int16_t PanelWaitEvent(int16_t wait, int16_t* panel, int16_t* control) {
   if (AnsweredAfterEnd("an event wait")) return TOOLKIT_ENDED;
   Event e = installed->WaitEvent(wait, false);
   if (ToolkitEnded()) return TOOLKIT_ENDED;
+  if (e.control >= 0) ++operatorEvents;
   if (panel) *panel = e.panel;
   if (control) *control = e.control;
   return e.control;
@@ -382,6 +386,7 @@ int16_t PopupWaitEvent(int16_t wait, int16_t* control) {
   if (model.popupStack.empty()) return TOOLKIT_BAD_HANDLE;
   Event e = installed->WaitEvent(wait, true);
   if (ToolkitEnded()) return TOOLKIT_ENDED;
+  if (e.control >= 0) ++operatorEvents;
   if (control) *control = e.control;
   return e.control;
 }

@@ -159,4 +159,10 @@ class WaitingNotice {
   WaitingNotice& operator=(const WaitingNotice&) = delete;
 };
 
+// How many operator events PanelWaitEvent and PopupWaitEvent have handed to
+// the program (a control's event or a menu item; a poll that finds nothing
+// is none).  The handling of one event is one operator action: the link
+// keeps what it learnt of a failing line until the next one.
+uint32_t OperatorEvents();
+
 }  // namespace toolkit

@@ -268,6 +268,48 @@ TEST_F(EmulatorLink, ReadingsGoOnAcrossMidnight) {
   EXPECT_EQ(r.Read(10), 0);
 }
 
+TEST(WaitingNotice, EveryLongWaitOnTheRecorderIsShownOnBothInterfaces) {
+  // Each of these waits a time-out out on the scripted virtual clock; the
+  // operator is told, once, that the program waits for the recorder.
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    int16_t interface;
+    int16_t gpibAddress;
+    void (*wait)();
+    std::string shown;
+  };
+  const std::string note = std::string("note \"") + toolkit::WAITING_FOR_RECORDER + "\"\n";
+  const Case cases[] = {
+      {"the GPIB open's serial poll at an address without a device", {"--gpib"}, INTERFACE_GPIB, 5,
+       [] { RecorderConnect(); }, note + "message \"Error in communicating with recorder\"\n"},
+      {"a write the line holds back", {"--xoff-after", "1"}, INTERFACE_RS232, 1,
+       [] {
+         if (RecorderConnect() == 0) RequestCardDirectory();
+       },
+       note},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InProcessRecorder recorder(c.options);
+    ASSERT_TRUE(recorder.Ok()) << recorder.Error();
+    commConfig = CommConfigDefaults();
+    commConfig.interface = c.interface;
+    commConfig.gpibAddress = c.gpibAddress;
+    auto run = toolkit::RunScript("clock 10:00:00\n", [&c] {
+      int16_t panel, control;
+      if (ToolkitOpen() != 0) return 1;
+      PanelWaitEvent(0, &panel, &control);  // takes the clock line
+      c.wait();
+      LinkClose();
+      return 0;
+    });
+    EXPECT_EQ(run.error, "");
+    EXPECT_NE(run.transcript.find(c.shown), std::string::npos) << run.transcript;
+    EXPECT_EQ(run.transcript.find(note), run.transcript.rfind(note)) << "one notice: " << run.transcript;
+  }
+}
+
 // The acquisition's traffic for ten hours: a 60-channel reading requested
 // every 2 s and read once the input count shows the reply (or after ten
 // polls), each poll a turn of the scripted backend's virtual clock.  On

@@ -10,11 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/toolkit/backend.h"
+#include "link/comm_config.h"
+#include "link/gpib.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "tests/link/pty_peer.h"
@@ -388,10 +393,28 @@ TEST_F(CommandsTest, CardReadFailuresKeepTheLinksCause) {
 
 namespace {
 
-// A transport in place of the serial port that answers every status with 0
-// and notes, in order, the lines written, the status reads and each
-// time-out the link sets (seconds for RS-232, the code for GPIB).
+// A transport in place of the serial port (or, opened as interface 1, the
+// GPIB driver) that notes, in order, the lines written, the reads, the
+// status reads, the triggers and each time-out the link sets (seconds for
+// RS-232, the code for GPIB).  Every call succeeds (a status of 0) unless a
+// failure was planned for it: its result and the service's cause.
 std::vector<std::string> asked;
+struct Failure {
+  int16_t result;
+  int16_t cause;
+};
+std::map<std::string, std::deque<Failure>> planned;
+
+int16_t Reached(const std::string& what) {
+  asked.push_back(what);
+  const std::string call = what.substr(0, what.find(' '));
+  std::deque<Failure>& failures = planned[call];
+  if (failures.empty()) return 0;
+  const Failure f = failures.front();
+  failures.pop_front();
+  linkError = f.cause;
+  return f.result;
+}
 
 const qmlink::Transport NOTING = {
     [](const qmlink::LinkParameters& p) -> int16_t {
@@ -401,18 +424,16 @@ const qmlink::Transport NOTING = {
     },
     []() -> int16_t { return -3; },
     [](const char* bytes, int32_t length) -> int16_t {
-      asked.push_back("write " + std::string(bytes, static_cast<size_t>(length)));
-      return 0;
+      return Reached("write " + std::string(bytes, static_cast<size_t>(length)));
     },
     [](char* buffer, int32_t, int) -> int16_t {
       buffer[0] = '\0';
-      return 0;
+      return Reached("read");
     },
-    []() -> int16_t { return 0; },
-    []() -> int16_t {
-      asked.push_back("status");
-      return 0;
-    },
+    // On RS-232 the trigger and the status go over the line as the real
+    // transports send them; on GPIB they are calls of their own.
+    []() -> int16_t { return recorderLink.transport == INTERFACE_GPIB ? Reached("trigger") : qmlink::Rs232Trigger(); },
+    []() -> int16_t { return recorderLink.transport == INTERFACE_GPIB ? Reached("status") : qmlink::Rs232Status(); },
     [](double seconds, int16_t code) {
       char text[48];
       std::snprintf(text, sizeof text, "time-out %g s or code %d", seconds, code);
@@ -423,21 +444,144 @@ const qmlink::Transport NOTING = {
     []() {},
 };
 
-TEST(LinkTimeOuts, CardSettingsWaitLongForTheRecorderThenOneSecond) {
+using Calls = std::vector<std::string>;
+
+// The calls a status read makes on each interface.
+Calls StatusRead(bool gpib) { return gpib ? Calls{"status"} : Calls{"write ;\x1bS", "read"}; }
+
+Calls Joined(std::initializer_list<Calls> parts) {
+  Calls all;
+  for (const Calls& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+int16_t Open(int16_t interface) {
+  planned.clear();
+  const int16_t r = LinkOpen(interface, 2, 9600, 8, 0, 1, 1, 0x2F8, 3);
+  asked.clear();
+  return r;
+}
+
+TEST(LinkTimeOuts, CardSettingsWaitLongForTheRecorderThenOneSecondOnEveryWayOut) {
   qmtest::SilentBackend backend;
   qmlink::UseTransport(&NOTING);
-  ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);
-  asked.clear();
-  std::array<char, 16> name = {"set1"};
-  EXPECT_EQ(CardSettingsTransfer(name, 0), 0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"status", "write LISET1\r\n", "time-out 30 s or code 14", "status",
-                                             "time-out 1 s or code 11"}));
+  const Calls longWait = {"time-out 30 s or code 14"}, shortWait = {"time-out 1 s or code 11"};
+  for (int16_t interface : {INTERFACE_RS232, INTERFACE_GPIB}) {
+    const bool gpib = interface == INTERFACE_GPIB;
+    SCOPED_TRACE(gpib ? "GPIB" : "RS-232");
+    const int16_t code = gpib ? -2 : -3;
+    const int16_t timedOut = gpib ? LINK_ERR_GPIB_BASE + GPIB_ERR_TIMEOUT : LINK_ERR_SERIAL_BASE + SERIAL_ERR_TIMEOUT;
+    const Calls status = StatusRead(gpib), sent = {"write LISET1\r\n"};
+    struct Case {
+      const char* what;
+      std::string failing;  // the call that fails, after `after` calls of it that succeed
+      size_t after;
+      Calls calls;
+    };
+    const Case cases[] = {
+        {"the transfer", "", 0, Joined({status, sent, longWait, status, shortWait})},
+        {"the status after the command never comes", gpib ? "status" : "read", 1,
+         Joined({status, sent, longWait, status, shortWait})},
+        {"the status before it never comes", gpib ? "status" : "read", 0, Joined({status, shortWait})},
+        {"the command does not go out", "write", gpib ? 0u : 1u, Joined({status, sent, shortWait})},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ASSERT_EQ(Open(interface), 0);
+      if (!c.failing.empty()) {
+        planned[c.failing] = std::deque<Failure>(c.after, Failure{0, 0});
+        planned[c.failing].push_back({code, timedOut});
+      }
+      std::array<char, 16> name = {"set1"};
+      EXPECT_EQ(CardSettingsTransfer(name, 0), c.failing.empty() ? 0 : code);
+      EXPECT_EQ(asked, c.calls);
+      LinkClose();
+    }
+  }
   // The two settings of LinkSetTimeout.
-  asked.clear();
+  ASSERT_EQ(Open(INTERFACE_RS232), 0);
   LinkSetTimeout(1);
   LinkSetTimeout(0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"time-out 30 s or code 14", "time-out 2 s or code 12"}));
+  EXPECT_EQ(asked, (Calls{"time-out 30 s or code 14", "time-out 2 s or code 12"}));
   LinkClose();
+  qmlink::UseTransport(nullptr);
+}
+
+// The operator's events: every wait for one hands one over at once.
+class EventfulBackend : public qmtest::SilentBackend {
+ public:
+  toolkit::Event WaitEvent(int16_t, bool) override { return {0, 1}; }
+};
+
+void NextAction() {
+  int16_t panel = -1, control = -1;
+  ASSERT_EQ(PanelWaitEvent(1, &panel, &control), 1);
+}
+
+TEST(LinkRules, WithinAnActionAFailureCostsOneWait) {
+  EventfulBackend backend;
+  backend.virtualClock = true;
+  ASSERT_EQ(ToolkitOpen(), 0);
+  qmlink::UseTransport(&NOTING);
+  for (int16_t interface : {INTERFACE_RS232, INTERFACE_GPIB}) {
+    const bool gpib = interface == INTERFACE_GPIB;
+    SCOPED_TRACE(gpib ? "GPIB" : "RS-232");
+    const int16_t code = gpib ? -2 : -3;
+    const int16_t timedOut = gpib ? LINK_ERR_GPIB_BASE + GPIB_ERR_TIMEOUT : LINK_ERR_SERIAL_BASE + SERIAL_ERR_TIMEOUT;
+    ASSERT_EQ(Open(interface), 0);
+    char line[16];
+
+    // A read runs its time-out out: the action's later waits are short,
+    // also when a longer time-out is asked for in it.
+    planned["read"] = {{code, timedOut}};
+    EXPECT_EQ(LinkReadLine(line, 14, CR_TERMINATOR), code);
+    EXPECT_FALSE(LinkLineGone());
+    EXPECT_EQ(LinkWrite("A\r\n", 3), 0);
+    LinkSetTimeout(1);
+    EXPECT_EQ(asked, (Calls{"read", "time-out 1 s or code 11", "write A\r\n", "time-out 1 s or code 11"}));
+    // The next action waits as long as was asked.
+    NextAction();
+    asked.clear();
+    EXPECT_EQ(LinkWrite("B\r\n", 3), 0);
+    EXPECT_EQ(asked, (Calls{"time-out 30 s or code 14", "write B\r\n"}));
+
+    // A write that fails, here held back until its time-out: the line is
+    // gone for the rest of the action.  Nothing more reaches it, and every
+    // wait fails at once as the write did.
+    asked.clear();
+    planned["write"] = {{code, timedOut}};
+    EXPECT_EQ(LinkWrite("C\r\n", 3), code);
+    EXPECT_TRUE(LinkLineGone());
+    const double before = ClockSeconds();
+    EXPECT_EQ(LinkWrite("D\r\n", 3), code);
+    EXPECT_EQ(linkError, timedOut);
+    EXPECT_EQ(LinkReadLine(line, 14, CR_TERMINATOR), code);
+    EXPECT_EQ(linkError, timedOut);
+    EXPECT_EQ(LinkTrigger(), gpib ? 0 : code);
+    EXPECT_EQ(LinkStatus(), code);
+    EXPECT_EQ(linkError, gpib ? timedOut : code);  // on RS-232 the status keeps its code
+    EXPECT_EQ(SendCommand(2, 1), code);
+    EXPECT_EQ(ClockSeconds(), before) << "not even the GPIB status pause";
+    EXPECT_EQ(asked, Calls{"write C\r\n"});
+    // The next action tries the line again.
+    NextAction();
+    asked.clear();
+    EXPECT_EQ(LinkWrite("E\r\n", 3), 0);
+    EXPECT_EQ(asked, Calls{"write E\r\n"});
+
+    // So does a new link within the same action.
+    planned["write"] = {{code, LINK_ERR_SERIAL_BASE + SERIAL_ERR_HANGUP}};
+    EXPECT_EQ(LinkWrite("F\r\n", 3), code);
+    ASSERT_EQ(Open(interface), 0);
+    EXPECT_EQ(LinkWrite("G\r\n", 3), 0);
+    EXPECT_EQ(asked, Calls{"write G\r\n"});
+
+    // A refusal by the recorder is an answer: the closing command goes out.
+    ASSERT_EQ(Open(interface), 0);
+    EXPECT_EQ(SendCommand(2, 1), 0);
+    EXPECT_EQ(asked, Joined({StatusRead(gpib), {"write ;LD0\r\n"}, StatusRead(gpib)}));
+    LinkClose();
+  }
   qmlink::UseTransport(nullptr);
 }
 

@@ -274,4 +274,41 @@ TEST(SimLinkRs232, GarbledStatusCountsAsZero) {
   LinkClose();
 }
 
+TEST(SimLinkRs232, ALineHeldBackByXoffFailsTheWriteAndIsGoneForTheAction) {
+  // The recorder answers the probe, then sends XOFF: the pty of recorder-sim
+  // stops the program's output as a port with XON/XOFF does, the
+  // in-process line takes no more bytes.  A write waits its time-out out;
+  // after it nothing more goes out in the same action, and every wait on
+  // the recorder fails at once with the same cause.
+  for (bool inProcess : {false, true}) {
+    SCOPED_TRACE(inProcess ? "in process" : "recorder-sim");
+    qmtest::WorkDir dir;
+    qmtest::SilentBackend backend;
+    backend.virtualClock = inProcess;
+    qmtest::RecorderSimProcess sim;
+    std::unique_ptr<qmtest::InProcessRecorder> recorder;
+    const std::vector<std::string> options = {"--xoff-after", "1", "--baud", "0"};
+    if (inProcess) {
+      recorder = std::make_unique<qmtest::InProcessRecorder>(options);
+    } else {
+      ASSERT_TRUE(sim.Start(dir.Path(), options)) << sim.Error();
+    }
+    ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);
+    const int16_t heldBack = LINK_ERR_SERIAL_BASE + SERIAL_ERR_TIMEOUT;
+    EXPECT_EQ(LinkWrite(";LD0\r\n", 6), -3);
+    EXPECT_EQ(linkError, heldBack);
+    EXPECT_TRUE(LinkLineGone());
+    const double before = ClockSeconds();
+    EXPECT_EQ(SendCommand(2, 1), -3);
+    EXPECT_EQ(linkError, -3);
+    char line[16];
+    EXPECT_EQ(LinkReadLine(line, 14, CR_TERMINATOR), -3);
+    EXPECT_EQ(linkError, heldBack);
+    if (inProcess) {
+      EXPECT_EQ(ClockSeconds(), before) << "no wait";
+    }
+    LinkClose();
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "memory/memory_menu.h"
 #include "memory/trigger_rules.h"
 #include "memory_fixture.h"
+#include "link/transport_emulator.h"
 #include "settings/model.h"
 
 namespace qmtest {
@@ -220,6 +221,42 @@ TEST_F(TriggerPanelsTest, CardSettingsRefuseANameBeforeAnythingIsSent) {
   EXPECT_EQ(Shown(run.transcript, "message"), (Lines{refused, refused}));
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(settingsRead, 1);
+}
+
+TEST_F(TriggerPanelsTest, AFailingLineCostsOneWaitPerPressAndTheNextPressTriesAgain) {
+  // Two presses of Send, each failing and followed by the display command,
+  // and the seconds they cost on the emulated line's clock.  The first
+  // press waits the normal 2 s; the card settings command leaves the link
+  // at 1 s for what follows.
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    double seconds;
+  } cases[] = {
+      // The status request's write waits its time-out out: the line is gone
+      // for the press, and its display command is not sent.  The next press
+      // tries again.
+      {"a line held back", {"--xoff-after", "1"}, 2.0 + 1.0},
+      // The status read waits its time-out out; the display command's own
+      // status read then waits 1 s.
+      {"a recorder that falls silent", {"--answer-lines", "1"}, (2.0 + 1.0) + (1.0 + 1.0)},
+      // The status after LO never comes: the long wait once, and 1 s for
+      // every wait after it.
+      {"a status after LO that never comes", {"--answer-lines", "2"}, 30.0 + 1.0 + (1.0 + 1.0)},
+  };
+  const std::string failed = "message \"Error in communcating with recorder.\"";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRecorder(c.options);
+    double seconds = 0;
+    auto run = Run("set 0 set1\nset 1 #1\nevent 2\nevent 2\nevent 3\n", [&seconds] {
+      const double start = qmlink::EmulatorSeconds();
+      CardSettingsPanel();
+      seconds = qmlink::EmulatorSeconds() - start;
+    });
+    EXPECT_EQ(Shown(run.transcript, "message"), (Lines{failed, failed}));
+    EXPECT_NEAR(seconds, c.seconds, 0.2);
+  }
 }
 
 // ---------------------------------------------------------------- memory menu
