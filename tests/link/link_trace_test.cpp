@@ -157,7 +157,8 @@ TEST_F(LinkTrace, FailuresEndTheirLineWithTheLinksErrorNumber) {
     ASSERT_EQ(unlink(path_.c_str()), 0);
   }
   // A poll that fails on an open GPIB link: the recorder hangs up after the
-  // first line of a reply.
+  // first line of a reply, and the poll is the first call after it (once a
+  // failure has shown the line gone, the link sends nothing more).
   InProcessRecorder recorder({"--gpib", "--baud", "0", "--hangup-after", "1"});
   ASSERT_TRUE(recorder.Ok()) << recorder.Error();
   Start();
@@ -165,7 +166,6 @@ TEST_F(LinkTrace, FailuresEndTheirLineWithTheLinksErrorNumber) {
   ASSERT_EQ(RequestMeasurements(1, 1), 0);
   char reply[40];
   EXPECT_EQ(LinkReadLine(reply, 39, CR_TERMINATOR), 0);
-  EXPECT_NE(LinkReadLine(reply, 39, CR_TERMINATOR), 0);
   EXPECT_LT(LinkStatus(), 0);
   const std::string trace = Trace();
   EXPECT_EQ(trace.substr(trace.rfind("\n", trace.size() - 2) + 1), "14:02:11.482 poll failed 700\n") << trace;
