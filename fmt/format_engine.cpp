@@ -1172,64 +1172,92 @@ int16_t ReadFailed(const FormatItem& head) {
   return FORMAT_IO_ERROR;
 }
 
-// The start of an item-by-item run: the arguments checked against the
-// format and bound to their slots, the file buffer emptied for a file call,
-// and the head bound.  False, with the error index set, on a format error.
-bool StartRun(Run& run, FormatItem& head, Slot* slots, bool scanning, bool inMemory, int16_t handle,
-              const Arg* args, std::size_t count, const ParsedFormat& pf) {
-  int32_t error = -1;
-  if (!CollectArguments(pf, args, count, !inMemory, slots, error)) {
-    errorIndex = error;
-    return false;
-  }
-  errorIndex = -1;
-  run.scanning = scanning;
-  run.inMemory = inMemory;
-  run.handle = handle;
-  run.slots = slots;
-  run.head = &head;
-  if (!inMemory) {
-    fileCount = 0;
-    filePosition = FILE_BUFFER_SIZE;
-    if (scanning) {
-      pendingByte = -1;
-      run.binaryFile = FileIsBinary(handle);
+// An item-by-item run, formatting or scanning: its argument slots, its
+// state and its head, set up by Start and walked by Body.
+struct ItemRun {
+  Slot slots[MAX_FORMAT_ARGUMENTS];
+  Run run;
+  FormatItem head;
+
+  // The arguments checked against the format and bound to their slots, the
+  // file buffer emptied for a file call, and the head bound.  False, with
+  // the error index set, on a format error.
+  bool Start(bool scanning, bool inMemory, int16_t handle, const Arg* args, std::size_t count,
+             const ParsedFormat& pf) {
+    head = pf.items[0];
+    int32_t error = -1;
+    if (!CollectArguments(pf, args, count, !inMemory, slots, error)) {
+      errorIndex = error;
+      return false;
     }
+    errorIndex = -1;
+    run.scanning = scanning;
+    run.inMemory = inMemory;
+    run.handle = handle;
+    run.slots = slots;
+    run.head = &head;
+    if (!inMemory) {
+      fileCount = 0;
+      filePosition = FILE_BUFFER_SIZE;
+      if (scanning) {
+        pendingByte = -1;
+        run.binaryFile = FileIsBinary(handle);
+      }
+    }
+    // The head is the source of a scan and the target of a formatting call.
+    if (!run.Bind(head, scanning, true, error)) {
+      errorIndex = error;
+      return false;
+    }
+    return true;
   }
-  // The head is the source of a scan and the target of a formatting call.
-  if (!run.Bind(head, scanning, true, error)) {
-    errorIndex = error;
-    return false;
+
+  // The body items in their order: literal text is written into the head
+  // or matched against it, and each directive is bound and handed to
+  // convert, which moves its elements and says whether any was converted.
+  // The result counts the directives converted; FORMAT_ERROR when one
+  // could not be bound (a formatting head in memory keeps the text so far,
+  // closed with its NUL so that it is never left open).
+  template <class Convert>
+  int16_t Body(std::string_view format, const ParsedFormat& pf, Convert convert) {
+    const bool scanning = run.scanning;
+    int16_t result = 0;
+    for (std::size_t k = 1; k < pf.items.size(); ++k) {
+      if (run.status == ENGINE_END) run.status = ENGINE_OK;
+      if (run.status != ENGINE_OK) break;
+      const FormatItem& parsed = pf.items[k];
+      if (parsed.kind == KIND_LITERAL) {
+        const char* text = format.data() + parsed.literalStart;
+        if (scanning) {
+          run.MatchLiteral(head, text, parsed.literalLength);
+        } else {
+          run.PutText(head, text, parsed.literalLength);
+        }
+        continue;
+      }
+      FormatItem it = parsed;
+      int32_t error = -1;
+      if (!run.Bind(it, !scanning, false, error)) {
+        if (!scanning && run.inMemory) run.WriteNul(head);
+        errorIndex = error;
+        byteCount = static_cast<uint32_t>(head.position);
+        return FORMAT_ERROR;
+      }
+      if (convert(it)) ++result;
+      if (run.status == ENGINE_IO_ERROR) break;
+    }
+    return result;
   }
-  return true;
-}
+};
 
 // The item-by-item run of a formatting call whose format is parsed.
 int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
                   const ParsedFormat* pf) {
-  Slot slots[MAX_FORMAT_ARGUMENTS];
-  Run run;
-  FormatItem head = pf->items[0];
-  if (!StartRun(run, head, slots, false, inMemory, handle, args, count, *pf)) return FORMAT_ERROR;
-  int32_t error = -1;
-  int16_t result = 0;
-  const char* f = format.data();
-  for (std::size_t k = 1; k < pf->items.size(); ++k) {
-    if (run.status == ENGINE_END) run.status = ENGINE_OK;
-    if (run.status != ENGINE_OK) break;
-    const FormatItem& parsed = pf->items[k];
-    if (parsed.kind == KIND_LITERAL) {
-      run.PutText(head, f + parsed.literalStart, parsed.literalLength);
-      continue;
-    }
-    FormatItem it = parsed;
-    if (!run.Bind(it, true, false, error)) {
-      // The text so far stays, closed with its NUL so it is never left open.
-      if (inMemory) run.WriteNul(head);
-      errorIndex = error;
-      byteCount = static_cast<uint32_t>(head.position);
-      return FORMAT_ERROR;
-    }
+  ItemRun r;
+  if (!r.Start(false, inMemory, handle, args, count, *pf)) return FORMAT_ERROR;
+  Run& run = r.run;
+  FormatItem& head = r.head;
+  const int16_t result = r.Body(format, *pf, [&run, &head](FormatItem& it) {
     bool converted = false;
     while (it.count > 0 && head.count > 0 && run.status == ENGINE_OK) {
       if (run.ConvertElement(it, head) && run.status != ENGINE_STOP && run.status != ENGINE_IO_ERROR) {
@@ -1242,9 +1270,9 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
         --it.count;
       }
     }
-    if (converted) ++result;
-    if (run.status == ENGINE_IO_ERROR) break;
-  }
+    return converted;
+  });
+  if (result == FORMAT_ERROR) return FORMAT_ERROR;
   if (run.status == ENGINE_IO_ERROR) return WriteFailed();
   if (run.status == ENGINE_END) run.status = ENGINE_OK;
   if (head.IsString() && head.HasWidth()) {
@@ -1269,27 +1297,11 @@ int16_t FormatRun(bool inMemory, int16_t handle, std::string_view format, const 
 // The item-by-item run of a scan call whose format is parsed.
 int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Arg* args, std::size_t count,
                 const ParsedFormat* pf) {
-  Slot slots[MAX_FORMAT_ARGUMENTS];
-  Run run;
-  FormatItem head = pf->items[0];
-  if (!StartRun(run, head, slots, true, inMemory, handle, args, count, *pf)) return FORMAT_ERROR;
-  int32_t error = -1;
-  int16_t result = 0;
-  const char* f = format.data();
-  for (std::size_t k = 1; k < pf->items.size(); ++k) {
-    if (run.status == ENGINE_END) run.status = ENGINE_OK;
-    if (run.status != ENGINE_OK) break;
-    const FormatItem& parsed = pf->items[k];
-    if (parsed.kind == KIND_LITERAL) {
-      run.MatchLiteral(head, f + parsed.literalStart, parsed.literalLength);
-      continue;
-    }
-    FormatItem it = parsed;
-    if (!run.Bind(it, false, false, error)) {
-      errorIndex = error;
-      byteCount = static_cast<uint32_t>(head.position);
-      return FORMAT_ERROR;
-    }
+  ItemRun r;
+  if (!r.Start(true, inMemory, handle, args, count, *pf)) return FORMAT_ERROR;
+  Run& run = r.run;
+  FormatItem& head = r.head;
+  const int16_t result = r.Body(format, *pf, [&run, &head](FormatItem& it) {
     bool converted = false;
     if (run.CharsInBulk(head, it)) {
       converted = run.ScanChars(head, it);
@@ -1308,9 +1320,9 @@ int16_t ScanRun(bool inMemory, int16_t handle, std::string_view format, const Ar
     // A number rendered into a string target fills it up to its width too.
     if (converted && it.IsString() && !head.IsString()) run.PadField(it);
     if (it.IsString()) run.WriteNul(it);
-    if (converted) ++result;
-    if (run.status == ENGINE_IO_ERROR) break;
-  }
+    return converted;
+  });
+  if (result == FORMAT_ERROR) return FORMAT_ERROR;
   if (run.status == ENGINE_IO_ERROR) return ReadFailed(head);
   if (run.status == ENGINE_END) run.status = ENGINE_OK;
   if (head.lineMode != 0 && run.status != ENGINE_STOP) {
