@@ -30,7 +30,9 @@ std::string line;
 // The time stamp's second as last formatted, and the day of the last line.
 time_t stampSecond = -1;
 char stampText[9] = "00:00:00";
-int stampDay = -1;
+long stampDay = -1;
+
+long DayOf(const tm& t) { return (t.tm_year + 1900L) * 1000 + t.tm_yday; }
 
 void Now(timespec& now) {
   if (clockSource != nullptr) {
@@ -96,13 +98,13 @@ void Begin() {
   if (now.tv_sec != stampSecond) {
     tm t{};
     localtime_r(&now.tv_sec, &t);
-    if (t.tm_yday != stampDay) {
+    if (DayOf(t) != stampDay) {
       if (stampDay != -1) {
         line = "# date " + DateText(t);
         Emit();
         if (fd < 0) return;
       }
-      stampDay = t.tm_yday;
+      stampDay = DayOf(t);
     }
     stampSecond = now.tv_sec;
     TwoDigits(stampText, t.tm_hour);
@@ -282,7 +284,6 @@ bool TraceStart(const std::string& path, const std::string& programName, std::st
   fd = opened;
   tracePath = path;
   stampSecond = -1;
-  stampDay = -1;
   timespec now{};
   Now(now);
   tm t{};
@@ -292,7 +293,7 @@ bool TraceStart(const std::string& path, const std::string& programName, std::st
   TwoDigits(clock + 3, t.tm_min);
   TwoDigits(clock + 6, t.tm_sec);
   line = "# " + programName + " link trace, started " + DateText(t) + " " + clock;
-  stampDay = t.tm_yday;
+  stampDay = DayOf(t);
   Emit();
   if (fd < 0) {
     error = fault;
