@@ -1,5 +1,5 @@
 # The Debian package: `cpack -G DEB` in a build tree (or the `package`
-# target) makes qm_VERSION_ARCH.deb with the three programs in /usr/bin,
+# target) makes qm_VERSION_ARCH.deb with the four programs in /usr/bin,
 # VUVOR.UIR in /usr/share/qm, the manual pages and the README.  The
 # programs find VUVOR.UIR from their own directory, so the package works
 # whatever prefix the tree was configured with.  Its dependencies are those
@@ -30,5 +30,6 @@ card, writes computation constants from a file and drives its displays and
 keys, on a terminal of 80x24.
 .
 qm-script runs the same program from a script, with a transcript of what
-it shows; recorder-sim emulates the recorder on a pseudo-terminal.")
+it shows; qm-view lists the runs of the data files and draws them as an
+SVG chart; recorder-sim emulates the recorder on a pseudo-terminal.")
 include(CPack)

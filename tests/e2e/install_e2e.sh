@@ -27,6 +27,7 @@ bin/qm-view
 bin/recorder-sim
 share/doc/qm/README.md
 share/man/man1/qm-script.1.gz
+share/man/man1/qm-view.1.gz
 share/man/man1/qm.1.gz
 share/man/man1/recorder-sim.1.gz
 share/qm/VUVOR.UIR'

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command line of each program, run in an empty directory: --help
 # (status 0, the usage line first, on standard output only), --version
-# ("NAME VERSION"), and an unknown option, a missing argument and a stray
-# argument (status 64, the fault and a usage line on standard error, and the
-# program does not start: the directory stays empty, no qm.cfg, no link
-# file).  Then its manual page NAME.1 in MAN_DIR: groff reads it without a
+# ("NAME VERSION"), and an unknown option, an argument given to an option
+# that takes none, and a stray argument (for qm-view, which reads the files
+# named: none at all) (status 64, the fault and a usage line on standard
+# error, and the program does not start: the directory stays empty, no
+# qm.cfg, no link file).  Then its manual page NAME.1 in MAN_DIR: groff reads it without a
 # warning, and it names every option --help lists.
 # Usage: options_e2e.sh VERSION MAN_DIR PROGRAM...
 set -u
@@ -55,7 +56,9 @@ for program in "$@"; do
       grep -q -- "$option\b" <<<"$text" || fail "$name.1 does not name $option"
     done
   fi
-  for bad in "--no-such-option" "--help=1" "stray"; do
+  stray=stray
+  [ "$name" = qm-view ] && stray=
+  for bad in "--no-such-option" "--help=1" "$stray"; do
     run $bad
     if [ $status -ne 64 ] || [ -s out.txt ] || [ -n "$left" ] || ! grep -q "^$name: .*${bad%%=*}" err.txt ||
        ! grep -q "^usage: $name " err.txt; then
