@@ -23,7 +23,22 @@ bool TakeTrace(const std::string& argument, ProgramOptions& options, std::string
   return true;
 }
 
+bool TakePort(const std::string& argument, ProgramOptions& options, std::string& error) {
+  qmlink::PortMapping mapping;
+  if (!qmlink::ParsePortMapping(argument, mapping, error)) {
+    error = "--port: " + error;
+    return false;
+  }
+  options.ports.push_back(std::move(mapping));
+  return true;
+}
+
 const ProgramOption OPTIONS[] = {
+    {"--port", "PORT=HOST:TCP-PORT",
+     "reach the serial port COM1-COM8, or the GPIB adapter\n"
+     "GPIB0, over TCP at HOST:TCP-PORT (a serial device server,\n"
+     "a LAN GPIB adapter); once for each port",
+     TakePort},
     {"--trace", "FILE",
      "append every exchange with the recorder to FILE, one line\n"
      "each with its time (a new file or one of your own; not a\n"
@@ -163,6 +178,7 @@ int RunProgram(const ProgramInfo& program, int argc, char** argv, const std::fun
     default:
       break;
   }
+  for (const qmlink::PortMapping& mapping : options.ports) qmlink::MapPort(mapping);
   if (!options.tracePath.empty() &&
       !qmlink::TraceStart(options.tracePath, std::string(program.name) + " " QM_VERSION, error)) {
     std::fprintf(stderr, "%s: cannot write the trace %s\n", program.name, error.c_str());

@@ -12,7 +12,8 @@
 //   programs take other arguments.  It reads and opens nothing.
 // - RunProgram is the whole of main: it parses, prints the help (standard
 //   output, status 0), the version ("qm 0.1", status 0) or the fault with
-//   the usage line (standard error, status EXIT_USAGE).  Otherwise it starts
+//   the usage line (standard error, status EXIT_USAGE).  Otherwise it maps
+//   the ports --port names to their TCP endpoints (link/endpoints.h), starts
 //   the link trace when --trace asks for it (link/link_trace.h; a file it
 //   cannot open is said on standard error and ends with EXIT_TRACE_FILE
 //   before the program starts), runs the program, ends the trace (saying on
@@ -29,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "link/endpoints.h"
+
 // A command-line fault (sysexits' EX_USAGE).
 inline constexpr int EXIT_USAGE = 64;
 // The --trace file cannot be opened (sysexits' EX_CANTCREAT).
@@ -42,6 +45,7 @@ inline constexpr int OPTIONS_BAD = 3;
 // What the command line asked for.
 struct ProgramOptions {
   std::string tracePath;  // --trace FILE; empty: no trace
+  std::vector<qmlink::PortMapping> ports;  // --port PORT=HOST:TCP-PORT, in the order given
 };
 
 struct ProgramOption {

@@ -3,7 +3,9 @@
 // as on a real line): a display command's full round trip (status, command,
 // status) and a 30-channel measurement request with its read-out, each
 // timed against the wire time of the bytes that cross the line (10 bits a
-// byte at 9600 baud, both directions).
+// byte at 9600 baud, both directions).  Each runs on the pseudo-terminal
+// (tcp:0) and over loopback TCP (tcp:1), recorder-sim then standing for a
+// serial device server in front of the same line.
 //
 // Counters:
 //   wire_ratio   measured time / wire time of every byte exchanged (the goal
@@ -17,7 +19,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "link/endpoints.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "bench/wire_time.h"
@@ -29,14 +33,23 @@ namespace {
 using qmbench::STATUS_REPLY;
 using qmbench::STATUS_REQUEST;
 
-// recorder-sim in a fresh directory, with the link open to it.
+// recorder-sim in a fresh directory, on a pty or (state.range(0) 1) on a
+// free TCP port that COM2 is mapped to, with the link open to it.
 class Recorder {
  public:
   explicit Recorder(benchmark::State& state) : dir_("qm-link-bench") {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.Path());
-    if (!sim_.Start(dir_.Path(), {"--channels", "30", "--baud", "9600", "--pace-input"})) {
+    const bool tcp = state.range(0) != 0;
+    std::vector<std::string> options = {"--channels", "30", "--baud", "9600", "--pace-input"};
+    if (tcp) options.insert(options.end(), {"--tcp", "0"});
+    if (!sim_.Start(dir_.Path(), options)) {
       state.SkipWithError(sim_.Error().c_str());
+      return;
+    }
+    std::string error;
+    if (tcp && !qmlink::MapPortToEndpoint("COM2=" + sim_.Endpoint(), error)) {
+      state.SkipWithError(error.c_str());
       return;
     }
     if (LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3) != 0) {
@@ -47,6 +60,7 @@ class Recorder {
   }
   ~Recorder() {
     LinkClose();
+    qmlink::ClearPortEndpoints();
     sim_.Stop();
     std::filesystem::current_path(old_);
   }
@@ -118,8 +132,20 @@ void MeasurementRequestAndRead(benchmark::State& state) {
   qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
-BENCHMARK(SendCommandRoundTrip)->Iterations(40)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(MeasurementRequestAndRead)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SendCommandRoundTrip)
+    ->ArgName("tcp")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(MeasurementRequestAndRead)
+    ->ArgName("tcp")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // GPIB driver interface over a controller that speaks the "++" adapter
-// protocol on a serial line.
+// protocol on a serial line, or over TCP (a LAN adapter).
 //
 // What goes to the adapter:
 //   on opening its line  "++mode 1" (controller), "++auto 0" (listen only when
@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "link/endpoints.h"
 #include "link/serial_port.h"
 
 namespace qmlink {
@@ -60,7 +61,18 @@ int16_t Fail(int16_t number, uint16_t extra = 0) {
 // A failure of the adapter's line, as the driver reports it.
 int16_t FailLine(int16_t serialError) {
   if (serialError == SERIAL_ERR_TIMEOUT) return Fail(GPIB_ERR_TIMEOUT, GPIB_STATUS_TIMO);
+  if (serialError == SERIAL_ERR_REFUSED) return Fail(GPIB_ERR_REFUSED);
+  if (serialError == SERIAL_ERR_HOST_UNKNOWN) return Fail(GPIB_ERR_HOST_UNKNOWN);
   return Fail(GPIB_ERR_SYSTEM);
+}
+
+// Opens the adapter's line: the local one, or the connection to a LAN
+// adapter when GPIB0 is mapped to an endpoint.
+int16_t OpenAdapter() {
+  if (const Endpoint* endpoint = GpibAdapterEndpoint()) {
+    return adapter.Connect(endpoint->host, endpoint->port, TimeoutSeconds(GPIB_TIMEOUT_DEFAULT));
+  }
+  return adapter.Open(AdapterPath(), GPIB_ADAPTER_BAUD, 0, 8, 1);
 }
 
 Device* Find(int16_t handle) {
@@ -135,8 +147,8 @@ int16_t GpibOpenDevice(const char* /*deviceName*/, const char* /*tag*/) {
     return -1;
   }
   if (!qmlink::adapter.IsOpen()) {
-    if (qmlink::adapter.Open(qmlink::AdapterPath(), GPIB_ADAPTER_BAUD, 0, 8, 1) != SERIAL_OK) {
-      qmlink::Fail(GPIB_ERR_SYSTEM);
+    if (int16_t e = qmlink::OpenAdapter(); e != SERIAL_OK) {
+      qmlink::FailLine(e);
       return -1;
     }
     qmlink::adapterAddress = -1;

@@ -4,8 +4,13 @@
 // - The bus is reached through a GPIB controller that speaks the "++" command
 //   protocol on a serial line (as USB and network GPIB adapters do).  The
 //   adapter is the file "GPIB0" in the current directory when it exists, else
-//   /dev/ttyUSB0.  Its line is opened with the first device and closed with
-//   the last; while it is open no other program can use it.
+//   /dev/ttyUSB0; or, when GPIB0 is mapped to an endpoint (link/endpoints.h),
+//   a LAN adapter that speaks the same protocol over TCP at that endpoint.
+//   Its line is opened (connected) with the first device and closed with the
+//   last; while a local line is open no other program can use it.  The
+//   connection to a LAN adapter is waited for as long as the line's first
+//   exchange (the code GPIB_TIMEOUT_DEFAULT); a connection lost is the
+//   adapter's line failing (GPIB_ERR_SYSTEM).
 // - GpibOpenDevice takes the first free device entry (there are
 //   GPIB_MAX_DEVICES) and returns its handle; a negative handle means that no
 //   entry is free (the error bit is then clear) or, with the error bit set,
@@ -42,6 +47,8 @@ constexpr uint16_t GPIB_STATUS_CMPL = 0x0100;
 // Error numbers of GpibError.
 constexpr int16_t GPIB_ERR_SYSTEM = 0;    // the adapter's line cannot be opened or failed
 constexpr int16_t GPIB_ERR_HANDLE = 1;    // the handle is not an open device
+constexpr int16_t GPIB_ERR_REFUSED = 2;   // the LAN adapter refused the connection or cannot be reached
+constexpr int16_t GPIB_ERR_HOST_UNKNOWN = 3;  // the LAN adapter's host name does not resolve
 constexpr int16_t GPIB_ERR_ARGUMENT = 4;  // an address, time-out code, mode or count out of range
 constexpr int16_t GPIB_ERR_TIMEOUT = 6;   // the device did not answer within the time-out
 constexpr int16_t GPIB_ERR_ADAPTER = 8;   // the adapter answered something that is no reply

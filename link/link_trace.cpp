@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "link/comm_config.h"
+#include "link/endpoints.h"
 #include "link/gpib.h"
 #include "link/recorder_link.h"
 #include "link/transport.h"
@@ -171,6 +172,12 @@ int16_t Open(const LinkParameters& p) {
     Number(p.dataBits);
     line += p.parity == 0 ? "N" : p.parity == 1 ? "O" : p.parity == 2 ? "E" : std::to_string(p.parity);
     Number(p.stopBits);
+  }
+  // A port reached over the network says where.
+  const Endpoint* endpoint = p.interface == INTERFACE_GPIB ? GpibAdapterEndpoint() : SerialPortEndpoint(p.port);
+  if (endpoint) {
+    line += " at ";
+    line += endpoint->Text();
   }
   Outcome(result);
   Emit();

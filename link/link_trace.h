@@ -17,6 +17,8 @@
 //   linkError) and is then written as one line, time-stamped with the
 //   system's local time to the millisecond:
 //     HH:MM:SS.mmm open COM2 9600 8N1        open GPIB address 1
+//     HH:MM:SS.mmm open COM2 9600 8N1 at bench7:4001   (a port mapped to
+//                                                       a TCP endpoint)
 //     HH:MM:SS.mmm write ";LD1,07\x0D\x0A"   (what LinkWrite sent)
 //     HH:MM:SS.mmm read "ER0"                (the line LinkReadLine gave)
 //     HH:MM:SS.mmm poll 0x40                 (a GPIB serial poll's byte)

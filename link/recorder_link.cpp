@@ -5,12 +5,14 @@
 
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
+#include "link/endpoints.h"
 #include "link/gpib.h"
 #include "link/link_trace.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
 #include "link/transport_gpib.h"
 #include "link/transport_serial.h"
+#include "link/transport_tcp.h"
 
 RecorderLink recorderLink;
 int16_t linkError = 0;
@@ -193,8 +195,10 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
 
   if (qmlink::substitute) {
     qmlink::chosen = qmlink::substitute;
+  } else if (interface == INTERFACE_GPIB) {
+    qmlink::chosen = &qmlink::GPIB_TRANSPORT;
   } else {
-    qmlink::chosen = interface == INTERFACE_GPIB ? &qmlink::GPIB_TRANSPORT : &qmlink::SERIAL_TRANSPORT;
+    qmlink::chosen = qmlink::SerialPortEndpoint(port) ? &qmlink::TCP_TRANSPORT : &qmlink::SERIAL_TRANSPORT;
   }
   active = qmlink::TraceOn() ? qmlink::TracedTransport(qmlink::chosen) : qmlink::chosen;
   const qmlink::LinkParameters parameters = {interface, port,        baud,     dataBits,     parity,

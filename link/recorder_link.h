@@ -25,8 +25,13 @@
 //   the CR and the LF that follows is dropped when the next line is read.
 // - LinkOpen chooses the transport (link/transport.h) every operation goes
 //   to until the next LinkOpen: the serial port, or the GPIB driver for
-//   interface 1; with the link trace on (link/link_trace.h) through the
-//   trace in front of it.
+//   interface 1; a serial port that the operator mapped to a TCP endpoint
+//   (link/endpoints.h) is reached over TCP with the serial port's rules
+//   (link/transport_tcp.h), and the GPIB driver reaches a mapped GPIB0 over
+//   TCP itself.  The network's failures take the numbers of the line they
+//   stand for (the table in link/transport_tcp.h).  With the link trace on
+//   (link/link_trace.h) the operations go through the trace in front of the
+//   transport chosen.
 // - One failure, one wait.  Within one operator action (the handling of one
 //   event, toolkit::OperatorEvents) the link keeps what a failure showed:
 //   - a line gone (a hang-up, a port or device that failed or is missing,

@@ -1,8 +1,12 @@
-// Serial-port service over termios.  The only file of the program that uses
-// the terminal-control interface of the system.
+// Serial-port service over termios, and its lines over TCP.  The only file
+// of the program that uses the terminal-control interface of the system.
 #include "link/serial_port.h"
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -30,9 +34,13 @@ int RealFlock(int fd, int operation) { return ::flock(fd, operation); }
 int RealSetAttributes(int fd, const struct termios* settings) {
   return ::tcsetattr(fd, TCSANOW, settings);
 }
+ssize_t RealSend(int fd, const void* bytes, size_t count) { return ::send(fd, bytes, count, MSG_NOSIGNAL); }
+int RealResolve(const char* host, const char* service, const struct addrinfo* hints, struct addrinfo** result) {
+  return ::getaddrinfo(host, service, hints, result);
+}
 
-const SystemCalls REAL_CALLS = {RealOpen,  RealClose, RealRead,         RealWrite,
-                                RealPoll,  RealFlock, RealSetAttributes};
+const SystemCalls REAL_CALLS = {RealOpen,  RealClose,         RealRead, RealWrite,  RealPoll,
+                                RealFlock, RealSetAttributes, RealSend, RealResolve};
 const SystemCalls* sys = &REAL_CALLS;
 
 double Now() {
@@ -48,6 +56,19 @@ int MillisecondsLeft(double deadline) {
   if (left <= 0) return 0;
   double ms = std::ceil(left * 1000.0);
   return ms > 2147483647.0 ? 2147483647 : static_cast<int>(ms);
+}
+
+// A read or write error that means the far end went away: a port hung up,
+// a connection reset, broken or timed out by the network.
+bool FarEndGone(int error) {
+  return error == EIO || error == ECONNRESET || error == EPIPE || error == ETIMEDOUT || error == ENOTCONN ||
+         error == EHOSTUNREACH || error == ENETUNREACH;
+}
+
+// The failure of a connection attempt, by its errno.
+int16_t ConnectError(int error) {
+  if (error == ETIMEDOUT) return SERIAL_ERR_TIMEOUT;
+  return SERIAL_ERR_REFUSED;
 }
 
 bool FramingSupported(int16_t parity, int16_t dataBits, int16_t stopBits) {
@@ -140,11 +161,74 @@ int16_t Line::Open(const std::string& path, int32_t baud, int16_t parity, int16_
   // The input queue starts empty, as after a reset of the port.
   tcflush(fd, TCIFLUSH);
 
-  fd_ = fd;
   *settings_ = tio;
+  Adopt(fd, false);
+  return SERIAL_OK;
+}
+
+void Line::Adopt(int fd, bool connection) {
+  fd_ = fd;
+  connection_ = connection;
   timeoutSeconds_ = 2.0;
   pending_.clear();
   pendingStart_ = 0;
+}
+
+int16_t Line::Connect(const std::string& host, uint16_t port, double seconds) {
+  if (fd_ >= 0) return SERIAL_ERR_ALREADY_OPEN;
+  if (!(seconds >= 0) || seconds > 86400) return SERIAL_ERR_ARGUMENT;
+  const double deadline = Now() + seconds;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  int rc = sys->resolve(host.c_str(), service.c_str(), &hints, &found);
+  if (rc != 0 || !found) {
+    if (found) freeaddrinfo(found);
+    return rc == EAI_SYSTEM || rc == EAI_MEMORY ? SERIAL_ERR_IO : SERIAL_ERR_HOST_UNKNOWN;
+  }
+  // Every address of the host in turn, within the one time-out; the last
+  // failure is the one given.
+  int16_t error = SERIAL_ERR_REFUSED;
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (s < 0) {
+      error = SERIAL_ERR_IO;
+      continue;
+    }
+    rc = ::connect(s, a->ai_addr, a->ai_addrlen);
+    int failure = rc == 0 ? 0 : errno;
+    if (failure == EINPROGRESS || failure == EINTR) {
+      failure = ETIMEDOUT;
+      for (;;) {
+        int left = MillisecondsLeft(deadline);
+        if (left == 0) break;
+        pollfd p{s, POLLOUT, 0};
+        int ready = sys->poll(&p, 1, left);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        socklen_t size = sizeof failure;
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &failure, &size) != 0) failure = errno;
+        break;
+      }
+    }
+    if (failure == 0) {
+      fd = s;
+    } else {
+      ::close(s);
+      error = ConnectError(failure);
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) return error;
+  // Each request is a few bytes followed by a wait for the reply: they go
+  // out at once, not held back to be joined with the next.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  Adopt(fd, true);
   return SERIAL_OK;
 }
 
@@ -167,10 +251,13 @@ void Line::Close() {
     timespec pause{0, 2'000'000};
     nanosleep(&pause, nullptr);
   }
-  tcflush(fd_, TCIOFLUSH);
-  sys->flock(fd_, LOCK_UN);
+  if (!connection_) {
+    tcflush(fd_, TCIOFLUSH);
+    sys->flock(fd_, LOCK_UN);
+  }
   sys->close(fd_);
   fd_ = -1;
+  connection_ = false;
   pending_.clear();
   pendingStart_ = 0;
 }
@@ -184,6 +271,7 @@ int16_t Line::SetTimeout(double seconds) {
 
 int16_t Line::SetHardwareHandshake(bool on) {
   if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  if (connection_) return SERIAL_ERR_NOT_SERIAL;
   termios tio = *settings_;
   if (on) {
     tio.c_cflag |= CRTSCTS;
@@ -197,6 +285,7 @@ int16_t Line::SetHardwareHandshake(bool on) {
 
 int16_t Line::SetXonXoff(bool on) {
   if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
+  if (connection_) return SERIAL_ERR_NOT_SERIAL;
   termios tio = *settings_;
   if (on) {
     tio.c_iflag |= IXON | IXOFF;
@@ -213,13 +302,14 @@ int16_t Line::Write(const char* bytes, size_t count, size_t* written) {
   if (fd_ < 0) return SERIAL_ERR_NOT_OPEN;
   double deadline = Now() + timeoutSeconds_;
   while (*written < count) {
-    ssize_t n = sys->write(fd_, bytes + *written, count - *written);
+    ssize_t n = connection_ ? sys->send(fd_, bytes + *written, count - *written)
+                            : sys->write(fd_, bytes + *written, count - *written);
     if (n > 0) {
       *written += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EIO) return SERIAL_ERR_HANGUP;
+    if (n < 0 && FarEndGone(errno)) return SERIAL_ERR_HANGUP;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return SERIAL_ERR_IO;
     // The output queue is full: wait for room.
     int left = MillisecondsLeft(deadline);
@@ -259,7 +349,7 @@ int16_t Line::Fill(int timeoutMs) {
       if (p.revents & POLLHUP) return SERIAL_ERR_HANGUP;
       return SERIAL_OK;
     }
-    if (n == 0 || errno == EIO) return SERIAL_ERR_HANGUP;
+    if (n == 0 || FarEndGone(errno)) return SERIAL_ERR_HANGUP;
     return SERIAL_ERR_IO;
   }
 }
@@ -292,7 +382,24 @@ int32_t Line::InputCount() const {
 void Line::DropInput() {
   pending_.clear();
   pendingStart_ = 0;
-  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+  if (fd_ < 0) return;
+  if (!connection_) {
+    tcflush(fd_, TCIFLUSH);
+    return;
+  }
+  // A connection has no queue to flush: what has arrived by now is read
+  // and dropped, as a flush drops what the queue holds.  The end of the
+  // connection, should it come with it, stays for the next read to find.
+  int queued = 0;
+  if (ioctl(fd_, FIONREAD, &queued) != 0) return;
+  char chunk[4096];
+  size_t left = static_cast<size_t>(queued);
+  while (left > 0) {
+    ssize_t n = ::recv(fd_, chunk, std::min(left, sizeof chunk), MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    left -= static_cast<size_t>(n);
+  }
 }
 
 }  // namespace qmlink

@@ -22,12 +22,15 @@
 //   succeeded, else one of the SERIAL_ERR_* numbers below.
 // - Only this service includes the terminal-control headers.  The system calls
 //   it makes go through qmlink::SystemCalls, which tests may replace to
-//   inject interrupted calls, short writes and hang-ups.
+//   inject interrupted calls, short writes, hang-ups and names that do not
+//   resolve.
 // - Single-threaded: call from one thread only.
 #pragma once
 
 #include <poll.h>
 #include <sys/types.h>
+
+struct addrinfo;
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +57,11 @@ constexpr int16_t SERIAL_ERR_TIMEOUT = 10;      // a read or write ran out of ti
 constexpr int16_t SERIAL_ERR_IO = 11;           // the system reported a read or write failure
 constexpr int16_t SERIAL_ERR_HANGUP = 12;       // the other end of the line went away
 constexpr int16_t SERIAL_ERR_ARGUMENT = 13;     // a negative count, a missing buffer, a bad time-out
+// A line on the network (Line::Connect) has two failures a local port has
+// not; it is lost as a port hangs up (SERIAL_ERR_HANGUP) and silent as a
+// port is (SERIAL_ERR_TIMEOUT).
+constexpr int16_t SERIAL_ERR_HOST_UNKNOWN = 14;  // the endpoint's host name does not resolve
+constexpr int16_t SERIAL_ERR_REFUSED = 15;       // the endpoint refused the connection or cannot be reached
 
 // Baud rates the service supports.
 constexpr int32_t SERIAL_BAUD_RATES[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600, 19200};
@@ -100,6 +108,13 @@ struct SystemCalls {
   int (*flock)(int fd, int operation);
   // Applies line settings (tcsetattr with TCSANOW).
   int (*setAttributes)(int fd, const struct termios* settings);
+  // Writes to a connection on the network (send without SIGPIPE: a peer
+  // that went away is an error, not the end of the program).
+  ssize_t (*send)(int fd, const void* bytes, size_t count);
+  // Looks up a host's addresses (getaddrinfo; the result is freed with
+  // freeaddrinfo).
+  int (*resolve)(const char* host, const char* service, const struct addrinfo* hints,
+                 struct addrinfo** result);
 };
 
 const SystemCalls& RealSystemCalls();
@@ -109,7 +124,11 @@ void SetSystemCalls(const SystemCalls* calls);
 std::string PortPath(int16_t port);
 
 // One open serial line.  The numbered ports above are Lines; the GPIB layer
-// opens its adapter's line with one as well.
+// opens its adapter's line with one as well.  A Line may also be a TCP
+// connection that stands for a serial line (Connect: the port of a serial
+// device server, the line of a LAN GPIB adapter): it writes, reads, counts
+// and drops its input, times out and closes as a port does, and its far
+// end going away is a hang-up.
 class Line {
  public:
   Line();
@@ -121,12 +140,21 @@ class Line {
   // system knows (the numbered ports restrict it to SERIAL_BAUD_RATES).
   int16_t Open(const std::string& path, int32_t baud, int16_t parity, int16_t dataBits,
                int16_t stopBits);
+  // Connects to host:port over TCP within seconds (a name is looked up
+  // first; an IPv6 address is given without brackets).  The connection has
+  // no line settings: the far end's serial side has its own.  Errors:
+  // SERIAL_ERR_HOST_UNKNOWN, SERIAL_ERR_REFUSED, SERIAL_ERR_TIMEOUT (no
+  // answer within seconds), SERIAL_ERR_IO (no socket to be had),
+  // SERIAL_ERR_ALREADY_OPEN.
+  int16_t Connect(const std::string& host, uint16_t port, double seconds);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  bool IsConnection() const { return connection_; }
   int Descriptor() const { return fd_; }
 
   int16_t SetTimeout(double seconds);
   double Timeout() const { return timeoutSeconds_; }
+  // SERIAL_ERR_NOT_SERIAL on a connection.
   int16_t SetHardwareHandshake(bool on);
   int16_t SetXonXoff(bool on);
 
@@ -141,9 +169,12 @@ class Line {
   void DropInput();
 
  private:
+  // Takes fd as the open line, with the time-out of a line just opened.
+  void Adopt(int fd, bool connection);
   int16_t Fill(int timeoutMs);
 
   int fd_ = -1;
+  bool connection_ = false;  // a TCP connection, not a device
   double timeoutSeconds_ = 2.0;
   // The settings the line was given; handshake changes start from these, not
   // from what the device reports (a pty, for one, reports eight bits and no

@@ -5,10 +5,13 @@
 // Contract
 // - SERIAL_TRANSPORT reaches the recorder over the serial-port service
 //   (transport_serial.h), GPIB_TRANSPORT over the GPIB driver
-//   (transport_gpib.h).  LinkOpen takes GPIB_TRANSPORT for interface 1 and
-//   SERIAL_TRANSPORT for any other, unless a test has put a transport of its
-//   own in their place with qmlink::UseTransport (recorder_link.h; the
-//   emulated recorder, transport_emulator.h); the program itself never does.
+//   (transport_gpib.h), TCP_TRANSPORT over a TCP connection to the serial
+//   device server a port is mapped to (transport_tcp.h).  LinkOpen takes
+//   GPIB_TRANSPORT for interface 1, TCP_TRANSPORT for any other whose port
+//   is mapped, and SERIAL_TRANSPORT for the rest, unless a test has put a
+//   transport of its own in their place with qmlink::UseTransport
+//   (recorder_link.h; the emulated recorder, transport_emulator.h); the
+//   program itself never does.
 // - Every operation keeps the link's rules: it leaves the cause of a failure
 //   in linkError (300 + n for the serial service, 700 + n for the GPIB
 //   driver) and returns the link's result (-2 or -3), as recorder_link.h

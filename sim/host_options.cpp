@@ -19,6 +19,11 @@ const char HOST_USAGE[] =
     "Link:\n"
     "  --port N            serve on the link file COMn (default 2)\n"
     "  --gpib              put a '++' GPIB adapter in front and make GPIB0\n"
+    "  --tcp [HOST:]PORT   listen on TCP instead, as a serial device server\n"
+    "                      (or with --gpib a LAN GPIB adapter) does: one\n"
+    "                      program at a time, the next waits; HOST defaults to\n"
+    "                      127.0.0.1, PORT 0 takes a free port; the address is\n"
+    "                      told on standard error as 'listening on HOST:PORT'\n"
     "  --gpib-address N    the recorder's GPIB address, 0-30 (default 1)\n"
     "  --baud N            pace the output to N baud at 10 bits a byte\n"
     "                      (default 9600, with --gpib 115200, the adapter's\n"
@@ -90,6 +95,23 @@ const char HOST_USAGE[] =
 
 namespace {
 
+// [HOST:]PORT, an IPv6 address in brackets.
+bool ParseListenAddress(const std::string& text, std::string& host, int& port) {
+  std::string digits = text;
+  const size_t colon = text.rfind(':');
+  if (colon != std::string::npos) {
+    std::string h = text.substr(0, colon);
+    if (h.size() >= 2 && h.front() == '[' && h.back() == ']') h = h.substr(1, h.size() - 2);
+    if (h.empty()) return false;
+    host = h;
+    digits = text.substr(colon + 1);
+  }
+  long n = 0;
+  if (!ParseInteger(digits, n) || n < 0 || n > 65535) return false;
+  port = static_cast<int>(n);
+  return true;
+}
+
 bool ReadFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -128,6 +150,10 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
       o.port = static_cast<int>(n);
     } else if (a == "--gpib") {
       o.gpib = true;
+    } else if (a == "--tcp") {
+      if (!value(v) || !ParseListenAddress(v, o.tcpHost, o.tcpPort))
+        return fail("--tcp takes [HOST:]PORT, PORT 0-65535");
+      o.tcp = true;
     } else if (a == "--gpib-address") {
       if (!number(0, 30, n)) return fail("--gpib-address takes a number 0-30");
       o.gpibAddress = static_cast<int>(n);

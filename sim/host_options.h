@@ -31,11 +31,17 @@ struct HostOptions {
   std::string cardFile;
   std::string dumpFile;          // the recorder's state is written here at the end
   bool holdValues = false;       // measured values keep their value at start
+  // --tcp: listens on tcpHost:tcpPort (0 any free port) in place of a pty.
+  bool tcp = false;
+  std::string tcpHost = "127.0.0.1";
+  int tcpPort = 0;
   RecorderConfig config;
 
   // The rate the output is paced to: --baud, else 9600 on RS-232 and 115200
   // (the adapter's line) with --gpib; 0 sends at once.
   long LineBaud() const { return baud >= 0 ? baud : gpib ? 115200 : 9600; }
+  // The port the recorder stands for: the link file's name on a pty.
+  std::string LinkName() const { return gpib ? "GPIB0" : "COM" + std::to_string(port); }
 };
 
 inline constexpr int HOST_RUN = 0;

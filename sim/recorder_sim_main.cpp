@@ -1,5 +1,6 @@
-// recorder-sim: the recorder emulator on a pseudo-terminal, for tests and
-// the demo.  The options are described by --help and in the README.
+// recorder-sim: the recorder emulator on a pseudo-terminal or a TCP port,
+// for tests and the demo.  The options are described by --help and in the
+// README.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "sim/host_options.h"
 #include "sim/pty_host.h"
 #include "sim/recorder.h"
+#include "sim/tcp_host.h"
 
 int main(int argc, char** argv) {
   sim::HostOptions options;
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recorder-sim: %s\n", error.c_str());
     return 2;
   }
-  const int status = sim::ServeOnPty(options, recorder);
+  const int status = options.tcp ? sim::ServeOnTcp(options, recorder) : sim::ServeOnPty(options, recorder);
   if (!options.dumpFile.empty()) {
     std::FILE* dump = std::fopen(options.dumpFile.c_str(), "w");
     if (dump == nullptr) {

@@ -3,11 +3,14 @@
 # fresh temporary directory.  The script's virtual clock starts at
 # 12-21-1993 10:35:00, so the data files' names are known and minutes of
 # recorder time pass in seconds.
-# Usage: acquire_e2e.sh QM_SCRIPT RECORDER_SIM CASE
+# Usage: acquire_e2e.sh QM_SCRIPT RECORDER_SIM CASE [LINK]
+# LINK: pty (the default), tcp or gpib-tcp, the recorder on a TCP port
+# (e2e_common.sh).
 set -u
 qm=$1
 sim=$2
 case=$3
+link=${4:-pty}
 . "$(dirname "$0")/e2e_common.sh"
 
 fail() {

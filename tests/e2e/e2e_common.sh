@@ -6,10 +6,17 @@
 # - start_recorder OPTIONS... starts recorder-sim with those options (its
 #   messages in sim.err) and waits up to 5 s for its link file COM2;
 #   stop_recorder stops it and waits for it (so its --dump file is written);
-# - run_script [OPTIONS...] runs qm-script (qm) with those options on
-#   script.txt, its transcript in out.txt and its messages in err.txt, for
-#   at most 100 s; a status other than 0 fails; run_script_on_full_disk
-#   BYTES does the same on a disk that fills up: every file qm-script writes
+# - with link=tcp (set by the sourcing script, e.g. from an argument; pty
+#   when unset) start_recorder starts recorder-sim on a free TCP port of
+#   loopback instead, as a serial device server, waits for it to tell the
+#   port, and sets qm_options to the option that maps COM2 there; with
+#   link=gpib-tcp it does the same for a LAN GPIB adapter (--gpib, GPIB0)
+#   and writes a qm.cfg that chooses GPIB (the defaults otherwise);
+# - run_script [OPTIONS...] runs qm-script (qm) with qm_options and those
+#   options on script.txt, its transcript in out.txt and its messages in
+#   err.txt, for at most 100 s; a status other than 0 fails;
+#   run_script_on_full_disk BYTES does the same (with qm_options) on a disk
+#   that fills up: every file qm-script writes
 #   is limited to BYTES (a write past the limit puts in what fits and fails,
 #   SIGXFSZ ignored), its transcript and messages both reach out.txt through
 #   a pipe, which is not limited; recording_script 'MM-DD-YYYY HH:MM:SS'
@@ -24,6 +31,8 @@
 # The sourcing script defines fail, which these call when something does
 # not come.
 simpid=
+link=${link:-pty}
+qm_options=()
 work=$(mktemp -d)
 e2e_cleanup() {
   [ -n "${socket:-}" ] && tmux -L "$socket" kill-server 2>/dev/null
@@ -36,11 +45,35 @@ cd "$work" || exit 1
 
 start_recorder() {
   rm -f COM2
-  "$sim" "$@" 2>sim.err &
-  simpid=$!
-  for _ in $(seq 100); do [ -L COM2 ] && return 0; sleep 0.05; done
-  cat sim.err
-  fail "recorder-sim made no COM2"
+  case $link in
+    pty)
+      "$sim" "$@" 2>sim.err &
+      simpid=$!
+      for _ in $(seq 100); do [ -L COM2 ] && return 0; sleep 0.05; done
+      cat sim.err
+      fail "recorder-sim made no COM2"
+      ;;
+    tcp | gpib-tcp)
+      local name=COM2 gpib=()
+      if [ $link = gpib-tcp ]; then
+        name=GPIB0 gpib=(--gpib)
+        # The defaults of a first start, with interface 1 (GPIB).
+        python3 -c 'import struct, sys; sys.stdout.buffer.write(struct.pack("<8h8h6hd",
+          1, 5, 8, 1, 0, 2, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 200, 0, 0, 150, 0, 1, 2.0))' >qm.cfg
+      fi
+      "$sim" --tcp 0 "${gpib[@]}" "$@" 2>sim.err &
+      simpid=$!
+      local endpoint=
+      for _ in $(seq 100); do
+        endpoint=$(sed -n 's/^recorder-sim: listening on \([^ ]*\) .*/\1/p' sim.err)
+        [ -n "$endpoint" ] && break
+        sleep 0.05
+      done
+      [ -n "$endpoint" ] || { cat sim.err; fail "recorder-sim told no TCP port"; }
+      qm_options=(--port "$name=$endpoint")
+      ;;
+    *) fail "unknown link $link" ;;
+  esac
 }
 
 stop_recorder() {
@@ -68,14 +101,14 @@ S
 }
 
 run_script() {
-  timeout 100 "$qm" "$@" <script.txt >out.txt 2>err.txt
+  timeout 100 "$qm" "${qm_options[@]}" "$@" <script.txt >out.txt 2>err.txt
   status=$?
   [ $status -eq 0 ] || fail "qm-script status $status"
 }
 
 run_script_on_full_disk() {
   : >err.txt
-  (trap '' XFSZ && exec prlimit --fsize="$1" timeout 100 "$qm" <script.txt 2>&1) | cat >out.txt
+  (trap '' XFSZ && exec prlimit --fsize="$1" timeout 100 "$qm" "${qm_options[@]}" <script.txt 2>&1) | cat >out.txt
   status=${PIPESTATUS[0]}
   [ $status -eq 0 ] || fail "qm-script status $status"
 }

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The memory menu and the constants writer end to end: qm-script against
 # recorder-sim on a pty, in a fresh temporary directory.
-# Usage: memory_e2e.sh QM_SCRIPT RECORDER_SIM CASE
+# Usage: memory_e2e.sh QM_SCRIPT RECORDER_SIM CASE [LINK]
+# LINK: pty (the default), tcp or gpib-tcp, the recorder on a TCP port
+# (e2e_common.sh).
 set -u
 qm=$1
 sim=$2
 case=$3
+link=${4:-pty}
 . "$(dirname "$0")/e2e_common.sh"
 
 fail() {

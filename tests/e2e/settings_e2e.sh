@@ -2,12 +2,15 @@
 # The settings road end to end: qm-script and recorder-sim as separate
 # programs in a fresh directory, the recorder's state compared through its
 # dump (--dump, written when recorder-sim ends).
-# Usage: settings_e2e.sh QM_SCRIPT RECORDER_SIM CASE
+# Usage: settings_e2e.sh QM_SCRIPT RECORDER_SIM CASE [LINK]
+# LINK: pty (the default), tcp or gpib-tcp, the recorder on a TCP port
+# (e2e_common.sh).
 set -u
 [ -n "${QM_E2E_TRACE:-}" ] && set -x
 qm=$1
 sim=$2
 case=$3
+link=${4:-pty}
 . "$(dirname "$0")/e2e_common.sh"
 
 fail() { echo "FAIL ($case): $*"; for f in out.txt err.txt; do [ -f $f ] && { echo "-- $f:"; cat $f; }; done; exit 1; }
@@ -33,7 +36,7 @@ start_sim() {  # start_sim DUMP OPTIONS...
   start_recorder --baud 0 --log sim.log --dump "$dump" "$@"
 }
 run_qm() {  # run_qm SCRIPT
-  printf '%b' "$1" | "$qm" >out.txt 2>err.txt
+  printf '%b' "$1" | "$qm" "${qm_options[@]}" >out.txt 2>err.txt
   local status=$?
   [ $status -eq 0 ] || fail "qm-script ended with status $status"
   grep -q '^list 23.1 insert' out.txt && fail "the recorder refused a command"

@@ -14,6 +14,7 @@
 #include "link/comm_config.h"
 #include "link/gpib.h"
 #include "link/serial_port.h"
+#include "tests/link/line_rules.h"
 #include "tests/link/pty_peer.h"
 #include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"
@@ -136,22 +137,8 @@ TEST_F(LinkTest, SerialLinesLoseTheLineFeedOfTheLineBefore) {
   PtyPeer com("COM2");
   com.On(STATUS_REQUEST, "ER0\r\n");
   ASSERT_EQ(OpenSerial(), 0);
-  com.On("go", "ABC\r\nDEFGH\r\n\r\nXY\r\n");
-  ASSERT_EQ(LinkWrite("go", 2), 0);
+  ExpectLinesLoseTheLineFeedBefore(com);
   char line[16];
-  ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
-  EXPECT_STREQ(line, "ABC");
-  EXPECT_EQ(LinkInputCount(), 14);  // the rest of the reply waits, LF included
-  // A line exactly as long as the maximum still arrives whole after its LF;
-  // its CR waits, as after any read cut by the length.
-  ASSERT_EQ(LinkReadLine(line, 5, 13), 0);
-  EXPECT_STREQ(line, "DEFGH");
-  ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
-  EXPECT_STREQ(line, "");
-  ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
-  EXPECT_STREQ(line, "");
-  ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
-  EXPECT_STREQ(line, "XY");
   // Nothing more comes: a time-out, and the buffer holds the empty string.
   LinkSetTimeout(0);
   ASSERT_EQ(SerialSetTimeout(2, 0.05), SERIAL_OK);

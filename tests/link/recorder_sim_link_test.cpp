@@ -1,20 +1,24 @@
 // The link and the command primitives against the recorder emulator, over
-// RS-232 and over GPIB, with the emulator as recorder-sim on a pty and as the
-// engine in this process (on a virtual clock): the same cases give the same
-// results on each.  What reached the recorder is read from the emulator's
-// log.
+// RS-232 and over GPIB, with the emulator as recorder-sim on a pty, as
+// recorder-sim on TCP (a serial device server, a LAN GPIB adapter; the port
+// mapped as --port maps it) and as the engine in this process (on a virtual
+// clock): the same cases give the same results on each.  What reached the
+// recorder is read from the emulator's log.
 #include <unistd.h>
 
 #include <algorithm>
 #include <ostream>
 #include <array>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "link/comm_config.h"
+#include "link/endpoints.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "link/serial_port.h"
@@ -34,10 +38,28 @@ bool Held(const std::string& path) {
   return probe.Open(path, 9600, 0, 8, 1) == SERIAL_ERR_IN_USE;
 }
 
+// Whether a TCP connection to 127.0.0.1:port is up (/proc/net/tcp: one
+// whose far end is that port, established).
+bool Connected(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    const size_t colon = remote.find(':');
+    if (colon != std::string::npos && std::stoi(remote.substr(colon + 1), nullptr, 16) == port && state == "01")
+      return true;
+  }
+  return false;
+}
+
 struct Transport {
   const char* name;
   bool gpib;
   bool inProcess;  // the engine in this process instead of recorder-sim
+  bool tcp = false;  // recorder-sim on TCP instead of a pty
 };
 
 void PrintTo(const Transport& t, std::ostream* os) { *os << t.name; }
@@ -58,7 +80,12 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
       ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
     } else {
       options.insert(options.end(), {"--log", "sim.log"});
+      if (GetParam().tcp) options.insert(options.end(), {"--tcp", "0"});
       ASSERT_TRUE(sim_.Start(dir_.Path(), options)) << sim_.Error();
+      std::string error;
+      if (GetParam().tcp) {
+        ASSERT_TRUE(qmlink::MapPortToEndpoint((Gpib() ? "GPIB0=" : "COM2=") + sim_.Endpoint(), error)) << error;
+      }
     }
     commConfig = CommConfigDefaults();
     commConfig.interface = Gpib() ? INTERFACE_GPIB : INTERFACE_RS232;
@@ -78,7 +105,10 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
   std::vector<std::string> LogLines() { return InProcess() ? recorder_->Log() : sim_.LogLines(); }
 
   // Whether the link holds the recorder's line.
-  bool LinkHeld() { return InProcess() ? qmlink::EmulatorLinkOpen() : Held(sim_.LinkPath()); }
+  bool LinkHeld() {
+    if (InProcess()) return qmlink::EmulatorLinkOpen();
+    return GetParam().tcp ? Connected(sim_.TcpPort()) : Held(sim_.LinkPath());
+  }
 
   // The log lines after those returned before, up to and with the next
   // line equal to lastLine (waiting up to 10 s for it).
@@ -102,6 +132,7 @@ class SimLinkTest : public ::testing::TestWithParam<Transport> {
 
   void TearDown() override {
     LinkClose();
+    qmlink::ClearPortEndpoints();
     sim_.Stop();
     recorder_.reset();
   }
@@ -258,6 +289,8 @@ TEST_P(SimLinkTest, CardSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Transports, SimLinkTest,
                          ::testing::Values(Transport{"Rs232", false, false}, Transport{"Gpib", true, false},
+                                           Transport{"TcpRs232", false, false, true},
+                                           Transport{"TcpGpib", true, false, true},
                                            Transport{"InProcessRs232", false, true},
                                            Transport{"InProcessGpib", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -2,10 +2,14 @@
 
 #include "tests/support/temp_dir.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -55,9 +59,13 @@ bool RecorderSimProcess::Start(const std::string& dirIn, const std::vector<std::
   }
   std::string dir = Absolute(dirIn);
   std::string link = "COM2";
+  bool tcp = false;
   logPath_.clear();
+  endpoint_.clear();
+  tcpPort_ = 0;
   for (size_t i = 0; i < options.size(); ++i) {
     if (options[i] == "--gpib") link = "GPIB0";
+    if (options[i] == "--tcp") tcp = true;
     if (options[i] == "--port" && i + 1 < options.size() && link != "GPIB0")
       link = "COM" + std::to_string(std::atoi(options[i + 1].c_str()));
     if (options[i] == "--log" && i + 1 < options.size())
@@ -110,27 +118,44 @@ bool RecorderSimProcess::Start(const std::string& dirIn, const std::vector<std::
   }
   pid_ = pid;
 
+  const std::string awaited = tcp ? "its TCP port" : link;
   double deadline = Now() + 10;
   for (;;) {
-    // Ready once the link is a symbolic link to a device that exists (a
-    // stale link left behind, or another file, is not the emulator's).
-    struct stat st, target;
-    if (lstat(linkPath_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-        stat(linkPath_.c_str(), &target) == 0 && S_ISCHR(target.st_mode))
-      return true;
+    if (Ready(tcp)) return true;
     int status;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      error_ = "recorder-sim ended before making " + link + ": " + Output();
+      error_ = "recorder-sim ended before making " + awaited + ": " + Output();
       return false;
     }
     if (Now() > deadline) {
       Stop();
-      error_ = "recorder-sim made no " + link + " within 10 s: " + Output();
+      error_ = "recorder-sim made no " + awaited + " within 10 s: " + Output();
       return false;
     }
     Pause();
   }
+}
+
+bool RecorderSimProcess::Ready(bool tcp) {
+  if (tcp) {
+    // "recorder-sim: listening on 127.0.0.1:PORT (COM2), ..."
+    const std::string output = Output();
+    const std::string marker = "listening on ";
+    size_t at = output.find(marker);
+    if (at == std::string::npos) return false;
+    at += marker.size();
+    size_t end = output.find(' ', at);
+    if (end == std::string::npos) return false;
+    endpoint_ = output.substr(at, end - at);
+    tcpPort_ = std::atoi(endpoint_.substr(endpoint_.rfind(':') + 1).c_str());
+    return tcpPort_ > 0;
+  }
+  // Ready once the link is a symbolic link to a device that exists (a
+  // stale link left behind, or another file, is not the emulator's).
+  struct stat st, target;
+  return lstat(linkPath_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && stat(linkPath_.c_str(), &target) == 0 &&
+         S_ISCHR(target.st_mode);
 }
 
 int RecorderSimProcess::WaitForExit(double timeoutSeconds) {
@@ -216,15 +241,43 @@ bool LinkClient::Open(const std::string& path) {
   return true;
 }
 
+bool LinkClient::Connect(int port) {
+  Close();
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    pollfd p{fd, POLLOUT, 0};
+    int error = errno;
+    socklen_t size = sizeof error;
+    if (error != EINPROGRESS || poll(&p, 1, 5000) != 1 ||
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+      close(fd);
+      return false;
+    }
+  }
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  fd_ = fd;
+  socket_ = true;
+  buffer_.clear();
+  return true;
+}
+
 void LinkClient::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  socket_ = false;
 }
 
 bool LinkClient::Write(std::string_view bytes) {
   double deadline = Now() + 5;
   while (!bytes.empty()) {
-    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    // A peer that closed its end is a failed write, not a SIGPIPE.
+    ssize_t n = socket_ ? send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) : write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {

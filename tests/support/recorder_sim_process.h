@@ -6,8 +6,10 @@
 // - RecorderSimProcess::Start() runs recorder-sim (the binary built with
 //   this tree, QM_RECORDER_SIM_PATH) in the given directory with the given
 //   options and returns once the link file (COM2, COMn for --port n, GPIB0
-//   for --gpib) exists there; false when it exits first or does not make
-//   the link within 10 s (Error() says why, with the emulator's output).
+//   for --gpib) exists there, or with --tcp once it listens (Endpoint() is
+//   then the HOST:PORT it told, for --tcp 0 the free port it took); false
+//   when it exits first or is not ready within 10 s (Error() says why, with
+//   the emulator's output).
 // - Stop() ends it with SIGTERM (SIGKILL after 10 s) and returns its exit
 //   status (-1 when it was not running or was killed); the destructor stops
 //   a running emulator.  recorder-sim removes its link file on the way out.
@@ -17,8 +19,9 @@
 // - The log (--log FILE, relative to the directory) is written a line per
 //   command as the commands arrive; ReadLog()/LogLines() read it as it is
 //   now, WaitForLog() waits until a line equal to the given text is there.
-// - LinkClient opens a link file raw, as the program's serial port does,
-//   and reads and writes with a time-out, never blocking for good.
+// - LinkClient opens a link file raw, as the program's serial port does, or
+//   connects to a TCP endpoint, and reads and writes with a time-out, never
+//   blocking for good.
 // - Nothing here uses fixed paths or ports, so tests run in parallel.
 #pragma once
 
@@ -50,6 +53,9 @@ class RecorderSimProcess {
 
   pid_t Pid() const { return pid_; }
   const std::string& LinkPath() const { return linkPath_; }
+  // With --tcp: "127.0.0.1:PORT" as recorder-sim told it, and the port.
+  const std::string& Endpoint() const { return endpoint_; }
+  int TcpPort() const { return tcpPort_; }
   const std::string& Error() const { return error_; }
   // What recorder-sim wrote to its standard output and error so far.
   std::string Output() const;
@@ -61,7 +67,11 @@ class RecorderSimProcess {
 
  private:
   pid_t pid_ = -1;
+  bool Ready(bool tcp);
+
   std::string linkPath_;
+  std::string endpoint_;
+  int tcpPort_ = 0;
   std::string logPath_;
   std::string outputPath_;
   std::string error_;
@@ -75,6 +85,8 @@ class LinkClient {
   LinkClient& operator=(const LinkClient&) = delete;
 
   bool Open(const std::string& path);
+  // Connects to 127.0.0.1:port (within 5 s).
+  bool Connect(int port);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   bool Write(std::string_view bytes);
@@ -93,6 +105,7 @@ class LinkClient {
  private:
   bool Fill(double deadline);
   int fd_ = -1;
+  bool socket_ = false;
   std::string buffer_;
 };
 
