@@ -81,10 +81,13 @@ class TcpWire : public Wire {
     return true;
   }
 
+  // The listener goes first: a program that sees its connection end and
+  // connects again at once is refused, not queued on a listener about to
+  // close.
   void Unplug() override {
-    PeerGone();
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
+    PeerGone();
   }
 
   int Fd() const override { return client_; }
