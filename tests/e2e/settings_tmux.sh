@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # qm itself on an 80x24 terminal (tmux) against recorder-sim at 4800 baud:
 # the settings menu, the progress panel while a setting file is sent, the
-# list of the commands the recorder refused, and the wait panel while the
-# recorder lists its settings.
+# list of the commands the recorder refused, Esc on both, and the wait panel
+# while the recorder lists its settings.
 # Usage: settings_tmux.sh QM RECORDER_SIM
 set -u
 qm=$1
@@ -24,6 +24,12 @@ start_recorder --baud 4800 --channels 10 --reject SR03 --reject SB07 --reject SZ
 start_qm
 
 wait_for "Recorder Operator Program"
+click "Settings"
+wait_for "Choose what to do with the settings"
+# Esc returns from the settings menu, and the bottom line says so.
+screen | tail -1 | grep -qF "Esc Return" || fail "the hint line does not offer Esc"
+tmux -L "$socket" send-keys -t qm Escape
+wait_gone "Choose what to do with the settings"
 click "Settings"
 wait_for "Choose what to do with the settings"
 click "Send a setting file"
@@ -52,7 +58,9 @@ done
 [ "$(grep -o 'Zone 10\|Interpolation 07\|Range Channel 03' <<<"$s" | tr '\n' ,)" = \
   "Zone 10,Interpolation 07,Range Channel 03,Zone 10,Interpolation 07,Range Channel 03," ] ||
   fail "the refused commands are not listed newest first"
-click "Close"
+# Once the transfer has ended, Esc presses Close.
+screen | tail -1 | grep -qF "Esc Close" || fail "the hint line does not offer Esc to close"
+tmux -L "$socket" send-keys -t qm Escape
 wait_for "Choose what to do with the settings"
 # While the recorder lists its settings for a save, the wait panel is up.
 click "Save recorder settings"

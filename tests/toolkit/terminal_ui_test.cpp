@@ -162,6 +162,13 @@ TEST_F(TerminalUiTest, EscPressesThePanelsWayOutAndAButtonsLetterPressesIt) {
   P().focus = 5;
   Keys({Ch(U'o')});
   EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  // While the way out is dimmed (the sending panel's Close during a
+  // transfer) Esc does nothing, and the hint line does not offer it.
+  C(6).enabled = false;
+  Keys({K(KeyCode::Escape)});
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(ui.Screen().RowText(24).find("Esc OK"), std::string::npos) << ui.Screen().RowText(24);
+  C(6).enabled = true;
   // Without a way out marked, Esc on the panel does nothing.
   C(6).escape = false;
   Keys({K(KeyCode::Escape)});
