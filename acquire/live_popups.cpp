@@ -7,6 +7,14 @@
 
 namespace acquire {
 
+toolkit::Screen LiveScreen(int16_t panelNumber) {
+  return toolkit::Screen{.panel = panelNumber,
+                         .popup = true,
+                         .poll = true,
+                         .afterWait = AcquisitionStep,
+                         .say = PopupMessageLive};
+}
+
 toolkit::ScopedPanel OpenLivePopup(int16_t panelNumber) {
   toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, panelNumber, RESOURCE_READ_ERROR, PopupMessageLive);
   if (panel) panel.Popup();
@@ -22,64 +30,64 @@ bool LivePopupTurn(int16_t& control) {
 
 namespace {
 
-// Shows panel as a popup with its texts, polls it and keeps acquisition
-// running until done(control) says the event it waits for came.  Returns
-// that event's control, or -1 when the panel could not be loaded (or its
-// wait failed: the text then goes to the toolkit's own box as well).
-template <typename Fill, typename Done, typename Read>
-int16_t RunLive(int16_t panelNumber, Fill fill, Done done, Read read) {
-  int16_t panel = PanelOpen(RESOURCE_FILE, panelNumber);
-  if (panel < 0) return -1;
-  PopupBegin(panel);
-  fill(panel);
-  int16_t control = -1;
-  while (LivePopupTurn(control) && !(control >= 0 && done(control))) {
-  }
-  read(panel);
-  PopupEnd(0);
-  PanelClose(panel);
-  return control;
+// Shows panel as a popup with its texts and runs it live until one of its
+// rules leaves.  The leave's value, TOOLKIT_ENDED at the toolkit's end, or
+// another negative status when the panel could not be loaded (nothing said:
+// the caller falls back on the toolkit's own box).
+int16_t RunLive(int16_t panelNumber, std::function<void(const toolkit::Form&)> texts,
+                std::span<const toolkit::Rule> rules) {
+  toolkit::Screen screen = LiveScreen(panelNumber);
+  screen.rules = rules;
+  screen.shown = std::move(texts);
+  screen.failureText = nullptr;
+  return toolkit::RunScreen(screen);
 }
 
-void Nothing(int16_t) {}
+bool FallBack(int16_t shown) { return shown < 0 && shown != TOOLKIT_ENDED; }
+
+const toolkit::Rule OK_RULES[] = {toolkit::On(1, toolkit::Leave(1))};
 
 }  // namespace
 }  // namespace acquire
 
 void PopupMessageLive(const char* text) {
   using namespace acquire;
-  int16_t shown = RunLive(
-      MESSAGE_LIVE_PANEL, [&](int16_t p) { ControlSet(p, 0, text); }, [](int16_t c) { return c == 1; }, Nothing);
-  if (shown < 0) PopupMessage(text);
+  const int16_t shown = RunLive(
+      MESSAGE_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, text); }, OK_RULES);
+  if (FallBack(shown)) PopupMessage(text);
 }
 
 void PopupTwoLinesLive(const char* first, const char* second) {
   using namespace acquire;
-  int16_t shown = RunLive(
+  const int16_t shown = RunLive(
       TWO_LINES_LIVE_PANEL,
-      [&](int16_t p) {
-        ControlSet(p, 0, first);
-        ControlSet(p, 2, second);
+      [&](const toolkit::Form& form) {
+        ControlSet(form.panel, 0, first);
+        ControlSet(form.panel, 2, second);
       },
-      [](int16_t c) { return c == 1; }, Nothing);
-  if (shown < 0) PopupMessage((std::string(first) + "\n" + second).c_str());
+      OK_RULES);
+  if (FallBack(shown)) PopupMessage((std::string(first) + "\n" + second).c_str());
 }
 
 void PopupInputLive(const char* prompt, std::span<char> out) {
   using namespace acquire;
   if (!out.empty()) out[0] = '\0';
-  int16_t shown = RunLive(
-      INPUT_LIVE_PANEL, [&](int16_t p) { ControlSet(p, 0, prompt); }, [](int16_t c) { return c == 1; },
-      [&](int16_t p) {
-        if (!out.empty()) ControlGet(p, 1, out);
-      });
-  if (shown < 0) PopupMessage(RESOURCE_READ_ERROR);
+  const toolkit::Rule rules[] = {toolkit::On(1, [&](const toolkit::Form& form) {
+    if (!out.empty()) ControlGet(form.panel, 1, out);
+    return toolkit::Leave(1);
+  })};
+  const int16_t shown = RunLive(
+      INPUT_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, prompt); }, rules);
+  if (FallBack(shown)) PopupMessage(RESOURCE_READ_ERROR);
 }
 
 int16_t PopupConfirmLive(const char* question) {
   using namespace acquire;
-  int16_t answer = RunLive(
-      CONFIRM_LIVE_PANEL, [&](int16_t p) { ControlSet(p, 0, question); }, [](int16_t) { return true; }, Nothing);
-  if (answer < 0) return PopupConfirm(question) ? 1 : 0;
+  // Any event answers: Yes (control 1) or not.
+  static const toolkit::Rule RULES[] = {
+      toolkit::On(toolkit::ANY_CONTROL, [](int16_t control) { return toolkit::Leave(control == 1 ? 1 : 0); })};
+  const int16_t answer = RunLive(
+      CONFIRM_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, question); }, RULES);
+  if (FallBack(answer)) return PopupConfirm(question) ? 1 : 0;
   return answer == 1 ? 1 : 0;
 }

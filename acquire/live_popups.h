@@ -20,6 +20,12 @@
 //   always NUL-terminated).
 //   PopupConfirmLive: panel 17, question in control 0; 1 when the first
 //   event is control 1 (Yes), else 0.
+// - They run on the panel runner as LiveScreen(panel) does: a popup that
+//   polls and runs one AcquisitionStep each turn, after its poll and before
+//   the event's rule, and says its refusals through PopupMessageLive.  A
+//   live screen written on the runner starts from LiveScreen and adds its
+//   tables and rules.  At the toolkit's end they return at once (the input
+//   gives the empty text, the question no) without the fallback box.
 // - The other popups of live acquisition (the set-ups, the stop popup, the
 //   channel display's) open through OpenLivePopup and wait through
 //   LivePopupTurn, so every one of them keeps acquisition running the same
@@ -30,6 +36,7 @@
 #include <span>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 
 void PopupMessageLive(const char* text);
 void PopupTwoLinesLive(const char* first, const char* second);
@@ -42,6 +49,11 @@ inline constexpr int16_t MESSAGE_LIVE_PANEL = 19;
 inline constexpr int16_t TWO_LINES_LIVE_PANEL = 18;
 inline constexpr int16_t INPUT_LIVE_PANEL = 16;
 inline constexpr int16_t CONFIRM_LIVE_PANEL = 17;
+
+// The screen of a live popup: panel begun as a popup, polled, one
+// AcquisitionStep a turn, refusals and "Error in reading VUVOR.UIR" said
+// through PopupMessageLive.
+toolkit::Screen LiveScreen(int16_t panelNumber);
 
 // A panel of VUVOR.UIR begun as a popup while acquisition goes on; when it
 // cannot be loaded, "Error in reading VUVOR.UIR" is said through a live

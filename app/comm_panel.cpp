@@ -64,19 +64,11 @@ bool Accepted(const toolkit::Form& form) {
   return toolkit::ReadBack(form, {STOP_BITS, INTERNAL_RELAYS, EXTERNAL_RELAYS, CHART_SCALE, PARTIAL_OPTION});
 }
 
-toolkit::Outcome Entered(const toolkit::Form& form, int16_t control) {
-  return toolkit::Taken(toolkit::ReadBack(form, {control}));
-}
-
 // There is no way out but OK with every value valid.
 const toolkit::Rule RULES[] = {
-    toolkit::On(INTERFACE,
-                [](const toolkit::Form& form) {
-                  toolkit::ReadBack(form, {INTERFACE});
-                  return toolkit::Changed();
-                }),
-    toolkit::On(GPIB_ADDRESS, Entered),
-    toolkit::On(SAMPLE_RATE, Entered),
+    toolkit::TakeChanged(INTERFACE),
+    toolkit::Take(GPIB_ADDRESS),
+    toolkit::Take(SAMPLE_RATE),
     toolkit::On(ACCEPT, [](const toolkit::Form& form) { return Accepted(form) ? toolkit::Leave() : toolkit::Refused(); }),
 };
 

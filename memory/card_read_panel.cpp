@@ -1,6 +1,10 @@
 #include "memory/card_read_panel.h"
 
+#include <string>
+#include <vector>
+
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
@@ -40,85 +44,54 @@ void CardReadPanel() {
   using namespace memory;
   CardPanel card(PANEL, FILES, TITLE);
   if (!card) return;
-  const int16_t handle = card.Handle();
 
   State s;
+  // The relay number is checked on Send; a refused one is not kept (Stop
+  // sends the last one taken).  Mode and the trigger switches are taken at
+  // their events, and at least one trigger stays on.
   const toolkit::Binding bindings[] = {
-      toolkit::Bind(FIRST_SAMPLE, s.firstSample),
-      toolkit::Bind(RELAY_ON, s.relayOn),
+      toolkit::Bind(MODE, s.mode).IndexFrom(1),
+      toolkit::Bind(FIRST_SAMPLE, s.firstSample)
+          .Check([](double first) { return first > 0; }, FIRST_BELOW_ONE)
+          .Check([&](double first) { return first <= card.Samples(); },
+                 [&] {
+                   char text[80];
+                   FormatToString(text, "The First Sample must be %< or = Last Sample (%d)", card.Samples());
+                   return std::string(text);
+                 }),
+      toolkit::Bind(RELAY_ON, s.relayOn).Check([&](double on) { return on == 1 || s.secondOn == 1; }, TRIGGERS_OFF),
       toolkit::Bind(RELAY_KIND, s.relayKind),
-      toolkit::Bind(RELAY_NUMBER, s.relayNumber),
-      toolkit::Bind(SECOND_ON, s.secondOn),
+      BindRelayNumber(RELAY_NUMBER, s.relayNumber, s.relayKind),
+      toolkit::Bind(SECOND_ON, s.secondOn).Check([&](double) { return s.relayOn != 0; }, TRIGGERS_OFF),
   };
-  const toolkit::Form form{handle, bindings};
+  const TriggerControls triggers{MODE, RELAY_ON, RELAY_KIND, RELAY_NUMBER};
+  std::vector<toolkit::Dim> dimming = TriggerDimming(triggers, s.mode, s.relayOn);
+  dimming.push_back(DimmedInDirectMode(triggers, SECOND_ON, s.mode));
+  const toolkit::Form form{card.Handle(), bindings};
   OpenOnFittedRelayKind(form, RELAY_KIND, s.relayKind);
-
-  for (;;) {
-    int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return;
-    // Another file selected: its first sample is 1.  Looked at on every
-    // turn, before the turn's event, so a key typed ahead (the list moved,
-    // then Send) acts on the file the list shows.
-    if (card.SelectionChanged()) {
-      s.firstSample = 1;
-      toolkit::Fill(form, FIRST_SAMPLE);
-    }
-    if (control == -1 || eventPanel != handle) continue;
-    switch (control) {
-      case MODE: {
-        ControlGet(handle, MODE, &s.mode);
-        const int16_t trigger = s.mode == 2 ? 1 : 0;
-        ControlEnable(handle, RELAY_ON, trigger);
-        ControlEnable(handle, RELAY_KIND, trigger & s.relayOn);
-        ControlEnable(handle, RELAY_NUMBER, trigger & s.relayOn);
-        ControlEnable(handle, SECOND_ON, trigger);
-        break;
-      }
-      case FIRST_SAMPLE: {
-        int16_t v = 0;
-        ControlGet(handle, FIRST_SAMPLE, &v);
-        if (v <= 0) {
-          toolkit::Refuse(form, FIRST_SAMPLE, FIRST_BELOW_ONE);
-        } else if (v > card.Samples()) {
-          char text[80];
-          FormatToString(text, "The First Sample must be %< or = Last Sample (%d)", card.Samples());
-          toolkit::Refuse(form, FIRST_SAMPLE, text);
-        } else {
-          s.firstSample = v;
-        }
-        break;
-      }
-      case RELAY_ON:
-        ControlGet(handle, RELAY_ON, &s.relayOn);
-        if (s.secondOn == 1 || s.relayOn == 1) {
-          ControlEnable(handle, RELAY_KIND, s.relayOn);
-          ControlEnable(handle, RELAY_NUMBER, s.relayOn);
-        } else {
-          s.relayOn = 1;
-          toolkit::Refuse(form, RELAY_ON, TRIGGERS_OFF);
-        }
-        break;
-      case RELAY_KIND:
-        RelayKindMoved(form, RELAY_KIND, RELAY_NUMBER, s.relayKind, s.relayNumber);
-        break;
-      case SECOND_ON:
-        ControlGet(handle, SECOND_ON, &s.secondOn);
-        if (s.relayOn == 0) {
-          s.secondOn = 1;
-          toolkit::Refuse(form, SECOND_ON, TRIGGERS_OFF);
-        }
-        break;
-      case SEND:
-        // A refused number is not kept: Stop sends the last one taken.
-        if (RelayNumberTaken(form, RELAY_NUMBER, s.relayKind, s.relayNumber)) SendRead(card.Name(), s, s.mode);
-        break;
-      case STOP:
-        SendRead(card.Name(), s, 0);
-        break;
-      case CLOSE:
-        return;
-      default:
-        break;
-    }
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::TakeChanged(MODE),
+      toolkit::Take(FIRST_SAMPLE),
+      toolkit::TakeChanged(RELAY_ON),
+      toolkit::On(RELAY_KIND, [&](const toolkit::Form& f) { RelayKindMoved(f, RELAY_KIND, RELAY_NUMBER, s.relayKind, s.relayNumber); }),
+      toolkit::Take(SECOND_ON),
+      toolkit::On(SEND,
+                  [&](const toolkit::Form& f) {
+                    if (!toolkit::ReadBack(f, {RELAY_NUMBER})) return toolkit::Refused();
+                    SendRead(card.Name(), s, s.mode);
+                    return toolkit::Handled();
+                  }),
+      toolkit::On(STOP, [&] { SendRead(card.Name(), s, 0); }),
+      toolkit::On(CLOSE, toolkit::Leave()),
+  };
+  // Another file selected: its first sample is 1.  Looked at on every turn,
+  // before the turn's event, so a key typed ahead (the list moved, then
+  // Send) acts on the file the list shows.
+  auto followSelection = [&] {
+    if (!card.SelectionChanged()) return;
+    s.firstSample = 1;
+    toolkit::Fill(form, FIRST_SAMPLE);
+  };
+  toolkit::RunScreen({.poll = true, .bindings = bindings, .dimming = dimming, .rules = rules, .afterWait = followSelection},
+                     card.Handle());
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
@@ -295,60 +296,45 @@ void CardReadout() {
   using namespace memory;
   CardPanel card(PANEL, FILES, TITLE);
   if (!card) return;
-  const int16_t handle = card.Handle();
 
   Visit visit;
   const toolkit::Binding bindings[] = {
-      toolkit::Bind(FIRST_SAMPLE, visit.firstSample),
-      toolkit::Bind(LAST_SAMPLE, visit.lastSample),
+      toolkit::Bind(FIRST_SAMPLE, visit.firstSample)
+          .Check([](double first) { return first >= 1; }, FIRST_BELOW_ONE)
+          .Check([&](double first) { return first <= visit.lastSample; }, FIRST_ABOVE_LAST),
+      toolkit::Bind(LAST_SAMPLE, visit.lastSample)
+          .Check([&](double last) { return last >= visit.firstSample; }, LAST_BELOW_FIRST)
+          .Check([&](double last) { return last <= card.Samples(); },
+                 [&] {
+                   char text[64];
+                   FormatToString(text, "There are only %d samples in this file", card.Samples());
+                   return std::string(text);
+                 }),
   };
-  const toolkit::Form form{handle, bindings};
+  const toolkit::Form form{card.Handle(), bindings};
   visit.lastSample = card.Samples();
   toolkit::Fill(form, LAST_SAMPLE);
 
-  for (;;) {
-    int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return;
-    // A new file selected: its samples are the last sample; the first
-    // sample stays.  Looked at on every turn, before the turn's event, so a
-    // key typed ahead (the list moved, then Read out) acts on the file the
-    // list shows.
-    if (card.SelectionChanged()) {
-      visit.lastSample = card.Samples();
-      toolkit::Fill(form, LAST_SAMPLE);
-    }
-    if (control == -1 || eventPanel != handle) continue;
-    if (control == FIRST_SAMPLE) {
-      int16_t v = 0;
-      ControlGet(handle, FIRST_SAMPLE, &v);
-      if (v < 1) {
-        toolkit::Refuse(form, FIRST_SAMPLE, FIRST_BELOW_ONE);
-      } else if (v > visit.lastSample) {
-        toolkit::Refuse(form, FIRST_SAMPLE, FIRST_ABOVE_LAST);
-      } else {
-        visit.firstSample = v;
-      }
-    } else if (control == LAST_SAMPLE) {
-      int16_t v = 0;
-      ControlGet(handle, LAST_SAMPLE, &v);
-      if (v < visit.firstSample) {
-        toolkit::Refuse(form, LAST_SAMPLE, LAST_BELOW_FIRST);
-      } else if (v > card.Samples()) {
-        char text[64];
-        FormatToString(text, "There are only %d samples in this file", card.Samples());
-        toolkit::Refuse(form, LAST_SAMPLE, text);
-      } else {
-        visit.lastSample = v;
-      }
-    } else if (control == READ_OUT) {
-      // Another file may have made the last sample smaller than the first.
-      if (visit.firstSample > visit.lastSample) {
-        toolkit::Refuse(form, FIRST_SAMPLE, FIRST_ABOVE_LAST);
-      } else {
-        ReadOut(card.Name(), visit, handle);
-      }
-    } else if (control == CLOSE) {
-      return;
-    }
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::Take(FIRST_SAMPLE),
+      toolkit::Take(LAST_SAMPLE),
+      toolkit::On(READ_OUT,
+                  [&](const toolkit::Form& f) {
+                    // Another file may have made the last sample smaller
+                    // than the first.
+                    if (visit.firstSample > visit.lastSample) return toolkit::Refused(f, FIRST_SAMPLE, FIRST_ABOVE_LAST);
+                    ReadOut(card.Name(), visit, f.panel);
+                    return toolkit::Handled();
+                  }),
+      toolkit::On(CLOSE, toolkit::Leave()),
+  };
+  // A new file selected: its samples are the last sample; the first sample
+  // stays.  Looked at on every turn, before the turn's event, so a key typed
+  // ahead (the list moved, then Read out) acts on the file the list shows.
+  auto followSelection = [&] {
+    if (!card.SelectionChanged()) return;
+    visit.lastSample = card.Samples();
+    toolkit::Fill(form, LAST_SAMPLE);
+  };
+  toolkit::RunScreen({.poll = true, .bindings = bindings, .rules = rules, .afterWait = followSelection}, card.Handle());
 }

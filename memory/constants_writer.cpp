@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
@@ -76,24 +77,20 @@ void ConstantsWriter(int16_t period) {
     PopupMessage("Error in opening file");
     return;
   }
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  panel.Popup();
-  ControlSet(panel.Handle(), FILE_NAME, path);
   int16_t sent = 0;
-
-  double reference = ClockSeconds();
+  double reference = 0;
   const double seconds = period;
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1 || control == STOP) return;
+
+  // One set of constants when its period has come; the writer leaves when
+  // the file is used up or the recorder could not be reached (said).
+  auto sendDue = [&](const toolkit::Form& form) {
     const double now = ClockSeconds();
     if (now < reference) reference -= CLOCK_SECONDS_PER_DAY;  // midnight has passed
-    if (reference + seconds > now) continue;
+    if (reference + seconds > now) return toolkit::Handled();
     reference += seconds;  // from the last period, so the schedule does not drift
 
     char line[CONSTANTS_LINE_LENGTH + 1];
-    if (!NextLine(file.Handle(), line)) return;
+    if (!NextLine(file.Handle(), line)) return toolkit::Leave();
     if (line[0] == '"') {
       ScanFromString(static_cast<const char*>(line), "%s[t0t10]>%s[t44d],%s[t44d],%30f[x]", values);
     } else {
@@ -102,35 +99,44 @@ void ConstantsWriter(int16_t period) {
     for (int16_t k = 1; k <= CONSTANTS_COUNT; ++k) {
       if (SendConstant(k, values[k - 1]) != 0) {
         PopupMessage("Error in communicating with recorder");
-        return;
+        return toolkit::Leave();
       }
     }
     char done[48];
     FormatToString(done, "Sets of constants sent: %d", ++sent);
-    ControlSet(panel.Handle(), LINES_SENT, done);
-  }
+    ControlSet(form.panel, LINES_SENT, done);
+    return toolkit::Handled();
+  };
+  // Stop is seen at once; every other turn looks at the clock.
+  const toolkit::Rule rules[] = {
+      toolkit::On(STOP, toolkit::Leave()),
+      toolkit::On(toolkit::NO_EVENT, sendDue),
+  };
+  toolkit::RunScreen({.panel = PANEL,
+                      .popup = true,
+                      .poll = true,
+                      .rules = rules,
+                      .shown =
+                          [&](const toolkit::Form& form) {
+                            ControlSet(form.panel, FILE_NAME, path);
+                            reference = ClockSeconds();
+                          }});
 }
 
 int16_t ConstantsRatePanel() {
   using namespace memory::constantsratepanel;
-  const int16_t opened = PanelOpen(RESOURCE_FILE, PANEL);
-  if (opened < 0) {
-    PopupMessage(RESOURCE_READ_ERROR);
-    return opened;
-  }
-  toolkit::ScopedPanel panel(opened);
   const toolkit::Binding bindings[] = {
       toolkit::Bind(PERIOD, constantsPeriod)
           .Within(CONSTANTS_PERIOD_MIN, CONSTANTS_PERIOD_MAX, "Rate value must be between 2 and 60 seconds"),
   };
-  const toolkit::Form form{panel.Handle(), bindings};
-  panel.Popup();
-  toolkit::Fill(form);
-  for (;;) {
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return 0;
-    if (control == PERIOD) toolkit::ReadBack(form, {PERIOD});
-    if (control == START) ConstantsWriter(constantsPeriod);
-    if (control == CLOSE) return 0;
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::Take(PERIOD),
+      toolkit::On(START, [] { ConstantsWriter(constantsPeriod); }),
+      toolkit::On(CLOSE, toolkit::Leave()),
+  };
+  const int16_t left =
+      toolkit::RunScreen({.panel = PANEL, .popup = true, .poll = true, .bindings = bindings, .rules = rules});
+  // The panel that cannot be opened gives PanelOpen's status; the toolkit's
+  // end is a way out like Close.
+  return left == TOOLKIT_ENDED ? 0 : left;
 }

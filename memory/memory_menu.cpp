@@ -1,11 +1,12 @@
 #include "memory/memory_menu.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "acquire/live_popups.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
-#include "fmt/file_layer.h"
 #include "link/recorder_commands.h"
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"
@@ -39,24 +40,6 @@ void SendWrite(WriteState& s, int16_t mode) {
                               s.secondOn, s.thirdOn));
 }
 
-// Send: the name and the relay number are checked before anything goes out;
-// a refused one keeps the value taken before.
-void Send(const toolkit::Form& form, WriteState& s) {
-  using namespace memorywritepanel;
-  char name[sizeof s.name + 1] = {};
-  ControlGet(form.panel, NAME, name);
-  if (!CardNameAccepted(name, true)) {
-    toolkit::Refuse(form, NAME, CARD_NAME_REFUSED);
-    return;
-  }
-  CopyString(s.name, 0, std::span<const char>(name), 0, CARD_NAME_LENGTH);
-  ControlGet(form.panel, INTERVAL, &s.interval);
-  ControlGet(form.panel, SIZE, &s.size);
-  ControlGet(form.panel, PERCENT_STEP, &s.percentStep);
-  ControlGet(form.panel, RELAY_KIND, &s.relayKind);
-  if (RelayNumberTaken(form, RELAY_NUMBER, s.relayKind, s.relayNumber)) SendWrite(s, s.mode);
-}
-
 // The memory-write choice is open only when a channel writes to memory.
 bool AnyMemoryWrite() {
   const ChannelOptions* options = recorderSettings.channelOptions;
@@ -74,123 +57,82 @@ bool AnyMemoryWrite() {
 void MemoryWritePanel() {
   using namespace memory;
   using namespace memory::memorywritepanel;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  const int16_t handle = panel.Handle();
   WriteState s;
+  // The panel opens with the resource file's values, which s holds too.
+  // The name and the relay number are checked on Send, before anything
+  // goes out; a refused one keeps the value taken before.  Mode and the
+  // trigger switches are taken at their events, and at least one trigger
+  // stays on.
   const toolkit::Binding bindings[] = {
-      toolkit::Bind(NAME, s.name),
-      toolkit::Bind(RELAY_ON, s.relayOn),
+      toolkit::Bind(MODE, s.mode).IndexFrom(1),
+      toolkit::Bind(NAME, s.name).Check([](std::span<char> name) { return CardNameAccepted(name, true); },
+                                        CARD_NAME_REFUSED),
+      toolkit::Bind(INTERVAL, s.interval),
+      toolkit::Bind(SIZE, s.size),
+      toolkit::Bind(PERCENT_STEP, s.percentStep),
+      toolkit::Bind(RELAY_ON, s.relayOn).Check([&](double on) { return on == 1 || s.secondOn == 1 || s.thirdOn == 1; },
+                                               TRIGGERS_OFF),
       toolkit::Bind(RELAY_KIND, s.relayKind),
-      toolkit::Bind(RELAY_NUMBER, s.relayNumber),
-      toolkit::Bind(SECOND_ON, s.secondOn),
-      toolkit::Bind(THIRD_ON, s.thirdOn),
+      BindRelayNumber(RELAY_NUMBER, s.relayNumber, s.relayKind),
+      toolkit::Bind(SECOND_ON, s.secondOn).Check([&](double) { return s.relayOn == 1 || s.thirdOn == 1; }, TRIGGERS_OFF),
+      toolkit::Bind(THIRD_ON, s.thirdOn).Check([&](double) { return s.relayOn == 1 || s.secondOn == 1; }, TRIGGERS_OFF),
   };
-  const toolkit::Form form{handle, bindings};
-  // Open on a relay kind the configuration has, so Send and Stop with the
-  // first values never name a relay that is not fitted.
-  OpenOnFittedRelayKind(form, RELAY_KIND, s.relayKind);
-  panel.Show();
-
-  for (;;) {
-    int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return;
-    if (control < 0 || eventPanel != handle) continue;
-    switch (control) {
-      case MODE: {
-        ControlGet(handle, MODE, &s.mode);
-        const int16_t trigger = s.mode == 2 ? 1 : 0;
-        ControlEnable(handle, RELAY_ON, trigger);
-        ControlEnable(handle, RELAY_KIND, s.relayOn & trigger);
-        ControlEnable(handle, RELAY_NUMBER, s.relayOn & trigger);
-        ControlEnable(handle, SECOND_ON, trigger);
-        ControlEnable(handle, THIRD_ON, trigger);
-        ControlEnable(handle, PERCENT_STEP, trigger);
-        break;
-      }
-      case RELAY_ON:
-        ControlGet(handle, RELAY_ON, &s.relayOn);
-        if (s.relayOn == 1) {
-          ControlEnable(handle, RELAY_KIND, 1);
-          ControlEnable(handle, RELAY_NUMBER, 1);
-        } else if (s.secondOn == 1 || s.thirdOn == 1) {
-          ControlEnable(handle, RELAY_KIND, 0);
-          ControlEnable(handle, RELAY_NUMBER, 0);
-        } else {
-          s.relayOn = 1;
-          toolkit::Refuse(form, RELAY_ON, TRIGGERS_OFF);
-        }
-        break;
-      case RELAY_KIND:
-        RelayKindMoved(form, RELAY_KIND, RELAY_NUMBER, s.relayKind, s.relayNumber);
-        break;
-      case SECOND_ON:
-        ControlGet(handle, SECOND_ON, &s.secondOn);
-        if (s.relayOn == 0 && s.thirdOn == 0) {
-          s.secondOn = 1;
-          toolkit::Refuse(form, SECOND_ON, TRIGGERS_OFF);
-        }
-        break;
-      case THIRD_ON:
-        ControlGet(handle, THIRD_ON, &s.thirdOn);
-        if (s.relayOn == 0 && s.secondOn == 0) {
-          s.thirdOn = 1;
-          toolkit::Refuse(form, THIRD_ON, TRIGGERS_OFF);
-        }
-        break;
-      case SEND:
-        Send(form, s);
-        break;
-      case STOP:
-        SendWrite(s, 0);
-        break;
-      case CLOSE:
-        return;
-      default:
-        break;
-    }
-  }
+  const TriggerControls triggers{MODE, RELAY_ON, RELAY_KIND, RELAY_NUMBER};
+  std::vector<toolkit::Dim> dimming = TriggerDimming(triggers, s.mode, s.relayOn);
+  for (int16_t control : {SECOND_ON, THIRD_ON, PERCENT_STEP}) dimming.push_back(DimmedInDirectMode(triggers, control, s.mode));
+  const toolkit::Rule rules[] = {
+      toolkit::TakeChanged(MODE),
+      toolkit::TakeChanged(RELAY_ON),
+      toolkit::On(RELAY_KIND,
+                  [&](const toolkit::Form& form) {
+                    RelayKindMoved(form, RELAY_KIND, RELAY_NUMBER, s.relayKind, s.relayNumber);
+                  }),
+      toolkit::Take(SECOND_ON),
+      toolkit::Take(THIRD_ON),
+      toolkit::On(SEND,
+                  [&](const toolkit::Form& form) {
+                    if (!toolkit::ReadBack(form, {NAME, INTERVAL, SIZE, PERCENT_STEP, RELAY_KIND, RELAY_NUMBER})) {
+                      return toolkit::Refused();
+                    }
+                    SendWrite(s, s.mode);
+                    return toolkit::Handled();
+                  }),
+      toolkit::On(STOP, [&] { SendWrite(s, 0); }),
+      toolkit::On(CLOSE, toolkit::Leave()),
+  };
+  toolkit::RunScreen({.panel = PANEL,
+                      .poll = true,
+                      .fill = false,
+                      .bindings = bindings,
+                      .dimming = dimming,
+                      .rules = rules,
+                      // Open on a relay kind the configuration has, so Send
+                      // and Stop with the first values never name a relay
+                      // that is not fitted.
+                      .opened = [&](const toolkit::Form& form) { OpenOnFittedRelayKind(form, RELAY_KIND, s.relayKind); }});
 }
 
 void MemoryMenu() {
   using namespace memory;
   using namespace memory::menupanel;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  const int16_t handle = panel.Handle();
-  panel.Show();
   // A choice runs with the menu out of the way.
-  auto run = [&](void (*feature)()) {
-    PanelHide(handle);
-    feature();
-    PanelShow(handle);
+  const toolkit::Rule rules[] = {
+      toolkit::On(CARD_SETTINGS,
+                  [](const toolkit::Form& form) {
+                    toolkit::Aside(form.panel, CardSettingsPanel);
+                    SendCommand(2, 1);
+                  }),
+      toolkit::On(READ_OUT, [](const toolkit::Form& form) { toolkit::Aside(form.panel, CardReadout); }),
+      toolkit::On(CARD_READ, [](const toolkit::Form& form) { toolkit::Aside(form.panel, CardReadPanel); }),
+      toolkit::On(MEMORY_WRITE,
+                  [](const toolkit::Form& form) {
+                    if (AnyMemoryWrite()) {
+                      toolkit::Aside(form.panel, MemoryWritePanel);
+                    } else {
+                      PopupTwoLinesLive("You need to turn Memory Write ON", "for at least on channel");
+                    }
+                  }),
+      toolkit::On(RETURN, toolkit::Leave()),
   };
-  for (;;) {
-    int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(1, &eventPanel, &control) < -1) return;
-    if (eventPanel != handle) continue;
-    switch (control) {
-      case CARD_SETTINGS:
-        run(CardSettingsPanel);
-        SendCommand(2, 1);
-        break;
-      case READ_OUT:
-        run(CardReadout);
-        break;
-      case CARD_READ:
-        run(CardReadPanel);
-        break;
-      case MEMORY_WRITE:
-        if (AnyMemoryWrite()) {
-          run(MemoryWritePanel);
-        } else {
-          PopupTwoLinesLive("You need to turn Memory Write ON", "for at least on channel");
-        }
-        break;
-      case RETURN:
-        return;
-      default:
-        break;
-    }
-  }
+  toolkit::RunScreen({.panel = PANEL, .rules = rules});
 }

@@ -68,15 +68,31 @@ void RelayKindMoved(const toolkit::Form& form, int16_t kindControl, int16_t numb
   toolkit::Fill(form, numberControl);
 }
 
-bool RelayNumberTaken(const toolkit::Form& form, int16_t numberControl, int16_t relayKind, int16_t& relayNumber) {
-  int16_t number = 0;
-  ControlGet(form.panel, numberControl, &number);
-  if (RelayNumberTooHigh(relayKind, number)) {
-    toolkit::Refuse(form, numberControl, "Illegal relay number");
-    return false;
-  }
-  relayNumber = number;
-  return true;
+toolkit::Binding BindRelayNumber(int16_t numberControl, int16_t& relayNumber, const int16_t& relayKind) {
+  return toolkit::Bind(numberControl, relayNumber).Check(
+      [&relayKind](double number) { return !RelayNumberTooHigh(relayKind, static_cast<int16_t>(number)); },
+      ILLEGAL_RELAY_NUMBER);
+}
+
+namespace {
+
+constexpr int16_t TRIGGER_MODE = 2;
+constexpr const char* TRIGGER_MODE_FIRST = "Triggers: choose TRIGGER mode first";
+constexpr const char* RELAY_TRIGGER_FIRST = "Relay: switch the relay trigger on first";
+
+}  // namespace
+
+std::vector<toolkit::Dim> TriggerDimming(const TriggerControls& c, const int16_t& mode, const int16_t& relayOn) {
+  auto relayOff = [&mode, &relayOn] { return mode != TRIGGER_MODE || relayOn != 1; };
+  return {
+      DimmedInDirectMode(c, c.relayOn, mode),
+      toolkit::Dimmed(c.relayKind, relayOff, RELAY_TRIGGER_FIRST).After({c.mode, c.relayOn}),
+      toolkit::Dimmed(c.relayNumber, relayOff, RELAY_TRIGGER_FIRST).After({c.mode, c.relayOn}),
+  };
+}
+
+toolkit::Dim DimmedInDirectMode(const TriggerControls& c, int16_t control, const int16_t& mode) {
+  return toolkit::Dimmed(control, [&mode] { return mode != TRIGGER_MODE; }, TRIGGER_MODE_FIRST).After({c.mode});
 }
 
 void TriggerSent(int16_t result) {

@@ -26,18 +26,22 @@
 //   OpenOnFittedRelayKind moves a kind the configuration lacks on to one it
 //   has (NextRelayKind) and shows it; RelayKindMoved takes the kind the
 //   ring now shows by NextRelayKind from the one before, starts the relay
-//   number at 1 again and shows both; RelayNumberTaken is Send's check of
-//   the number the control shows: taken when the configuration has it,
-//   else "Illegal relay number" with the number taken before shown again;
-//   TriggerSent tells a refused or failed trigger command (a result other
-//   than 0) as "Error in communication with recorder" and then, either way,
-//   sends the display command LD0.
+//   number at 1 again and shows both; BindRelayNumber binds the relay
+//   number with Send's check: a number the configuration lacks for the
+//   kind is refused with "Illegal relay number" and the number taken before
+//   shown again (the kind is read when the check runs, so a Send that reads
+//   the kind first checks against the new one); TriggerSent tells a refused
+//   or failed trigger command (a result other than 0) as "Error in
+//   communication with recorder" and then, either way, sends the display
+//   command LD0.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 
 namespace memory {
 
@@ -47,6 +51,7 @@ inline constexpr int16_t RELAY_S = 2;
 
 inline constexpr int CARD_NAME_LENGTH = 8;
 inline constexpr const char* CARD_NAME_REFUSED = "Card file names have at most 8 letters, digits or _";
+inline constexpr const char* ILLEGAL_RELAY_NUMBER = "Illegal relay number";
 
 bool RelayKindFitted(int16_t kind);
 bool RelayNumberTooHigh(int16_t kind, int16_t number);
@@ -55,7 +60,19 @@ bool CardNameAccepted(std::span<char> name, bool emptyAllowed);
 void OpenOnFittedRelayKind(const toolkit::Form& form, int16_t kindControl, int16_t& relayKind);
 void RelayKindMoved(const toolkit::Form& form, int16_t kindControl, int16_t numberControl, int16_t& relayKind,
                     int16_t& relayNumber);
-bool RelayNumberTaken(const toolkit::Form& form, int16_t numberControl, int16_t relayKind, int16_t& relayNumber);
+toolkit::Binding BindRelayNumber(int16_t numberControl, int16_t& relayNumber, const int16_t& relayKind);
+
+// The dimming the two trigger panels share, for their dimming tables: in
+// DIRECT mode (a mode other than 2, TRIGGER) the relay trigger is dimmed,
+// the relay's kind and number also while the relay trigger is off (each
+// set again after a change of the mode or of the relay trigger).
+// DimmedInDirectMode is a further trigger control dimmed in DIRECT mode
+// (set again after a change of the mode).
+struct TriggerControls {
+  int16_t mode, relayOn, relayKind, relayNumber;
+};
+std::vector<toolkit::Dim> TriggerDimming(const TriggerControls& controls, const int16_t& mode, const int16_t& relayOn);
+toolkit::Dim DimmedInDirectMode(const TriggerControls& controls, int16_t control, const int16_t& mode);
 void TriggerSent(int16_t result);
 
 }  // namespace memory

@@ -1,15 +1,27 @@
 #include "settings/progress_popup.h"
 
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "settings/encoder.h"
 
 namespace settings {
 
+namespace {
+
+const toolkit::Rule RULES[] = {toolkit::On(PROGRESS_CLOSE, toolkit::Leave())};
+
+}  // namespace
+
 ProgressPopup::ProgressPopup() : panel_(toolkit::OpenOrSay(RESOURCE_FILE, PROGRESS_PANEL, RESOURCE_READ_ERROR)) {}
+
+std::array<toolkit::Dim, 1> ProgressPopup::Dimming() const {
+  return {toolkit::Dimmed(PROGRESS_CLOSE, [this] { return running_; }, "The settings are still being sent")};
+}
 
 void ProgressPopup::Begin() {
   progressPanel = panel_.Handle();
-  ControlEnable(progressPanel, PROGRESS_CLOSE, 0);
+  running_ = true;
+  toolkit::ApplyDimming(panel_.Handle(), Dimming());
   panel_.Popup();
 }
 
@@ -20,11 +32,8 @@ void ProgressPopup::SetPercent(double percent) {
 }
 
 void ProgressPopup::WaitForClose() {
-  ControlEnable(panel_.Handle(), PROGRESS_CLOSE, 1);
-  int16_t control = -1;
-  do {
-    if (PopupWaitEvent(1, &control) < -1) break;  // no popup to wait on
-  } while (control != PROGRESS_CLOSE);
+  running_ = false;
+  toolkit::RunScreen({.popup = true, .dimming = Dimming(), .rules = RULES}, panel_.Handle());
   panel_.Close();  // off the popup stack and closed
 }
 

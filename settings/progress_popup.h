@@ -7,12 +7,15 @@
 //   Begin() shows it as a popup with its close button (control 0) dimmed and
 //   makes it the encoder's progressPanel; SetPercent keeps the indicator
 //   inside 0..100; WaitForClose() undims the button, waits for the operator
-//   to press it and takes the panel down, once.
+//   to press it (Esc presses it too) or for the toolkit's end, and takes
+//   the panel down, once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 
 namespace settings {
 
@@ -22,13 +25,19 @@ inline constexpr int16_t PROGRESS_CLOSE = 0;
 class ProgressPopup {
  public:
   ProgressPopup();
+  ProgressPopup(const ProgressPopup&) = delete;
+  ProgressPopup& operator=(const ProgressPopup&) = delete;
   bool Ok() const { return static_cast<bool>(panel_); }
   void Begin();
   void SetPercent(double percent);
   void WaitForClose();
 
  private:
+  // The close button is dimmed while the transfer runs.
+  std::array<toolkit::Dim, 1> Dimming() const;
+
   toolkit::ScopedPanel panel_;
+  bool running_ = false;
 };
 
 }  // namespace settings

@@ -2,6 +2,7 @@
 #include "settings/settings_menu.h"
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
 #include "fmt/file_layer.h"
@@ -19,21 +20,12 @@ namespace {
 
 constexpr int16_t LD0 = 2;  // index of the display command that ends a transfer
 
-// Waits for the next event of the panel; other panels' events are ignored.
-int16_t NextEvent(int16_t handle) {
-  for (;;) {
-    int16_t panel = -1, control = -1;
-    if (PanelWaitEvent(1, &panel, &control) < -1) return -1;
-    if (panel == handle && control >= 0) return control;
-  }
-}
-
 // The editor, then the transfer panel, with the settings menu out of the way.
 void EditAndTransfer(int16_t menu) {
-  PanelHide(menu);
-  EditorRun();
-  TransferPanel();
-  PanelShow(menu);
+  toolkit::Aside(menu, [] {
+    EditorRun();
+    TransferPanel();
+  });
 }
 
 // Choice 1 of the transfer panel.  Returns true when the model was saved.
@@ -77,6 +69,66 @@ bool SendModelToRecorder() {
   return sent;
 }
 
+// Choice 0 of the settings menu.
+void SaveRecorder() {
+  if (RecorderConnect() != 0) return;
+  SaveRecorderSettings();
+  LinkClose();
+}
+
+// Choice 1: the recorder may then hold other settings than the model.
+void SendFile() {
+  if (RecorderConnect() != 0) return;
+  LinkSetTimeout(1);
+  SendSettingFile();
+  LinkSetTimeout(0);
+  SendCommand(LD0, 1);
+  LinkClose();
+  settingsRead = 0;
+}
+
+// Choice 2: edit what the recorder holds, downloaded unless the model has it.
+void EditRecorder(const toolkit::Form& menu) {
+  GeneralSettings& g = generalSettings;
+  onlyChangedMode = 1;
+  if (settingsRead == 0) {
+    g.userTablesPresent = 0;
+    g.computationPresent = 0;
+    if (DownloadSettings() != 0) return;
+  }
+  settingsRead = 1;
+  EditAndTransfer(menu.panel);
+  settingsRead = 0;
+}
+
+// Choice 3: only what the file holds is marked changed, and only that is
+// sent.
+void EditFile(const toolkit::Form& menu) {
+  GeneralSettings& g = generalSettings;
+  g.userTablesPresent = 0;
+  g.computationPresent = 0;
+  settingsRead = 0;
+  ClearChangedFlags();
+  onlyChangedMode = 1;
+  if (EditSettingFile() == 0) EditAndTransfer(menu.panel);
+}
+
+const toolkit::Rule MENU_RULES[] = {
+    toolkit::On(menupanel::SAVE_RECORDER, SaveRecorder),
+    toolkit::On(menupanel::SEND_FILE, SendFile),
+    toolkit::On(menupanel::EDIT_RECORDER, EditRecorder),
+    toolkit::On(menupanel::EDIT_FILE, EditFile),
+    toolkit::On(menupanel::RETURN, toolkit::Leave()),
+};
+
+// A save that fails or is given up, and a send that fails, keep the panel.
+const toolkit::Rule TRANSFER_RULES[] = {
+    toolkit::On(transferpanel::SAVE_FILE, [] { return SaveModelToFile() ? toolkit::Leave() : toolkit::Handled(); }),
+    toolkit::On(transferpanel::SEND_RECORDER,
+                [] { return SendModelToRecorder() ? toolkit::Leave() : toolkit::Handled(); }),
+    toolkit::On(transferpanel::LEAVE, toolkit::Leave()),
+};
+
 }  // namespace
 
 double ProgressTotalOfChangedItems() {
@@ -96,79 +148,8 @@ double ProgressTotalOfChangedItems() {
 
 }  // namespace settings
 
-void SettingsMenu() {
-  using namespace settings;
-  toolkit::ScopedPanel menu = toolkit::OpenOrSay(RESOURCE_FILE, menupanel::PANEL, RESOURCE_READ_ERROR);
-  if (!menu) return;
-  menu.Show();
-  GeneralSettings& g = generalSettings;
-  for (;;) {
-    switch (NextEvent(menu.Handle())) {
-      case menupanel::SAVE_RECORDER:
-        if (RecorderConnect() == 0) {
-          SaveRecorderSettings();
-          LinkClose();
-        }
-        break;
-      case menupanel::SEND_FILE:
-        if (RecorderConnect() == 0) {
-          LinkSetTimeout(1);
-          SendSettingFile();
-          LinkSetTimeout(0);
-          SendCommand(LD0, 1);
-          LinkClose();
-          // The recorder may now hold other settings than the model.
-          settingsRead = 0;
-        }
-        break;
-      case menupanel::EDIT_RECORDER:
-        onlyChangedMode = 1;
-        if (settingsRead == 0) {
-          g.userTablesPresent = 0;
-          g.computationPresent = 0;
-          if (DownloadSettings() != 0) break;
-        }
-        settingsRead = 1;
-        EditAndTransfer(menu.Handle());
-        settingsRead = 0;
-        break;
-      case menupanel::EDIT_FILE:
-        g.userTablesPresent = 0;
-        g.computationPresent = 0;
-        settingsRead = 0;
-        // Only what the file holds is marked changed, and only that is sent.
-        ClearChangedFlags();
-        onlyChangedMode = 1;
-        if (EditSettingFile() == 0) EditAndTransfer(menu.Handle());
-        break;
-      case menupanel::RETURN:
-        return;
-      case -1:
-        return;  // the toolkit has nothing more to give
-      default:
-        break;
-    }
-  }
-}
+void SettingsMenu() { toolkit::RunScreen({.panel = settings::menupanel::PANEL, .rules = settings::MENU_RULES}); }
 
 void TransferPanel() {
-  using namespace settings;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, transferpanel::PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  panel.Show();
-  for (;;) {
-    switch (NextEvent(panel.Handle())) {
-      case transferpanel::SAVE_FILE:
-        if (SaveModelToFile()) return;
-        break;
-      case transferpanel::SEND_RECORDER:
-        if (SendModelToRecorder()) return;
-        break;
-      case transferpanel::LEAVE:
-      case -1:
-        return;
-      default:
-        break;
-    }
-  }
+  toolkit::RunScreen({.panel = settings::transferpanel::PANEL, .rules = settings::TRANSFER_RULES});
 }

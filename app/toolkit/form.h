@@ -1,8 +1,7 @@
 // The form layer: what every panel of the program does the same way, so a
 // feature writes only its binding table and its event rules.
 //
-// A panel on the form layer looks like this (the communication panel,
-// app/comm_panel.cpp, is the full example):
+// The binding table of a panel (the communication panel, app/comm_panel.cpp):
 //
 //   const toolkit::Binding BINDINGS[] = {
 //       toolkit::Bind(PORT, commConfig.port).IndexFrom(1),      // ring: index = port - 1
@@ -11,25 +10,13 @@
 //       toolkit::Bind(TITLE, general.title),                    // char title[N]: bounded copies
 //   };
 //
-//   int16_t SomePanel() {
-//     toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, 1, RESOURCE_READ_ERROR);
-//     if (!panel) return -1;                     // the message has been shown
-//     const toolkit::Form form{panel.Handle(), BINDINGS};   // say: PopupMessage
-//     toolkit::Fill(form);
-//     panel.Show();
-//     for (;;) {
-//       int16_t eventPanel = -1, control = -1;
-//       if (PanelWaitEvent(1, &eventPanel, &control) < -1) return -1;  // closed on the way out
-//       if (eventPanel != panel.Handle()) continue;
-//       if (control == GPIB_ADDRESS) toolkit::ReadBack(form, {GPIB_ADDRESS});  // refused: said, refilled
-//       if (control == OK && toolkit::ReadBack(form)) return 0;               // every value taken
-//     }
-//   }
-//
-// A live screen refuses through its own popups (acquisition goes on while
-// one is open): Form{handle, BINDINGS, PopupMessageLive}, and
-// OpenOrSay(..., PopupMessageLive).  A check the table cannot state (one
-// value against another) reads the control itself and calls Refuse.
+// A panel is then that table, its dimming table and its event rules, run by
+// the panel runner (app/toolkit/runner.h); a rule reads values back with
+// ReadBack, which refuses what the table refuses (said, refilled).  A live
+// screen refuses through its own popups (acquisition goes on while one is
+// open): Form{handle, BINDINGS, PopupMessageLive}, and OpenOrSay(...,
+// PopupMessageLive).  A check of one value against another is a Check of
+// the binding.
 //
 // Contract
 // - ScopedPanel owns a panel handle: when it goes (return, early return,

@@ -61,6 +61,14 @@ int16_t Loop(const Screen& screen, const Form& form) {
 
 }  // namespace
 
+Rule Take(int16_t control) {
+  return On(control, [](const Form& form, int16_t c) { return Taken(ReadBack(form, {c})); });
+}
+
+Rule TakeChanged(int16_t control) {
+  return On(control, [](const Form& form, int16_t c) { return ReadBack(form, {c}) ? Changed() : Refused(); });
+}
+
 Outcome Refused(const Form& form, int16_t control, const char* text) {
   Refuse(form, control, text);
   return Refused();
@@ -86,6 +94,7 @@ int16_t RunScreen(const Screen& screen) {
   const Form form{panel.Handle(), screen.bindings, screen.say};
   if (screen.fill) Fill(form);
   ApplyDimming(form.panel, screen.dimming);
+  if (screen.opened) screen.opened(form);
   if (screen.popup) {
     panel.Popup();
   } else {

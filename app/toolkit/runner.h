@@ -2,34 +2,39 @@
 // its event rules; one loop runs them.  This is what a panel of the program
 // is written as.
 //
-// The card settings panel (memory/card_settings.cpp), whole:
+// What a panel costs: the card settings (memory/card_settings.cpp), the
+// smallest real panel with a value to check, whole: a binding with its
+// check, two rules, and Esc from VUVOR.UIR.
 //
 //   void CardSettingsPanel() {
 //     char accepted[CARD_NAME_LENGTH + 2] = {};   // the last name taken
 //     const toolkit::Binding bindings[] = {
-//         toolkit::Bind(NAME, accepted).Check(LetterDigitOrUnderscore, CARD_NAME_REFUSED),
+//         toolkit::Bind(NAME, accepted).Check([](std::span<char> name) { return CardNameAccepted(name, false); },
+//                                             CARD_NAME_REFUSED),
 //     };
 //     const toolkit::Rule rules[] = {
 //         toolkit::On(SEND, [&](const toolkit::Form& form) {
 //           int16_t direction = 0;
 //           ControlGet(form.panel, DIRECTION, &direction);
 //           if (!toolkit::ReadBack(form, {NAME})) return toolkit::Refused();   // said, refilled
-//           if (CardSettingsTransfer(accepted, direction) != 0) PopupMessage(TRANSFER_FAILED);
+//           const int16_t r = CardSettingsTransfer(accepted, direction);
+//           settingsRead = 0;
+//           if (r != 0) PopupMessage("Error in communcating with recorder.");
 //           SendCommand(2, 1);
 //           return toolkit::Handled();
 //         }),
-//         toolkit::On(CLOSE, toolkit::Leave()),           // Esc presses it too (VUVOR.UIR)
+//         toolkit::On(CLOSE, toolkit::Leave()),           // Esc presses it (escape in VUVOR.UIR)
 //     };
 //     toolkit::RunScreen({.panel = PANEL, .fill = false, .bindings = bindings, .rules = rules});
 //   }
 //
-// and About is one rule: On(ABOUT_CLOSE, Leave()) on a popup.  A polling
+// About is one rule, On(ABOUT_CLOSE, Leave()), on a popup.  A polling
 // screen says .poll = true and gives its per-turn work in afterWait (one
-// AcquisitionStep, a list's new selection); a dimming table says which
-// controls are dimmed when, and why:
+// AcquisitionStep: acquire::LiveScreen; a list's new selection); a dimming
+// table says which controls are dimmed when, after which events, and why:
 //
 //   const toolkit::Dim dimming[] = {
-//       toolkit::Dimmed(RELAY_ON, [&] { return s.mode != TRIGGER; }, "Relay trigger: choose TRIGGER first")
+//       toolkit::Dimmed(RELAY_ON, [&] { return s.mode != 2; }, "Triggers: choose TRIGGER mode first")
 //           .After({MODE}),
 //   };
 //
@@ -38,8 +43,8 @@
 //   failureText through say, PopupMessage when say is empty, nothing when
 //   failureText is null, and returns PanelOpen's negative status), fills it
 //   from its bindings (unless fill is false: the resource file's values
-//   stand), applies the dimming table, shows it (popup: begins it as a
-//   popup) and calls shown.  Then each turn: beforeWait, one wait (poll:
+//   stand), applies the dimming table, calls opened, shows it (popup:
+//   begins it as a popup) and calls shown.  Then each turn: beforeWait, one wait (poll:
 //   wait 0, else 1; a popup waits on the top popup, a panel on the shown
 //   panels and the menu bar), afterWait, then the rule of the event.  It
 //   returns the value of the rule that leaves, with the panel taken down
@@ -160,6 +165,12 @@ inline Rule OnMenu(int16_t item, Outcome outcome) {
   return Rule{item, true, [outcome](const Form&, int16_t) { return outcome; }};
 }
 
+// A rule that reads the control's bindings back (ReadBack): Handled, or
+// Refused when a value was refused (said, refilled).  TakeChanged: Changed
+// when taken, for a value the dimming depends on.
+Rule Take(int16_t control);
+Rule TakeChanged(int16_t control);
+
 // One entry of a dimming table.
 struct Dim {
   int16_t control = 0;
@@ -187,7 +198,8 @@ struct Screen {
   std::span<const Binding> bindings = {};
   std::span<const Dim> dimming = {};
   std::span<const Rule> rules = {};
-  std::function<void(const Form&)> shown = {};  // once it is up: texts that are no binding's
+  std::function<void(const Form&)> opened = {};  // once filled and dimmed, before it is shown
+  std::function<void(const Form&)> shown = {};   // once it is up: texts that are no binding's
   std::function<void()> beforeWait = {};        // each turn, before the wait
   std::function<void()> afterWait = {};         // each turn, after the wait, before the event's rule
   const char* failureText = RESOURCE_READ_ERROR;  // said when the panel cannot be opened; null: nothing

@@ -134,6 +134,23 @@ TEST_F(RunnerTest, TheDimmingTableIsAppliedAtTheStartAndAfterTheChangesItFollows
   EXPECT_EQ(reasonAfter, "") << "an undimmed control keeps no reason";
 }
 
+TEST_F(RunnerTest, OpenedComesBeforeThePanelIsShownAndShownAfter) {
+  const toolkit::Rule rules[] = {toolkit::On(CLOSE, toolkit::Leave())};
+  for (const bool popup : {false, true}) {
+    auto run = toolkit::RunScript("event 5\n", [&] {
+      return toolkit::RunScreen({.panel = PANEL,
+                                 .popup = popup,
+                                 .rules = rules,
+                                 .opened = [](const toolkit::Form& form) { ControlSet(form.panel, NOTE, "opened"); },
+                                 .shown = [](const toolkit::Form& form) { ControlSet(form.panel, NOTE, "shown"); }});
+    });
+    ASSERT_EQ(run.error, "");
+    EXPECT_TRUE(Has(run, std::string("open 7\nset 7.6 = \"opened\"\n") + (popup ? "popup 7" : "show 7") +
+                             "\nset 7.6 = \"shown\"\n> event 7.5\n"))
+        << run.transcript;
+  }
+}
+
 TEST_F(RunnerTest, APollingScreenTakesItsTurnsWithTheirHooksInOrder) {
   std::string turns;
   int idle = 0;
