@@ -5,6 +5,7 @@
 
 #include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
+#include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
 #include "memory/recorder_text.h"
 
@@ -58,6 +59,11 @@ CardPanel::CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleCont
   ControlSet(panel, titleControl, ShownText(cardDirectory.title).c_str());
   listed_ = true;
   SelectionChanged();
+  if (cardDirectory.unlisted > 0) {
+    char text[64];
+    FormatToString(text, "Only the first %d files of the IC Card are listed", CARD_DIRECTORY_ENTRIES);
+    PopupMessage(text);
+  }
 }
 
 bool CardPanel::SelectionChanged() {
@@ -99,6 +105,8 @@ int16_t BuildCardDirectory() {
         CopyString(entry.name, 0, read, 0, CARD_NAME_SIZE - 1);
         entry.samples = number1;
         cardDirectory.entries.push_back(entry);  // within the reserved room
+      } else {
+        ++cardDirectory.unlisted;
       }
     } else if (kind == 2) {
       return static_cast<int16_t>(cardDirectory.entries.size());
@@ -108,6 +116,7 @@ int16_t BuildCardDirectory() {
 
 void FreeCardDirectory() {
   cardDirectory.title[0] = '\0';
+  cardDirectory.unlisted = 0;
   cardDirectory.entries.clear();
   cardDirectory.entries.shrink_to_fit();
 }

@@ -9,11 +9,13 @@
 //   memory for the entries cannot be obtained; -2 when the link failed, the
 //   recorder answered with a '#' line, or the reply did not end.  On -1 and
 //   -2 the directory is already freed.
-// - At most CARD_DIRECTORY_ENTRIES entries are kept: further file lines are
-//   read away up to the END line.  A reply of more than a title and twice
+// - At most CARD_DIRECTORY_ENTRIES entries are kept (more than a card
+//   holds): further file lines are read away up to the END line and counted
+//   in cardDirectory.unlisted.  A reply of more than a title and twice
 //   CARD_DIRECTORY_ENTRIES lines before END (file lines or title lines) is
-//   a reply that does not end: nothing more of it is read.  A recorder that
-//   stops answering ends with the link's time-out.
+//   a reply that does not end: nothing more of it is read (the next request
+//   drops what it left).  A recorder that stops answering ends with the
+//   link's time-out.
 // - FreeCardDirectory empties the directory (title and entries).
 // - DirectorySelectionChanged compares the list's selected index with
 //   *lastIndex: 1 when it differs and names an entry (the entry's name and
@@ -27,7 +29,8 @@
 //   directory", "No data present on the IC Card") and the visit is empty
 //   (false).  Otherwise the file names are in the list control (positions
 //   0, 1, ...), item 0 is selected, the title is shown and the selected
-//   file is the first.  SelectionChanged asks DirectorySelectionChanged:
+//   file is the first; when files were left out of the list it says so
+//   ("Only the first 1000 files of the IC Card are listed").  SelectionChanged asks DirectorySelectionChanged:
 //   true when the list shows another file than the selected one, which it
 //   then becomes.  Recorder text is shown through ShownText
 //   (recorder_text.h).
@@ -42,7 +45,7 @@
 
 inline constexpr int CARD_NAME_SIZE = 11;          // 10 characters and the NUL
 inline constexpr int CARD_TITLE_SIZE = 11;
-inline constexpr int16_t CARD_DIRECTORY_ENTRIES = 100;
+inline constexpr int16_t CARD_DIRECTORY_ENTRIES = 1000;
 
 struct CardDirectoryEntry {
   char name[CARD_NAME_SIZE] = {};
@@ -52,6 +55,7 @@ struct CardDirectoryEntry {
 struct CardDirectory {
   char title[CARD_TITLE_SIZE] = {};
   std::vector<CardDirectoryEntry> entries;
+  int32_t unlisted = 0;  // file lines past the entries kept
 };
 
 extern CardDirectory cardDirectory;

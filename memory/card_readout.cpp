@@ -33,9 +33,12 @@ constexpr size_t REPLY_TEXT_SIZE = 101;   // a reply line holds at most 100 char
 constexpr size_t HEAD_LINE_SIZE = 13;     // lines 2 and 3 of the reply head: 12 characters
 constexpr size_t FIELD_SIZE = 7;          // six characters and the NUL
 
-// Lines read away after a reply's positions run past READOUT_POSITIONS
-// before the reply counts as one that does not end.
-constexpr int READ_AWAY_LINES = 2 * READOUT_POSITIONS;
+// A reply is read to its end line, also past what a read-out keeps or asked
+// for, so that the next request finds none of it; a read that waits its
+// time-out out (a line gone quiet) ends that too.  Past this many lines read
+// away the reply counts as one that does not end: a recorder that streams on
+// without end is given up, and the next request drops what it left.
+constexpr int READ_AWAY_LINES = 1000;
 
 // The samples one visit of the panel reads out.
 struct Visit {
@@ -176,24 +179,34 @@ class Progress {
 // The channel lines the data pass reads at most: those of the samples asked
 // for, each with as many lines as channels were asked for or as the layout's
 // sample had, and one sample more.  A recorder that streams on without its
-// end line is cut off there.
+// end line (and without block lines) is cut off there.
 int64_t DataLinesAtMost(const Layout& layout, int16_t total, int16_t firstChannel, int16_t lastChannel) {
   const int64_t channels = std::max<int64_t>(int64_t{lastChannel} - firstChannel + 1, 1);
   const int64_t perSample = std::max<int64_t>(channels, layout.lines);
   return (int64_t{total} + 1) * perSample;
 }
 
-// The data pass: one line of values per sample, until the line whose second
-// character is 'E', whose value is written too, and at most lines channel
-// lines (each with the sample's block line before it when there is one).
+// The data pass: one line of values per sample, at most total samples, until
+// the line whose second character is 'E', whose value is written too, and at
+// most lines channel lines (each with the sample's block line before it when
+// there is one).  A reply that runs on past them (a block beyond the samples
+// asked for, or past the lines) has nothing more written and is read away.
 // False when a read failed or the end line did not come within them.
-bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample, int64_t lines) {
+bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample, int16_t total,
+              int64_t lines) {
   int16_t current = firstSample;
+  int16_t samples = 1;  // the samples begun in the file
   int16_t i = 0;
   for (int64_t n = 0; n < lines; ++n) {
     DataLine line;
     if (ReadLine(line) != 0) return false;
     if (line.block != current) {
+      if (samples >= total) {
+        // A sample past the last one asked for: not the file's.
+        if (line.second != 'E') ReadAway(READ_AWAY_LINES);
+        return false;
+      }
+      ++samples;
       current = line.block;
       file.Write("%s<\n");
       progress.Block(line.block);
@@ -206,6 +219,7 @@ bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16
       return true;
     }
   }
+  ReadAway(READ_AWAY_LINES);
   return false;
 }
 
@@ -278,7 +292,7 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   progressPanel.Popup();
   const auto total = static_cast<int16_t>(visit.lastSample - visit.firstSample + 1);
   Progress progress(progressPanel.Handle(), visit.firstSample, total);
-  const bool read = ReadData(file, layout, progress, visit.firstSample,
+  const bool read = ReadData(file, layout, progress, visit.firstSample, total,
                              DataLinesAtMost(layout, total, firstChannel, lastChannel));
   progressPanel.Close();
   file.Close();

@@ -24,14 +24,17 @@
 //     6+ one line per sample: the value of each such position ("%f") and ','
 //   Line 6 follows line 5 directly; the last line has no line end.  A '"'
 //   inside a quoted field is doubled.
-// - Every reply is read to its end line: a reply with more positions than
+// - Every reply is read to its end line, or until a read waits its time-out
+//   out, so the next request finds none of it (each request also drops what
+//   was left unread, recorder_commands.h): a reply with more positions than
 //   READOUT_POSITIONS keeps the first ones and reads the rest away; a
 //   recorder that stops answering ends with the link's time-out and a
-//   message.  The range's reply is read for what was asked and no further:
-//   the samples, each of as many channel lines as channels were asked for
-//   or as the layout's sample had, and one sample more; a recorder that
-//   streams on past them is cut off with "Error in reading IC Card Data"
-//   and nothing more of its reply is read.  A read that fails part way
+//   message.  The range's file holds the samples asked for and no more:
+//   a reply that runs on past them (a sample beyond the last, or more than
+//   one sample's channel lines more than they have) has nothing more
+//   written, is read away and ends with "Error in reading IC Card Data".
+//   A reply read away past 1000 lines counts as one without end: a recorder
+//   that streams on is given up there.  A read that fails part way
 //   leaves the file with what was written; a write that fails (a full disk)
 //   cuts the file back to its last line end, so no value cut short is left,
 //   and is the failure said when a read failed too.

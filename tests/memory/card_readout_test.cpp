@@ -166,16 +166,40 @@ TEST_F(CardReadoutTest, TheDirectoryFailuresAreToldAndThePanelCloses) {
   }
 }
 
-TEST_F(CardReadoutTest, ADirectoryLongerThanTheListKeepsItsFirstFilesAndIsReadToItsEnd) {
+// A card of count files named F10000, F10001, ...
+std::string ManyFiles(int count) {
   std::string card = "title MANY\n";
-  for (int n = 0; n < CARD_DIRECTORY_ENTRIES + 3; ++n) card += "file F" + std::to_string(1000 + n) + " 2 1-2\n";
-  StartRecorder({}, card);
+  for (int n = 0; n < count; ++n) card += "file F" + std::to_string(10000 + n) + " 2 1-2\n";
+  return card;
+}
+
+TEST_F(CardReadoutTest, ADirectoryLongerThanTheListKeepsItsFirstFilesSaysSoAndIsReadToItsEnd) {
+  StartRecorder({}, ManyFiles(CARD_DIRECTORY_ENTRIES + 3));
   auto run = Run(std::string("set 4 2\n") + READ_OUT + "event 6\n", CardReadout);
   const Lines inserted = Shown(run.transcript, "list 4.0 insert");
   ASSERT_EQ(inserted.size(), static_cast<size_t>(CARD_DIRECTORY_ENTRIES));
-  EXPECT_EQ(inserted.back(), "list 4.0 insert 99 \"F1099\"");
+  EXPECT_EQ(inserted.back(), "list 4.0 insert " + std::to_string(CARD_DIRECTORY_ENTRIES - 1) + " \"F" +
+                                 std::to_string(10000 + CARD_DIRECTORY_ENTRIES - 1) + "\"");
+  EXPECT_EQ(Shown(run.transcript, "message"),
+            Lines{"message \"Only the first " + std::to_string(CARD_DIRECTORY_ENTRIES) +
+                  " files of the IC Card are listed\""});
   // The file requests that follow find no directory lines in their way.
-  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,F1000,01,02,1,2")));
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,F10000,01,02,1,2")));
+}
+
+TEST_F(CardReadoutTest, ADirectoryTooLongToEndIsToldEveryTimeAndNeverListedFromItsTail) {
+  // More lines than a directory may have before END: given up.  What it
+  // left is no part of the next request's reply on the same link (as in the
+  // memory menu), which is given up again instead of listing the files of
+  // the first one's tail.
+  StartRecorder({}, ManyFiles(2 * CARD_DIRECTORY_ENTRIES + 100));
+  auto run = Run("", [] {
+    CardReadout();
+    CardReadPanel();
+  });
+  const std::string failed = "message \"Error in communicating with recorder\"";
+  EXPECT_EQ(Shown(run.transcript, "message"), (Lines{failed, failed}));
+  EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
 }
 
 TEST_F(CardReadoutTest, AnotherFileTakesItsLastSampleAndKeepsTheFirst) {
@@ -248,18 +272,34 @@ TEST_F(CardReadoutTest, RecorderTextIsMadeSafeAndTheFileStaysInTheChosenDirector
 }
 
 TEST_F(CardReadoutTest, PositionsBeyondWhatAReadOutKeepsAreReadAway) {
-  // 60 channels and five channel lines more per sample than asked for.
-  StartRecorder({}, "file WIDE 2 1-60 extra=5\n");
-  auto run = Run("set 4 60\nevent 5\nchoose A.PRN\nevent 5\nchoose B.PRN\nevent 6\n", CardReadout);
-  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
-  for (const char* name : {"A.PRN", "B.PRN"}) {
-    const Readout r = Written(dir_.Read(name));
-    ASSERT_EQ(r.numbers.size(), static_cast<size_t>(READOUT_POSITIONS)) << name;
-    EXPECT_EQ(r.numbers.back(), "60");
-    ASSERT_EQ(r.rows.size(), 2u) << name;
-    EXPECT_EQ(r.rows[1].size(), static_cast<size_t>(READOUT_POSITIONS)) << name;
+  // 60 channels and more channel lines per sample than asked for: the
+  // read-out keeps the first 60 and reads the rest to the reply's end, so
+  // the next read-out's reply is its own.
+  struct Case {
+    const char* what;
+    int extra;
+    bool gpib;
+  } cases[] = {
+      {"five more", 5, false},
+      {"two hundred more", 200, false},
+      {"two hundred more, on GPIB", 200, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartRecorder(c.gpib ? Lines{"--gpib"} : Lines{}, "file WIDE 2 1-60 extra=" + std::to_string(c.extra) + "\n");
+    commConfig.interface = c.gpib ? INTERFACE_GPIB : INTERFACE_RS232;
+    for (const char* name : {"A.PRN", "B.PRN"}) std::filesystem::remove(dir_.File(name));
+    auto run = Run("set 4 60\nevent 5\nchoose A.PRN\nevent 5\nchoose B.PRN\nevent 6\n", CardReadout);
+    EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+    for (const char* name : {"A.PRN", "B.PRN"}) {
+      const Readout r = Written(dir_.Read(name));
+      ASSERT_EQ(r.numbers.size(), static_cast<size_t>(READOUT_POSITIONS)) << name;
+      EXPECT_EQ(r.numbers.back(), "60");
+      ASSERT_EQ(r.rows.size(), 2u) << name;
+      EXPECT_EQ(r.rows[1].size(), static_cast<size_t>(READOUT_POSITIONS)) << name;
+    }
+    EXPECT_EQ(dir_.Read("A.PRN"), dir_.Read("B.PRN"));
   }
-  EXPECT_EQ(dir_.Read("A.PRN"), dir_.Read("B.PRN"));
 }
 
 TEST_F(CardReadoutTest, ARecorderThatStopsAnsweringEndsWithTheTimeOutAndKeepsWhatCame) {
@@ -301,19 +341,15 @@ TEST_F(CardReadoutTest, ARecorderThatStreamsOnWithoutItsEndIsCutOffAtWhatWasAske
   }
 
   // Samples past the last one asked for, without an end line: the file has
-  // the samples asked for (and no more than one beyond), and the rest of
-  // the stream is left unread.
+  // the samples asked for and not one more, and the rest of the stream is
+  // left unread.
   StartRecorder();
   const Readout expected = Expected(CardReply("MF1,DATA01,01,10,1,120"));
   StartRecorder({"--card-endless", "samples"});
   auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", readout);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading IC Card Data\""});
   EXPECT_GT(unread, 0);
-  Readout written = Written(dir_.Read("OUT.PRN"));
-  ASSERT_GE(written.rows.size(), expected.rows.size());
-  EXPECT_LE(written.rows.size(), expected.rows.size() + 1);
-  written.rows.resize(expected.rows.size());
-  ExpectSame(written, expected);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), expected);
 }
 
 // Keys typed ahead: in its first wait the operator moves the list to its
