@@ -39,18 +39,18 @@
 //   };
 //
 // Contract
-// - RunScreen(screen) opens the panel (when it cannot, it says
-//   failureText through say, PopupMessage when say is empty, nothing when
-//   failureText is null, and returns PanelOpen's negative status), fills it
-//   from its bindings (unless fill is false: the resource file's values
-//   stand), applies the dimming table, calls opened, shows it (popup:
-//   begins it as a popup) and calls shown.  Then each turn: beforeWait, one wait (poll:
+// - RunScreen(screen) opens the panel (when it cannot, it says failureText
+//   through say, PopupMessage when say is empty, nothing when failureText
+//   is null, and returns PanelOpen's negative status), fills it from its
+//   bindings (unless fill is false: the resource file's values stand),
+//   applies the dimming table, calls opened, shows it (popup: begins it as
+//   a popup) and calls shown.  Then each turn: beforeWait, one wait (poll:
 //   wait 0, else 1; a popup waits on the top popup, a panel on the shown
 //   panels and the menu bar), afterWait, then the rule of the event.  It
 //   returns the value of the rule that leaves, with the panel taken down
-//   and closed.  RunScreen(screen, handle) runs the same loop on a panel the
-//   caller opened, filled and shows (the main panel, the card panels); it
-//   applies the dimming table first and leaves the panel to the caller.
+//   and closed.  RunScreen(screen, handle) runs the same loop on a panel
+//   the caller opened, filled and shows (the main panel, the card panels);
+//   it applies the dimming table first and leaves the panel to the caller.
 // - The wait's status is honoured: when the toolkit gives no more events
 //   (TOOLKIT_ENDED: the terminal went away, the script ended or failed) or
 //   the wait fails, RunScreen returns that negative status at once, without
@@ -61,12 +61,14 @@
 //   control ANY_CONTROL (ANY_ITEM) takes the events no other rule names;
 //   NO_EVENT takes a polling turn on which nothing happened.  Events of
 //   other panels are ignored, and so are events no rule takes.  A handler
-//   is called with the screen's form and the event's control (either or both
-//   may be left out of its parameters) and returns what it did: Handled, Changed
-//   (a value the dimming depends on changed: the dimming entries that follow
-//   this control are applied again), Refused (a value was refused and said,
-//   see Refused(form, control, text); nothing is re-applied) or Leave(value).
-//   A handler that returns nothing has handled the event.
+//   is called with the screen's form and the event's control (either or
+//   both may be left out of its parameters) and returns what it did:
+//   Handled; Changed (a value the dimming depends on changed: the dimming
+//   entries that follow this control are applied again); Refused (a value
+//   was refused and said, see Refused(form, control, text); nothing is
+//   re-applied); or Leave(value).  A handler that returns nothing has
+//   handled the event.  Take(control) and TakeChanged(control) are the
+//   rules that read a control back.
 // - Dimming: each entry dims its control while its predicate holds and
 //   undims it otherwise, with the reason kept beside the control for the
 //   operator who reaches for it (ControlEnable with a reason).  Entries are
@@ -74,7 +76,8 @@
 //   of a control in their After list (an entry without one follows every
 //   Changed turn); each application sets the state, changed or not.
 // - Esc needs no rule: the toolkit presses the button marked `escape` in
-//   VUVOR.UIR, and that button's rule runs as for any press.
+//   VUVOR.UIR (and offers it on the hint line), and that button's rule
+//   runs as for any press.
 // - Refusals (Refuse, the bindings' Within and Check texts) and failureText
 //   speak through say.  The panel is closed on every way out.
 #pragma once

@@ -156,6 +156,13 @@ class TerminalBackend : public toolkit::Backend {
     return gone_ || hungUp ? toolkit::Ending::OperatorGone : toolkit::Ending::None;
   }
 
+  // The program leaves on the end within a few calls; one that went on
+  // calling (a loop that ignores TOOLKIT_ENDED) is slowed down, so it cannot
+  // spin the processor.
+  void CalledAfterEnd(const char*) override {
+    if (++callsAfterEnd_ > CALLS_AFTER_END_UNSLOWED) napms(ERROR_PAUSE_MILLISECONDS);
+  }
+
   void NotifyPanelOpened(const toolkit::Panel&) override { dirty_ = true; }
   void NotifyPanelClosed(const toolkit::Panel& panel) override {
     ui_.PanelGone(panel);
@@ -599,6 +606,7 @@ class TerminalBackend : public toolkit::Backend {
   Ui ui_;
   SCREEN* screen_ = nullptr;
   std::atomic<bool> gone_ = false;
+  int callsAfterEnd_ = 0;
   struct sigaction oldHangUp_ {};
   bool utf8_ = false;
   bool colours_ = false;

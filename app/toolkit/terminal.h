@@ -31,8 +31,11 @@
 namespace terminal {
 
 constexpr int POLL_MILLISECONDS = 10;
-// Pause after a failed blocking read of the keyboard (a signal).
+// Pause after a failed blocking read of the keyboard (a signal), and after
+// each toolkit call past the first CALLS_AFTER_END_UNSLOWED once the terminal
+// has gone.
 constexpr int ERROR_PAUSE_MILLISECONDS = 50;
+constexpr int CALLS_AFTER_END_UNSLOWED = 100;
 // How often a progress indicator or a list that changes while the program
 // works without waiting is drawn.
 constexpr double BUSY_DRAW_SECONDS = 0.1;
