@@ -104,7 +104,7 @@ bool KeepMainLine(const char* line) { return line[0] != '\0' && In(line[1], "ABC
 
 // ---------------------------------------------------------------- download
 
-int16_t Download() {
+int16_t Download(const SettingsModel& model) {
   toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_WAIT_PANEL, RESOURCE_READ_ERROR);
   if (!wait) return 1;
   wait.Popup();
@@ -118,7 +118,7 @@ int16_t Download() {
     return 1;
   };
 
-  GeneralSettings& g = generalSettings;
+  GeneralSettings& g = *model.general;
   Listing listing;
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) return failed();
@@ -133,7 +133,7 @@ int16_t Download() {
       g.computationPresent = 1;
       if (read == Read::Failed) return failed();
       if (read == Read::End) break;
-      ParseSettingLine(listing.Text(), 0);
+      ParseSettingLine(model, listing.Text(), 0);
     }
   }
 
@@ -147,7 +147,7 @@ int16_t Download() {
     const Read read = listing.Next();
     if (read == Read::Failed) return failed();
     if (read == Read::End) break;
-    ParseSettingLine(listing.Text(), 0);
+    ParseSettingLine(model, listing.Text(), 0);
   }
   LinkClose();
   return 0;
@@ -243,7 +243,9 @@ Saved SaveListings(SaveFile& file) {
 }  // namespace
 }  // namespace settings
 
-int16_t DownloadSettings() { return settings::Download(); }
+int16_t DownloadSettings() { return settings::Download(ProgramSettings()); }
+
+int16_t DownloadSettings(const SettingsModel& model) { return settings::Download(model); }
 
 void SaveRecorderSettings() {
   using namespace settings;

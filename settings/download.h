@@ -17,6 +17,10 @@
 //   message of RecorderConnect, or "Error in reading VUVOR.UIR").  Lines
 //   parsed before a failure stay in the model.  The transfer wait panel
 //   (panel 10) is up while it runs; it opens and closes the link itself.
+//   It fills the program's model, or the model it is given: then
+//   channelCount, computationPresent, userTablesPresent and the partial
+//   option it sets are that model's, and the program's model stays as it
+//   was.
 // - SaveRecorderSettings: asks for a file, then writes the recorder's lines
 //   that belong in a setting file and a closing "EN".  The lines go into a
 //   new file beside the chosen one (OpenSettingFileToWrite, opened before
@@ -31,8 +35,11 @@
 
 #include <cstdint>
 
+#include "settings/model.h"
+
 // Lines read from one listing before it counts as one that never ends.
 inline constexpr int MAX_LISTING_LINES = 2000;
 
 int16_t DownloadSettings();
+int16_t DownloadSettings(const SettingsModel& model);
 void SaveRecorderSettings();

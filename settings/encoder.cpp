@@ -1,19 +1,14 @@
-// The setting command encoder and the sending of single setting commands.
+// The setting command encoder.
 #include "settings/encoder.h"
 
-#include <cstring>
 #include <string_view>
 
-#include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
-#include "link/comm_config.h"
-#include "link/recorder_link.h"
 #include "settings/model.h"
 
 int16_t onlyChangedMode = 0;
 double progressSent = 0;
 double progressTotal = 0;
-int16_t progressPanel = -1;
 
 namespace settings {
 namespace {
@@ -29,7 +24,9 @@ const char* Keyword(const char* const (&names)[N], int code) {
 
 class Encoder {
  public:
-  Encoder(int16_t toFile, int16_t fileHandle) : toFile_(toFile), fileHandle_(fileHandle) {}
+  Encoder(const SettingsModel& model, EncodeOptions options, SettingLineSink& sink, double& counted)
+      : m_(*model.blocks), g_(*model.general), partialOption_(*model.partialOption), options_(options),
+        sink_(sink), counted_(counted) {}
 
   // Formats one line and hands it on; false once a line failed.
   template <class... A>
@@ -39,12 +36,12 @@ class Encoder {
     return Send(line);
   }
 
-  bool Send(const char* line) { return SendSettingCommand(line, toFile_, fileHandle_) == 0; }
+  bool Send(const char* line) { return sink_.Take(line); }
 
   // Whether a flagged item is written in this run; counts it when it is.
   bool Selected(int16_t changed) {
-    if (onlyChangedMode == 1 && changed != 1) return false;
-    progressSent += 1;
+    if (options_.onlyChanged && changed != 1) return false;
+    counted_ += 1;
     return true;
   }
 
@@ -58,33 +55,37 @@ class Encoder {
   bool ComputationChannel(int ch);
   bool ChannelLines(int ch, int decimals);
 
-  int16_t toFile_;
-  int16_t fileHandle_;
+  const RecorderSettings& m_;
+  const GeneralSettings& g_;
+  const int16_t partialOption_;
+  const EncodeOptions options_;
+  SettingLineSink& sink_;
+  double& counted_;
 };
 
 bool Encoder::General() {
-  const GeneralSettings& g = generalSettings;
+  const GeneralSettings& g = g_;
   return Line("SC%d", g.chartSpeed) && Line("SE%d,%s", g.chartSpeed2, g.chartSpeed2Period) &&
          Line("SS%s,%s,%s", Keyword(RECORDING_MODE_NAMES, g.recordingMode), Keyword(PRINT_MODE_NAMES, g.printMode),
               Keyword(FIX_MODE_NAMES, g.fixMode));
 }
 
 bool Encoder::Texts() {
-  const MessageTexts& m = *recorderSettings.messageTexts;
+  const MessageTexts& m = *m_.messageTexts;
   // The title has no changed flag: it goes out unless only changed items are
   // sent and nothing supplied it (a setting file without a title line must
   // not blank the recorder's title).
-  if ((onlyChangedMode != 1 || m.titleSupplied == 1) && !Line("SGTITLE,%s", m.title)) return false;
+  if ((!options_.onlyChanged || m.titleSupplied == 1) && !Line("SGTITLE,%s", m.title)) return false;
   if (Selected(m.changed[0]) && !Line("SGPANEL,%s", m.panelMessage)) return false;
   for (int n = 1; n <= 5; ++n)
     if (Selected(m.changed[n]) && !Line("SGCONT-%d,%s", n, m.messages[n - 1])) return false;
   for (int n = 1; n <= 5; ++n)
     if (Selected(m.changed[5 + n]) && !Line("SGALM-%d,%s", n, m.alarmMessages[n - 1])) return false;
-  const HeaderTexts& h = *recorderSettings.headerTexts;
+  const HeaderTexts& h = *m_.headerTexts;
   for (int n = 1; n <= 5; ++n)
     if (Selected(h.changed[n - 1]) && !Line("SH%d,%s", n, h.headers[n - 1])) return false;
 
-  const GeneralSettings& g = generalSettings;
+  const GeneralSettings& g = g_;
   if (g.intervalLongForm == 1)
     return Line("SI%s,%s,%s,%s,%s,%s", g.intervalPeriods[0], g.intervalPeriods[1], g.intervalPeriods[2],
                 OnOffText(g.intervalStartOn), g.intervalStartDate, g.intervalStartTime);
@@ -92,9 +93,9 @@ bool Encoder::Texts() {
 }
 
 bool Encoder::UserTableLines() {
-  if (generalSettings.userTablesPresent != 1) return true;
-  const UserTables& u = *recorderSettings.userTables;
-  const UserTablePoints& points = *recorderSettings.userTablePoints;
+  if (g_.userTablesPresent != 1) return true;
+  const UserTables& u = *m_.userTables;
+  const UserTablePoints& points = *m_.userTablePoints;
   for (int t = 1; t <= USER_TABLES; ++t) {
     const int i = t - 1;
     if (!Selected(u.changed[i])) continue;
@@ -115,7 +116,7 @@ bool Encoder::UserTableLines() {
 }
 
 bool Encoder::MeasuringChannel(int ch) {
-  const ChannelRanges& c = *recorderSettings.channelRanges;
+  const ChannelRanges& c = *m_.channelRanges;
   if (!Selected(c.changed[ch])) return true;
   int d = c.spanDecimals[ch];
   const int32_t left = WireFromValue(c.spanLeft[ch], d);
@@ -157,7 +158,7 @@ bool Encoder::MeasuringChannel(int ch) {
 }
 
 bool Encoder::ComputationChannel(int ch) {
-  const ComputationChannels& c = *recorderSettings.computationChannels;
+  const ComputationChannels& c = *m_.computationChannels;
   const int k = ch - MEASURING_CHANNELS;
   if (!Selected(c.changed[k])) return true;
   const int d = c.decimals[k];
@@ -172,7 +173,7 @@ bool Encoder::ComputationChannel(int ch) {
 // The alarm, option and partial lines of channel ch, with the decimal count
 // d of its display values.
 bool Encoder::ChannelLines(int ch, int d) {
-  const ChannelOptions& o = *recorderSettings.channelOptions;
+  const ChannelOptions& o = *m_.channelOptions;
   for (int lv = 1; lv <= ALARM_LEVELS; ++lv) {
     const int a = AlarmIndex(ch, lv);
     const int type = o.alarmType[a];
@@ -201,7 +202,7 @@ bool Encoder::ChannelLines(int ch, int d) {
 
   if (!Line("ST%d[w2p0],%s", ch, o.tag[ch])) return false;
   if (!Line("SZ%d[w2p0],%d,%d", ch, o.zoneLeft[ch], o.zoneRight[ch])) return false;
-  if (commConfig.partialOption == 1 || toFile_ == 1) {
+  if (partialOption_ == 1 || options_.toFile) {
     const bool ok = o.partialOn[ch] == 1 ? Line("SP%d[w2p0],ON,%d,%d[b4]", ch, o.partialPosition[ch],
                                                 WireFromValue(o.partialLimit[ch], d))
                                          : Line("SP%d[w2p0],OFF", ch);
@@ -212,12 +213,12 @@ bool Encoder::ChannelLines(int ch, int d) {
 
 bool Encoder::Run() {
   if (!General() || !Texts() || !UserTableLines()) return false;
-  int channels = generalSettings.channelCount;
+  int channels = g_.channelCount;
   if (channels > MEASURING_CHANNELS) channels = MEASURING_CHANNELS;
   for (int ch = 1; ch <= channels; ++ch)
     if (!MeasuringChannel(ch)) return false;
-  if (generalSettings.computationPresent == 1) {
-    const ComputationChannels& c = *recorderSettings.computationChannels;
+  if (g_.computationPresent == 1) {
+    const ComputationChannels& c = *m_.computationChannels;
     for (int k = 1; k <= COMPUTATION_CHANNELS; ++k) {
       if (!Selected(c.constantChanged[k])) continue;
       char constant[21] = {};
@@ -231,130 +232,15 @@ bool Encoder::Run() {
     for (int ch = MEASURING_CHANNELS + 1; ch <= ALL_CHANNELS; ++ch)
       if (!ComputationChannel(ch)) return false;
   }
-  return toFile_ != 1 || Send("EN");
+  return !options_.toFile || Send("EN");
 }
-
-char At(std::string_view text, size_t position) { return position < text.size() ? text[position] : ' '; }
 
 }  // namespace
+
+bool EncodeSettingLines(const SettingsModel& model, EncodeOptions options, SettingLineSink& sink, double& counted) {
+  counted = 0;
+  if (!model.Allocated()) return false;
+  return Encoder(model, options, sink, counted).Run();
+}
+
 }  // namespace settings
-
-int16_t EncodeSettings(int16_t toFile, int16_t fileHandle) {
-  progressSent = 0;
-  if (recorderSettings.userTables == nullptr) return 1;
-  settings::Encoder encoder(toFile, fileHandle);
-  return encoder.Run() ? 0 : 1;
-}
-
-int16_t SendSettingCommand(const char* text, int16_t toFile, int16_t fileHandle) {
-  if (toFile == 1) {
-    if (FormatToFile(fileHandle, "%s\n", text) < 0) {
-      PopupMessage("Error in writing data to disk");
-      return 1;
-    }
-    return 0;
-  }
-  LinkWrite(text, static_cast<int32_t>(std::strlen(text)));
-  if (linkError == 0) LinkWrite("\r\n", 2);
-  const int16_t status = linkError == 0 ? LinkStatus() : -1;
-  if (linkError != 0 || status < 0) {
-    // The caller takes the progress panel down once the operator has seen
-    // what was refused before the failure.
-    PopupMessage("Error in communication with recorder");
-    return 1;
-  }
-  if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(text, progressPanel);
-  // Nothing counted yet (only unflagged lines so far) shows as 0.
-  double percent = progressTotal > 0 ? progressSent / progressTotal * 100.0 : 0.0;
-  if (percent > 100.0) percent = 100.0;
-  ControlSet(progressPanel, PROGRESS_INDICATOR, percent);
-  return 0;
-}
-
-void CommandErrorText(const char* command, std::span<char> text) {
-  using settings::At;
-  const std::string_view c = command == nullptr ? std::string_view() : std::string_view(command);
-  const char p2 = At(c, 2), p3 = At(c, 3);
-  switch (At(c, 1)) {
-    case 'A':
-      FormatToString(text, "Alarm #%c, Channel %c%c", At(c, 5), p2, p3);
-      return;
-    case 'B':
-      FormatToString(text, "Interpolation %c%c", p2, p3);
-      return;
-    case 'C':
-      if (At(c, 0) == 'S')
-        FormatToString(text, "%s", "Chart Speed");
-      else
-        FormatToString(text, "IC Data %c%c", p2, p3);
-      return;
-    case 'E':
-      FormatToString(text, "%s", "CHART'");
-      return;
-    case 'F':
-      FormatToString(text, "Print Format %c%c", p2, p3);
-      return;
-    case 'G':
-      if (p2 == 'A' && c.size() >= 7) {
-        FormatToString(text, "Message %s", c.substr(2, 5));
-        return;
-      }
-      if (p2 == 'C' && c.size() >= 8) {
-        FormatToString(text, "Message %s", c.substr(2, 6));
-        return;
-      }
-      if (p2 == 'T') {
-        FormatToString(text, "%s", "Title");
-        return;
-      }
-      if (p2 == 'P') {
-        FormatToString(text, "%s", "Panel Message");
-        return;
-      }
-      break;
-    case 'H':
-      FormatToString(text, "Header %c", p2);
-      return;
-    case 'I':
-      FormatToString(text, "%s", "Interval");
-      return;
-    case 'K':
-      FormatToString(text, "Constant %c%c", p2, p3);
-      return;
-    case 'O':
-    case 'R':
-      FormatToString(text, "Range Channel %c%c", p2, p3);
-      return;
-    case 'P':
-      FormatToString(text, "Partial %c%c", p2, p3);
-      return;
-    case 'S':
-      FormatToString(text, "%s", "System");
-      return;
-    case 'T':
-      if (At(c, 0) == 'S')
-        FormatToString(text, "Tag %c%c", p2, p3);
-      else
-        FormatToString(text, "UL%c DATA %c%c", p2, At(c, 4), At(c, 5));
-      return;
-    case 'V':
-      FormatToString(text, "Moving Average %c%c", p2, p3);
-      return;
-    case 'Z':
-      FormatToString(text, "Zone %c%c", p2, p3);
-      return;
-    default:
-      break;
-  }
-  FormatToString(text, "Unknown Error in %s", c.substr(0, 5));
-}
-
-void ShowCommandError(const char* command, int16_t panel) {
-  char item[64] = {};
-  CommandErrorText(command, item);
-  ListAppend(panel, PROGRESS_ERROR_LIST, 0, item);
-  // The newest refusal is selected, so the list shows it; the older ones
-  // are below it.
-  ControlSet(panel, PROGRESS_ERROR_LIST, 0);
-  ListRefresh(panel, PROGRESS_ERROR_LIST);
-}

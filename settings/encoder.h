@@ -1,51 +1,64 @@
-// The setting command encoder: turns the settings model into the recorder's
-// setting commands, in a fixed order, and sends them to the recorder or
-// writes them to an open setting file.
+// The setting command encoder: turns a settings model into the recorder's
+// setting commands, in a fixed order, and hands them to a sink of lines: a
+// setting file, or the recorder with the progress panel.
 //
 // Contract
-// - EncodeSettings(toFile, fileHandle) writes one line per setting: chart
-//   speeds, system modes, title, messages, headers, interval, user tables
-//   with their points, then for each measuring channel 1..channelCount its
-//   range line followed by its alarm, option and partial lines, then (when
-//   the recorder has them) the constants and the computation channels 31..60.
-//   A file also gets every partial-recording line and a closing "EN".
-//   Returns 0 when every line was handled, 1 as soon as one failed (the
-//   failure has been shown; the rest is not sent).  The model is not changed.
-// - onlyChangedMode 1 (settings downloaded and then edited): items that carry
-//   a changed flag are written only when the flag is 1; 0: everything.
-// - progressSent counts the flagged items handled in this run (reset by each
-//   EncodeSettings); the caller sets progressTotal and shows progressPanel
-//   (panel 23: control 1 the list of refused commands, control 2 the
-//   progress indicator 0..100).
-// - SendSettingCommand(text, toFile, fileHandle): to a file, the text and a
-//   line end ("Error in writing data to disk" on failure); to the recorder,
-//   the text, CR LF and a status request over the open link ("Error in
-//   communication with recorder" on a link failure; the progress panel
-//   stays up for the caller to take down).  A command the recorder refuses is listed on the progress panel
-//   by ShowCommandError and is not a failure.  0 handled, 1 failed.
-// - Text is always passed to the format engine as an argument, never as a
+// - EncodeSettingLines(model, options, sink, counted) writes one line per
+//   setting: chart speeds, system modes, title, messages, headers,
+//   interval, user tables with their points, then for each measuring
+//   channel 1..channelCount its range line followed by its alarm, option
+//   and partial lines, then (when the recorder has them) the constants and
+//   the computation channels 31..60.  To a file (options.toFile) also every
+//   partial-recording line and a closing "EN"; to the recorder partial
+//   lines only when the model's partial option is 1.  True when the sink
+//   took every line; it stops at the first line the sink refuses (the
+//   sink has said why).  The model is not changed.
+// - options.onlyChanged: items that carry a changed flag are written only
+//   when the flag is 1; otherwise everything.  counted is set to 0, then
+//   raised by 1 for each flagged item written, before its lines go to the
+//   sink (so a sink may show it as progress).
+// - The encoder itself shows nothing and talks to nothing but the sink.
+//   Text is always passed to the format engine as an argument, never as a
 //   format.
+// - The program's faces, on the program's model (ProgramSettings()):
+//   EncodeSettings(toFile, fileHandle) runs with onlyChangedMode and counts
+//   into progressSent (reset by each run), into the setting file sink or
+//   the progress panel's sink to the recorder (settings/transfer.h, which
+//   also holds progressPanel and ShowCommandError).  Returns 0 when every line was handled, 1 as soon as
+//   one failed (shown; the rest is not sent).  SendSettingCommand(text,
+//   toFile, fileHandle) hands one line to the same sinks: 0 handled, 1
+//   failed.  The caller sets progressTotal and shows the progress panel.
 #pragma once
 
 #include <cstdint>
-#include <span>
+
+#include "settings/model.h"
 
 extern int16_t onlyChangedMode;
 extern double progressSent;
 extern double progressTotal;
-extern int16_t progressPanel;
 
-inline constexpr int16_t PROGRESS_PANEL = 23;
-inline constexpr int16_t PROGRESS_ERROR_LIST = 1;
-inline constexpr int16_t PROGRESS_INDICATOR = 2;
+namespace settings {
+
+// Where the encoder's lines go.
+class SettingLineSink {
+ public:
+  // Takes one line, without a line end.  False when the line could not be
+  // handled: the sink has said why, and the run ends.
+  virtual bool Take(const char* line) = 0;
+
+ protected:
+  ~SettingLineSink() = default;
+};
+
+struct EncodeOptions {
+  bool toFile = false;       // every partial line, and the closing "EN"
+  bool onlyChanged = false;  // flagged items only when their flag is 1
+};
+
+bool EncodeSettingLines(const SettingsModel& model, EncodeOptions options, SettingLineSink& sink, double& counted);
+
+}  // namespace settings
 
 int16_t EncodeSettings(int16_t toFile, int16_t fileHandle);
 int16_t SendSettingCommand(const char* text, int16_t toFile, int16_t fileHandle);
-
-// Names the setting of a refused command as the first item of list control 1
-// of the panel and redraws the list.
-void ShowCommandError(const char* command, int16_t panel);
-
-// The item text ShowCommandError lists for a command (for callers that show
-// it elsewhere, and for tests).
-void CommandErrorText(const char* command, std::span<char> text);

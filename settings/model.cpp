@@ -5,6 +5,8 @@
 #include <limits>
 #include <new>
 
+#include "link/comm_config.h"
+
 RecorderSettings recorderSettings;
 GeneralSettings generalSettings;
 int16_t settingsRead = 0;
@@ -14,11 +16,8 @@ namespace {
 int16_t failBlock = 0;
 
 template <typename Block>
-bool AllocateBlock(Block*& block, int16_t position) {
-  if (failBlock == position) {
-    failBlock = 0;
-    return false;
-  }
+bool AllocateBlock(Block*& block, int16_t position, int16_t failAt) {
+  if (failAt == position) return false;
   block = new (std::nothrow) Block{};  // value-initialised: zero-filled
   return block != nullptr;
 }
@@ -27,6 +26,36 @@ template <typename Block>
 void ReleaseBlock(Block*& block) {
   delete block;
   block = nullptr;
+}
+
+void ReleaseBlocks(RecorderSettings& m) {
+  ReleaseBlock(m.userTables);
+  ReleaseBlock(m.userTablePoints);
+  ReleaseBlock(m.headerTexts);
+  ReleaseBlock(m.messageTexts);
+  ReleaseBlock(m.channelOptions);
+  ReleaseBlock(m.channelRanges);
+  ReleaseBlock(m.computationChannels);
+}
+
+// Allocates the seven blocks in their order; 0, or the position of the
+// block that failed after the ones before it were released.  Block failAt
+// fails as though memory were exhausted (0: none).
+int16_t AllocateBlocks(RecorderSettings& m, int16_t failAt) {
+  if (!AllocateBlock(m.computationChannels, 1, failAt)) return 1;
+  const bool ok = AllocateBlock(m.channelRanges, 2, failAt) && AllocateBlock(m.channelOptions, 3, failAt) &&
+                  AllocateBlock(m.messageTexts, 4, failAt) && AllocateBlock(m.headerTexts, 5, failAt) &&
+                  AllocateBlock(m.userTablePoints, 6, failAt) && AllocateBlock(m.userTables, 7, failAt);
+  if (ok) return 0;
+  // The first block still missing is the one that failed.
+  const int16_t failed = m.channelRanges == nullptr     ? 2
+                         : m.channelOptions == nullptr  ? 3
+                         : m.messageTexts == nullptr    ? 4
+                         : m.headerTexts == nullptr     ? 5
+                         : m.userTablePoints == nullptr ? 6
+                                                        : 7;
+  ReleaseBlocks(m);
+  return failed;
 }
 
 bool ValidRange(int code) { return code >= 0 && code < RANGE_CODES; }
@@ -52,48 +81,28 @@ void ClearChangedFlags() {
 }  // namespace settings
 
 int16_t AllocateSettingsModel() {
-  using settings::AllocateBlock;
   RecorderSettings& m = recorderSettings;
   if (m.computationChannels != nullptr) return 0;  // already allocated
-  if (!AllocateBlock(m.computationChannels, 1)) return 1;
-  if (!AllocateBlock(m.channelRanges, 2)) {
-    ReleaseSettingsModel();
-    return 2;
-  }
-  if (!AllocateBlock(m.channelOptions, 3)) {
-    ReleaseSettingsModel();
-    return 3;
-  }
-  if (!AllocateBlock(m.messageTexts, 4)) {
-    ReleaseSettingsModel();
-    return 4;
-  }
-  if (!AllocateBlock(m.headerTexts, 5)) {
-    ReleaseSettingsModel();
-    return 5;
-  }
-  if (!AllocateBlock(m.userTablePoints, 6)) {
-    ReleaseSettingsModel();
-    return 6;
-  }
-  if (!AllocateBlock(m.userTables, 7)) {
-    ReleaseSettingsModel();
-    return 7;
-  }
-  return 0;
+  const int16_t failed = settings::AllocateBlocks(m, settings::failBlock);
+  if (failed != 0 && failed == settings::failBlock) settings::failBlock = 0;  // the seam is used up
+  return failed;
 }
 
-void ReleaseSettingsModel() {
-  using settings::ReleaseBlock;
-  RecorderSettings& m = recorderSettings;
-  ReleaseBlock(m.userTables);
-  ReleaseBlock(m.userTablePoints);
-  ReleaseBlock(m.headerTexts);
-  ReleaseBlock(m.messageTexts);
-  ReleaseBlock(m.channelOptions);
-  ReleaseBlock(m.channelRanges);
-  ReleaseBlock(m.computationChannels);
+void ReleaseSettingsModel() { settings::ReleaseBlocks(recorderSettings); }
+
+bool SettingsModel::Allocated() const {
+  if (blocks == nullptr || general == nullptr || partialOption == nullptr) return false;
+  const RecorderSettings& m = *blocks;
+  return m.computationChannels && m.channelRanges && m.channelOptions && m.messageTexts && m.headerTexts &&
+         m.userTablePoints && m.userTables;
 }
+
+SettingsModel ProgramSettings() { return {&recorderSettings, &generalSettings, &commConfig.partialOption}; }
+
+namespace settings {
+ModelStorage::ModelStorage() { AllocateBlocks(blocks_, 0); }
+ModelStorage::~ModelStorage() { ReleaseBlocks(blocks_); }
+}  // namespace settings
 
 const char* RangeName(int code) { return RANGE_TABLE[settings::ValidRange(code) ? code : 0].name; }
 
@@ -111,12 +120,16 @@ int16_t RangeDecimals(int code, int unit) {
 
 int16_t ChannelDisplayDecimals(int channel) {
   if (recorderSettings.channelRanges == nullptr || recorderSettings.computationChannels == nullptr) return 0;
+  return ChannelDisplayDecimals(recorderSettings, channel);
+}
+
+int16_t ChannelDisplayDecimals(const RecorderSettings& blocks, int channel) {
   if (channel >= 1 && channel <= MEASURING_CHANNELS) {
-    const ChannelRanges& r = *recorderSettings.channelRanges;
+    const ChannelRanges& r = *blocks.channelRanges;
     return r.scaleOn[channel] == 1 ? r.scaleDecimals[channel] : r.spanDecimals[channel];
   }
   if (channel > MEASURING_CHANNELS && channel <= ALL_CHANNELS)
-    return recorderSettings.computationChannels->decimals[channel - MEASURING_CHANNELS];
+    return blocks.computationChannels->decimals[channel - MEASURING_CHANNELS];
   return 0;
 }
 

@@ -312,12 +312,33 @@ int16_t AllocateSettingsModel();
 // Releases the blocks in reverse order (program exit).
 void ReleaseSettingsModel();
 
+// ---------------------------------------------------------------- a model
+
+// A settings model as the parser fills it and the encoder writes it out:
+// the seven blocks, the recorder-wide record and the partial option that a
+// partial-recording line with ON sets.  ProgramSettings() is the program's
+// own (recorderSettings, generalSettings, commConfig.partialOption);
+// settings::ModelStorage holds another, such as the recorder's settings
+// beside the operator's.  A handle owns nothing.
+struct SettingsModel {
+  RecorderSettings* blocks = nullptr;
+  GeneralSettings* general = nullptr;
+  int16_t* partialOption = nullptr;
+
+  // Whether the seven blocks, the record and the option are all there.
+  bool Allocated() const;
+};
+
+SettingsModel ProgramSettings();
+
 // ---------------------------------------------------------------- numbers
 
 // Display decimals of channel 1..60: scaleDecimals of a scaled measuring
 // channel, else its spanDecimals; for 31..60 the computation channel's
 // decimals.  0 for a channel number outside 1..60.
 int16_t ChannelDisplayDecimals(int channel);
+// The same for a model's blocks (all seven must be there).
+int16_t ChannelDisplayDecimals(const RecorderSettings& blocks, int channel);
 
 // value * 10^decimals rounded to the nearest integer (halves away from zero)
 // and clamped to the 32-bit range; NaN gives 0.
@@ -335,6 +356,28 @@ namespace settings {
 // Sets every changed flag of the model to 0 and clears the title's supplied
 // mark, so that what a setting file then marks is exactly what it holds.
 void ClearChangedFlags();
+
+// A settings model of its own: the seven blocks allocated zero-filled, the
+// record and the partial option at zero, all released with it.  Ok() is
+// false when the memory could not be had; Model() is then not Allocated().
+class ModelStorage {
+ public:
+  ModelStorage();
+  ~ModelStorage();
+  ModelStorage(const ModelStorage&) = delete;
+  ModelStorage& operator=(const ModelStorage&) = delete;
+
+  bool Ok() const { return Model().Allocated(); }
+  SettingsModel Model() const {
+    return {const_cast<RecorderSettings*>(&blocks_), const_cast<GeneralSettings*>(&general_),
+            const_cast<int16_t*>(&partialOption_)};
+  }
+
+ private:
+  RecorderSettings blocks_;
+  GeneralSettings general_;
+  int16_t partialOption_ = 0;
+};
 
 // Test seam: when set, block k (1..7) of the next AllocateSettingsModel()
 // call fails as though memory were exhausted.  0 turns it off.

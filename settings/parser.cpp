@@ -1,13 +1,15 @@
-// The settings line parser.  One table maps the keyword letter at position 1
-// (and, where two kinds share it, the letter at position 0) to the routine
-// that takes the line apart with the scan side of the format engine.
+// The settings line parser: the routine of each line kind takes its line
+// apart with the scan side of the format engine and stores it into the
+// model it is given.  The table of settings lines (settings/setting_lines.h)
+// chooses the routine.
 #include "settings/parser.h"
 
 #include <cstring>
 
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
-#include "settings/model.h"
+#include "settings/line_parsers.h"
+#include "settings/setting_lines.h"
 
 namespace settings {
 namespace {
@@ -22,14 +24,7 @@ constexpr int MAX_DECIMALS = 9;
 using ShortText = char[10];
 using LongText = char[20];
 
-struct Line {
-  const char* text;
-  size_t length;  // up to the NUL or the first carriage return
-  int16_t changedValue;
-
-  char At(size_t position) const { return position < length ? text[position] : '\0'; }
-  std::string_view View() const { return {text, length}; }
-};
+using Line = SettingLine;
 
 bool Between(int value, int low, int high) { return value >= low && value <= high; }
 bool ValidDecimals(int decimals) { return Between(decimals, 0, MAX_DECIMALS); }
@@ -78,46 +73,52 @@ int16_t ScanChannel(const Line& line, const char* format) {
   return channel;
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- line kinds
 
+namespace parse {
+
+namespace {
 // SB, WC, SV: a channel and an ON/OFF switch read from position 6.
 void OnOffLine(const Line& line, const char* format, int16_t* field) {
   const int16_t ch = ScanChannel(line, format);
   if (!Between(ch, 1, ALL_CHANNELS)) return;
   field[ch] = line.At(6) == 'N' ? 1 : 0;
 }
+}  // namespace
 
-void InterpolationLine(const Line& line) {
-  OnOffLine(line, "%s[t0t13]>SB%d", recorderSettings.channelOptions->interpolation);
+void InterpolationLine(const SettingsModel& m, const Line& line) {
+  OnOffLine(line, "%s[t0t13]>SB%d", m.blocks->channelOptions->interpolation);
 }
-void MemoryWriteLine(const Line& line) {
-  OnOffLine(line, "%s[t0t13]>WC%d", recorderSettings.channelOptions->memoryWrite);
+void MemoryWriteLine(const SettingsModel& m, const Line& line) {
+  OnOffLine(line, "%s[t0t13]>WC%d", m.blocks->channelOptions->memoryWrite);
 }
-void MovingAverageLine(const Line& line) {
-  OnOffLine(line, "%s[t0t13]>SV%d", recorderSettings.channelOptions->movingAverage);
+void MovingAverageLine(const SettingsModel& m, const Line& line) {
+  OnOffLine(line, "%s[t0t13]>SV%d", m.blocks->channelOptions->movingAverage);
 }
 
-void ChartSpeedLine(const Line& line) {
+void ChartSpeedLine(const SettingsModel& m, const Line& line) {
   int16_t speed = 0;
-  if (ScanFromString(line.View(), "%s[t0t13]>SC%d", &speed) >= 1) generalSettings.chartSpeed = speed;
+  if (ScanFromString(line.View(), "%s[t0t13]>SC%d", &speed) >= 1) m.general->chartSpeed = speed;
 }
 
-void ChartSpeed2Line(const Line& line) {
+void ChartSpeed2Line(const SettingsModel& m, const Line& line) {
   int16_t speed = 0;
   // The period text is at most 20 characters.
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SE%d,%s", &speed,
-                                   std::span<char>(generalSettings.chartSpeed2Period, 21));
-  if (r >= 1) generalSettings.chartSpeed2 = speed;
+                                   std::span<char>(m.general->chartSpeed2Period, 21));
+  if (r >= 1) m.general->chartSpeed2 = speed;
 }
 
-void PrintFormatLine(const Line& line) {
+void PrintFormatLine(const SettingsModel& m, const Line& line) {
   int16_t ch = -1;
   ShortText first = {};
   LongText second = {};
   int16_t value = 0;
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SF%d,%s[t44],%s[t44],%d", &ch, first, second, &value);
   if (r < 1 || !Between(ch, 1, ALL_CHANNELS)) return;
-  ChannelOptions& o = *recorderSettings.channelOptions;
+  ChannelOptions& o = *m.blocks->channelOptions;
   if (r >= 2) o.printFormatFirst[ch] = first[1] == 'N' ? 1 : 0;
   if (r >= 3) {
     o.printFormatSecond[ch] = second[1] == 'N' ? 1 : 0;
@@ -125,12 +126,13 @@ void PrintFormatLine(const Line& line) {
   }
 }
 
-void TitleLine(const Line& line) {
+namespace {
+void TitleLine(const SettingsModel& m, const Line& line) {
   char title[TITLE_SIZE] = {};
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SGTITLE,%32c[z]", title);
   if (!FixedTextReached(line, r, 1)) return;
-  StoreFixedText(recorderSettings.messageTexts->title, title, 32);
-  recorderSettings.messageTexts->titleSupplied = 1;
+  StoreFixedText(m.blocks->messageTexts->title, title, 32);
+  m.blocks->messageTexts->titleSupplied = 1;
 }
 
 // SGPANEL, SGCONT-n, SGALM-n, SH n: a keyword up to the comma, then a text of
@@ -143,45 +145,46 @@ void KeywordTextLine(const Line& line, const char* format, char (&field)[N], int
   StoreFixedText(field, text, N - 1);
   changed = line.changedValue;
 }
+}  // namespace
 
-void MessageLine(const Line& line) {
-  MessageTexts& m = *recorderSettings.messageTexts;
+void MessageLine(const SettingsModel& m, const Line& line) {
+  MessageTexts& t = *m.blocks->messageTexts;
   constexpr const char* format = "%s[t0t13]>%s[t44d],%16c[z]";
   switch (line.At(2)) {
     case 'P':
-      KeywordTextLine(line, format, m.panelMessage, m.changed[0]);
+      KeywordTextLine(line, format, t.panelMessage, t.changed[0]);
       break;
     case 'C': {
       const int n = line.At(7) - '0';
-      if (Between(n, 1, 5)) KeywordTextLine(line, format, m.messages[n - 1], m.changed[n]);
+      if (Between(n, 1, 5)) KeywordTextLine(line, format, t.messages[n - 1], t.changed[n]);
       break;
     }
     case 'A': {
       const int n = line.At(6) - '0';
-      if (Between(n, 1, 5)) KeywordTextLine(line, format, m.alarmMessages[n - 1], m.changed[5 + n]);
+      if (Between(n, 1, 5)) KeywordTextLine(line, format, t.alarmMessages[n - 1], t.changed[5 + n]);
       break;
     }
     case 'T':
-      TitleLine(line);
+      TitleLine(m, line);
       break;
     default:
       break;
   }
 }
 
-void HeaderLine(const Line& line) {
+void HeaderLine(const SettingsModel& m, const Line& line) {
   const int n = line.At(2) - '0';
   if (!Between(n, 1, 5)) return;
-  HeaderTexts& h = *recorderSettings.headerTexts;
+  HeaderTexts& h = *m.blocks->headerTexts;
   KeywordTextLine(line, "%s[t0t13]>%s[t44d],%80c[z]", h.headers[n - 1], h.changed[n - 1]);
 }
 
-void ConstantLine(const Line& line) {
+void ConstantLine(const SettingsModel& m, const Line& line) {
   int16_t k = -1;
   double value = 0;
   if (ScanFromString(line.View(), "%s[t0t13]>SK%d,%f", &k, &value) < 2) return;
   if (!Between(k, 1, COMPUTATION_CHANNELS)) return;
-  ComputationChannels& c = *recorderSettings.computationChannels;
+  ComputationChannels& c = *m.blocks->computationChannels;
   c.constant[k] = value;
   c.constantChanged[k] = line.changedValue;
 }
@@ -189,12 +192,12 @@ void ConstantLine(const Line& line) {
 // The UL ON line carries a junction keyword and an input-range name; the
 // recorder and older files do not agree on their order, so each text is
 // recognised by what it says.
-void UserTableLine(const Line& line) {
-  generalSettings.userTablesPresent = 1;
+void UserTableLine(const SettingsModel& m, const Line& line) {
+  m.general->userTablesPresent = 1;
   const int16_t n = ScanChannel(line, "%s[t0t13]>UL%d");
   if (!Between(n, 1, USER_TABLES)) return;
   const int i = n - 1;
-  UserTables& u = *recorderSettings.userTables;
+  UserTables& u = *m.blocks->userTables;
   u.changed[i] = line.changedValue;
   if (line.At(5) == 'F') {
     u.tableOn[i] = 0;
@@ -223,12 +226,12 @@ void UserTableLine(const Line& line) {
   if (FixedTextReached(line, r, 5)) std::memcpy(u.unit[i], unit, sizeof unit);
 }
 
-void ComputationLine(const Line& line) {
-  generalSettings.computationPresent = 1;
+void ComputationLine(const SettingsModel& m, const Line& line) {
+  m.general->computationPresent = 1;
   const int16_t ch = ScanChannel(line, "%s[t0t13]>SO%d");
   if (!Between(ch, MEASURING_CHANNELS + 1, ALL_CHANNELS)) return;
   const int k = ch - MEASURING_CHANNELS;
-  ComputationChannels& c = *recorderSettings.computationChannels;
+  ComputationChannels& c = *m.blocks->computationChannels;
   c.changed[k] = line.changedValue;
   if (line.At(6) == 'F') {
     c.computationOn[k] = 0;
@@ -248,29 +251,29 @@ void ComputationLine(const Line& line) {
   if (FixedTextReached(line, r, 6)) StoreFixedText(c.unit[k], unit, COMPUTATION_UNIT_SIZE - 1);
 }
 
-void PartialLine(const Line& line) {
+void PartialLine(const SettingsModel& m, const Line& line) {
   const int16_t ch = ScanChannel(line, "%s[t0t13]>SP%d");
   if (!Between(ch, 1, ALL_CHANNELS)) return;
-  ChannelOptions& o = *recorderSettings.channelOptions;
+  ChannelOptions& o = *m.blocks->channelOptions;
   if (line.At(6) == 'F') {
     o.partialOn[ch] = 0;
     return;
   }
-  commConfig.partialOption = 1;
+  *m.partialOption = 1;
   o.partialOn[ch] = 1;
   int16_t position = 0;
   double limit = 0;
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SP%d[d],ON,%d,%f", &position, &limit);
   if (r >= 2) o.partialPosition[ch] = position;
-  if (r >= 3) o.partialLimit[ch] = ValueFromWire(limit, ChannelDisplayDecimals(ch));
+  if (r >= 3) o.partialLimit[ch] = ValueFromWire(limit, ChannelDisplayDecimals(*m.blocks, ch));
 }
 
-void RangeLine(const Line& line) {
+void RangeLine(const SettingsModel& m, const Line& line) {
   const int16_t ch = ScanChannel(line, "%s[t0t13]>SR%d");
   if (!Between(ch, 1, MEASURING_CHANNELS)) return;
-  ChannelRanges& c = *recorderSettings.channelRanges;
+  ChannelRanges& c = *m.blocks->channelRanges;
   c.changed[ch] = line.changedValue;
-  if (generalSettings.channelCount < ch) generalSettings.channelCount = ch;
+  if (m.general->channelCount < ch) m.general->channelCount = ch;
 
   if (line.At(6) == 'K') {
     c.inputType[ch] = INPUT_SKIP;
@@ -323,7 +326,7 @@ void RangeLine(const Line& line) {
       const int n = range[2] - '0';
       if (!Between(n, 1, USER_TABLES)) return;
       c.rangeCode[ch] = static_cast<int16_t>(RANGE_UL1 - 1 + n);
-      c.spanDecimals[ch] = recorderSettings.userTables->decimals[n - 1];
+      c.spanDecimals[ch] = m.blocks->userTables->decimals[n - 1];
       break;
     }
     default:
@@ -335,11 +338,11 @@ void RangeLine(const Line& line) {
   if (r >= 5) c.spanRight[ch] = ValueFromWire(spanRight, c.spanDecimals[ch]);
 }
 
-void AlarmLine(const Line& line) {
+void AlarmLine(const SettingsModel& m, const Line& line) {
   int16_t ch = -1, level = -1;
   if (ScanFromString(line.View(), "%s[t0t13]>SA%d,%d", &ch, &level) < 2) return;
   if (!Between(ch, 1, ALL_CHANNELS) || !Between(level, 1, ALARM_LEVELS)) return;
-  ChannelOptions& o = *recorderSettings.channelOptions;
+  ChannelOptions& o = *m.blocks->channelOptions;
   const int a = AlarmIndex(ch, level);
   if (line.At(8) == 'F') {
     o.alarmType[a] = ALARM_OFF;
@@ -362,7 +365,7 @@ void AlarmLine(const Line& line) {
       if (r >= 7) o.alarmRelayNumber[a] = relayNumber;
     }
   }
-  if (r >= 4) o.alarmSetpoint[a] = ValueFromWire(setpoint, ChannelDisplayDecimals(ch));
+  if (r >= 4) o.alarmSetpoint[a] = ValueFromWire(setpoint, ChannelDisplayDecimals(*m.blocks, ch));
   switch (type[0]) {
     case 'H': o.alarmType[a] = ALARM_H; break;
     case 'L': o.alarmType[a] = ALARM_L; break;
@@ -372,24 +375,25 @@ void AlarmLine(const Line& line) {
   }
 }
 
-void SystemLine(const Line& line) {
+void SystemLine(const SettingsModel& m, const Line& line) {
   ShortText first = {};
   LongText second = {};
   ShortText third = {};
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SS%s[t44],%s[t44],%s[t0]", first, second, third);
-  if (r >= 1) generalSettings.recordingMode = first[0] == 'L' ? 1 : 0;
-  if (r >= 2) generalSettings.printMode = second[0] == 'N' ? 0 : second[0] == 'P' ? 1 : 2;
-  if (r >= 3) generalSettings.fixMode = third[0] == 'A' ? 0 : 1;
+  if (r >= 1) m.general->recordingMode = first[0] == 'L' ? 1 : 0;
+  if (r >= 2) m.general->printMode = second[0] == 'N' ? 0 : second[0] == 'P' ? 1 : 2;
+  if (r >= 3) m.general->fixMode = third[0] == 'A' ? 0 : 1;
 }
 
-void TagLine(const Line& line) {
+void TagLine(const SettingsModel& m, const Line& line) {
   const int16_t ch = ScanChannel(line, "%s[t0t13]>ST%d");
   if (!Between(ch, 1, ALL_CHANNELS)) return;
   char tag[TAG_SIZE] = {};
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>ST%d[d],%7c[z]", std::span<char>(tag, TAG_SIZE - 1));
-  if (FixedTextReached(line, r, 2)) StoreFixedText(recorderSettings.channelOptions->tag[ch], tag, TAG_SIZE - 1);
+  if (FixedTextReached(line, r, 2)) StoreFixedText(m.blocks->channelOptions->tag[ch], tag, TAG_SIZE - 1);
 }
 
+namespace {
 // Whether field n (from 0, comma-separated) of the line is written with a
 // decimal point or an exponent, i.e. as a value rather than a wire integer.
 bool FieldIsDecimal(const Line& line, int n) {
@@ -400,18 +404,19 @@ bool FieldIsDecimal(const Line& line, int n) {
     if (line.text[i] == '.' || line.text[i] == 'e' || line.text[i] == 'E') return true;
   return false;
 }
+}  // namespace
 
 // A DT point is written as wire integers (value times 10^decimals of the
 // table's input range and output).  A point listed with a decimal point is
 // already a value and is taken as it stands, so either form read and written
 // again keeps its value.
-void TablePointLine(const Line& line) {
+void TablePointLine(const SettingsModel& m, const Line& line) {
   int16_t t = -1, p = -1;
   double input = 0, output = 0;
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>DT%d,%d,%f,%f", &t, &p, &input, &output);
   if (r < 2 || !Between(t, 1, USER_TABLES) || !Between(p, 1, USER_TABLE_POINTS)) return;
-  UserTablePoints& points = *recorderSettings.userTablePoints;
-  const UserTables& u = *recorderSettings.userTables;
+  UserTablePoints& points = *m.blocks->userTablePoints;
+  const UserTables& u = *m.blocks->userTables;
   points.pointPresent[t - 1][p - 1] = 1;
   if (r >= 3)
     points.pointInput[t - 1][p - 1] =
@@ -420,17 +425,17 @@ void TablePointLine(const Line& line) {
     points.pointOutput[t - 1][p - 1] = FieldIsDecimal(line, 3) ? output : ValueFromWire(output, u.decimals[t - 1]);
 }
 
-void ZoneLine(const Line& line) {
+void ZoneLine(const SettingsModel& m, const Line& line) {
   int16_t ch = -1, left = 0, right = 0;
   const int16_t r = ScanFromString(line.View(), "%s[t0t13]>SZ%d,%d,%d", &ch, &left, &right);
   if (r < 1 || !Between(ch, 1, ALL_CHANNELS)) return;
-  ChannelOptions& o = *recorderSettings.channelOptions;
+  ChannelOptions& o = *m.blocks->channelOptions;
   if (r >= 2) o.zoneLeft[ch] = left;
   if (r >= 3) o.zoneRight[ch] = right;
 }
 
-void IntervalLine(const Line& line) {
-  GeneralSettings& g = generalSettings;
+void IntervalLine(const SettingsModel& m, const Line& line) {
+  GeneralSettings& g = *m.general;
   if (line.length <= 9) {
     g.intervalLongForm = 0;
     char period[6] = {};
@@ -456,49 +461,15 @@ void IntervalLine(const Line& line) {
   if (t >= 6) std::memcpy(g.intervalStartTime, time, sizeof time);
 }
 
-// ---------------------------------------------------------------- dispatch
-
-enum class First : uint8_t { Any, S, NotS };
-
-struct LineKind {
-  char letter;  // keyword letter at position 1
-  First first;  // condition on position 0
-  void (*parse)(const Line&);
-};
-
-constexpr LineKind LINE_KINDS[] = {
-    {'A', First::Any, AlarmLine},         {'B', First::Any, InterpolationLine},
-    {'C', First::S, ChartSpeedLine},      {'C', First::NotS, MemoryWriteLine},
-    {'E', First::Any, ChartSpeed2Line},   {'F', First::Any, PrintFormatLine},
-    {'G', First::Any, MessageLine},       {'H', First::Any, HeaderLine},
-    {'I', First::Any, IntervalLine},      {'K', First::S, ConstantLine},
-    {'L', First::Any, UserTableLine},     {'O', First::Any, ComputationLine},
-    {'P', First::S, PartialLine},         {'R', First::S, RangeLine},
-    {'S', First::S, SystemLine},          {'T', First::S, TagLine},
-    {'T', First::NotS, TablePointLine},   {'V', First::Any, MovingAverageLine},
-    {'Z', First::Any, ZoneLine},
-};
-
-bool ModelAllocated() {
-  const RecorderSettings& m = recorderSettings;
-  return m.computationChannels && m.channelRanges && m.channelOptions && m.messageTexts && m.headerTexts &&
-         m.userTablePoints && m.userTables;
-}
-
-}  // namespace
+}  // namespace parse
 }  // namespace settings
 
-void ParseSettingLine(const char* text, int16_t changedValue) {
+void ParseSettingLine(const SettingsModel& model, const char* text, int16_t changedValue) {
   using namespace settings;
-  if (text == nullptr || !ModelAllocated()) return;
-  Line line{text, std::strcspn(text, "\r"), changedValue};
-  const char letter = line.At(1);
-  if (letter < 'A' || letter > 'Z') return;
-  const bool firstIsS = line.At(0) == 'S';
-  for (const LineKind& kind : LINE_KINDS) {
-    if (kind.letter != letter) continue;
-    if ((kind.first == First::S && !firstIsS) || (kind.first == First::NotS && firstIsS)) continue;
-    kind.parse(line);
-    return;
-  }
+  if (text == nullptr || !model.Allocated()) return;
+  const SettingLine line{text, std::strcspn(text, "\r"), changedValue};
+  const LineKind* kind = FindLineKind(line.At(0), line.At(1));
+  if (kind != nullptr) kind->parse(model, line);
 }
+
+void ParseSettingLine(const char* text, int16_t changedValue) { ParseSettingLine(ProgramSettings(), text, changedValue); }

@@ -2,7 +2,7 @@
 
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
-#include "settings/encoder.h"
+#include "settings/transfer.h"
 
 namespace settings {
 

@@ -8,10 +8,10 @@
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
-#include "settings/encoder.h"
 #include "settings/model.h"
 #include "settings/parser.h"
 #include "settings/progress_popup.h"
+#include "settings/transfer.h"
 
 namespace settings {
 

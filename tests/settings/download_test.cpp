@@ -2,6 +2,8 @@
 // emulator: the probes, both listings, and every way a download fails.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "road_fixture.h"
 #include "settings/download.h"
 
@@ -36,6 +38,29 @@ TEST_F(DownloadTest, ReadsBothListsOfARecorderWithComputationChannels) {
   EXPECT_EQ(recorderSettings.channelRanges->inputType[30], INPUT_VOLT);  // the last channel's line came
   // Lines from the recorder are not marked changed.
   EXPECT_EQ(recorderSettings.channelRanges->changed[1], 0);
+}
+
+// The recorder's settings read into a second model, as a comparison with a
+// setting file reads them: the operator's model is not touched.
+TEST_F(DownloadTest, IntoASecondModelLeavesTheOperatorsModelAsItWas) {
+  StartRecorder({"--computation"});
+  generalSettings.channelCount = 5;
+  generalSettings.computationPresent = 0;
+  commConfig.partialOption = 0;
+  std::strcpy(recorderSettings.messageTexts->title, "OPERATOR");
+  const GeneralSettings general = generalSettings;
+  settings::ModelStorage second;
+  ASSERT_TRUE(second.Ok());
+  auto run = Run("", [&second] { return DownloadSettings(second.Model()); });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(second.Model().general->channelCount, 30);
+  EXPECT_EQ(second.Model().general->computationPresent, 1);
+  EXPECT_STREQ(second.Model().blocks->messageTexts->title, "QM RECORDER EMULATOR");
+  EXPECT_EQ(second.Model().blocks->computationChannels->constant[2], 2.5);
+  EXPECT_EQ(std::memcmp(&generalSettings, &general, sizeof general), 0);
+  EXPECT_EQ(commConfig.partialOption, 0);
+  EXPECT_STREQ(recorderSettings.messageTexts->title, "OPERATOR");
+  EXPECT_EQ(recorderSettings.computationChannels->constant[2], 0);
 }
 
 TEST_F(DownloadTest, TwentyChannelsWithoutComputationAreListedAsSuch) {

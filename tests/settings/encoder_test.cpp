@@ -10,6 +10,7 @@
 #include "fmt/format_engine.h"
 #include "model_fixture.h"
 #include "settings/encoder.h"
+#include "settings/setting_lines.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

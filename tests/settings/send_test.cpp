@@ -14,7 +14,7 @@
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
 #include "model_fixture.h"
-#include "settings/encoder.h"
+#include "settings/transfer.h"
 #include "tests/support/recorder_sim_process.h"
 #include "tests/support/silent_backend.h"
 #include "tests/support/temp_dir.h"

@@ -1,0 +1,65 @@
+// The transfers of setting lines into a setting file and to the recorder on
+// the progress panel, and the encoder's faces on the program's model.
+#include "settings/transfer.h"
+
+#include <cstring>
+
+#include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
+#include "link/recorder_link.h"
+#include "settings/setting_lines.h"
+
+int16_t progressPanel = -1;
+
+namespace settings {
+
+bool SettingFileSink::Take(const char* line) {
+  if (FormatToFile(handle_, "%s\n", line) >= 0) return true;
+  PopupMessage("Error in writing data to disk");
+  return false;
+}
+
+bool ProgressPanelSink::Take(const char* line) {
+  LinkWrite(line, static_cast<int32_t>(std::strlen(line)));
+  if (linkError == 0) LinkWrite("\r\n", 2);
+  const int16_t status = linkError == 0 ? LinkStatus() : -1;
+  if (linkError != 0 || status < 0) {
+    // The caller takes the progress panel down once the operator has seen
+    // what was refused before the failure.
+    PopupMessage("Error in communication with recorder");
+    return false;
+  }
+  if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
+  // Nothing counted yet (only unflagged lines so far) shows as 0.
+  double percent = progressTotal > 0 ? progressSent / progressTotal * 100.0 : 0.0;
+  if (percent > 100.0) percent = 100.0;
+  ControlSet(progressPanel, PROGRESS_INDICATOR, percent);
+  return true;
+}
+
+}  // namespace settings
+
+int16_t EncodeSettings(int16_t toFile, int16_t fileHandle) {
+  using namespace settings;
+  SettingFileSink file(fileHandle);
+  ProgressPanelSink recorder;
+  SettingLineSink& sink = toFile == 1 ? static_cast<SettingLineSink&>(file) : recorder;
+  const EncodeOptions options{toFile == 1, onlyChangedMode == 1};
+  return EncodeSettingLines(ProgramSettings(), options, sink, progressSent) ? 0 : 1;
+}
+
+int16_t SendSettingCommand(const char* text, int16_t toFile, int16_t fileHandle) {
+  using namespace settings;
+  if (toFile == 1) return SettingFileSink(fileHandle).Take(text) ? 0 : 1;
+  return ProgressPanelSink().Take(text) ? 0 : 1;
+}
+
+void ShowCommandError(const char* command, int16_t panel) {
+  char item[64] = {};
+  CommandErrorText(command, item);
+  ListAppend(panel, PROGRESS_ERROR_LIST, 0, item);
+  // The newest refusal is selected, so the list shows it; the older ones
+  // are below it.
+  ControlSet(panel, PROGRESS_ERROR_LIST, 0);
+  ListRefresh(panel, PROGRESS_ERROR_LIST);
+}

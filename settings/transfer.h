@@ -1,0 +1,52 @@
+// The program's transfers of setting lines: into a setting file, and to the
+// recorder as the progress panel (panel 23) shows them, with the list of
+// commands the recorder refused.
+//
+// Contract
+// - SettingFileSink::Take(line): the line and a line end into a setting
+//   file open for writing; a failed write shows "Error in writing data to
+//   disk" and refuses the line.
+// - progressPanel is the handle of the progress panel while a transfer
+//   runs (ProgressPopup::Begin sets it): control 1 the list of refused
+//   commands, control 2 the progress indicator 0..100.
+// - ProgressPanelSink::Take(line): the line, CR LF and a status request
+//   over the open link.  A link failure shows "Error in communication with
+//   recorder" and refuses the line (the progress panel stays up for the
+//   caller to take down); a command the recorder refuses is listed by
+//   ShowCommandError and is taken.  Then the indicator is set to
+//   progressSent / progressTotal x 100 (0 while progressTotal is 0, at
+//   most 100).
+// - ShowCommandError names the setting of a refused command
+//   (CommandErrorText) as the first item of the panel's list and redraws
+//   the list, the newest item selected.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/encoder.h"
+
+extern int16_t progressPanel;
+
+inline constexpr int16_t PROGRESS_PANEL = 23;
+inline constexpr int16_t PROGRESS_ERROR_LIST = 1;
+inline constexpr int16_t PROGRESS_INDICATOR = 2;
+
+void ShowCommandError(const char* command, int16_t panel);
+
+namespace settings {
+
+class SettingFileSink final : public SettingLineSink {
+ public:
+  explicit SettingFileSink(int16_t handle) : handle_(handle) {}
+  bool Take(const char* line) override;
+
+ private:
+  int16_t handle_;
+};
+
+class ProgressPanelSink final : public SettingLineSink {
+ public:
+  bool Take(const char* line) override;
+};
+
+}  // namespace settings
