@@ -8,7 +8,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/number_text.h"
-#include "editor/range_panel.h"
+#include "editor/range_rules.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 #include "settings/model.h"

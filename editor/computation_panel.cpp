@@ -12,8 +12,9 @@
 #include "editor/editor.h"
 #include "editor/equation.h"
 #include "editor/number_text.h"
+#include "editor/option_rules.h"
 #include "editor/panel_text.h"
-#include "editor/range_panel.h"
+#include "editor/range_rules.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 #include "settings/model.h"
@@ -23,13 +24,9 @@ using namespace editor::computationpanel;
 namespace {
 
 constexpr const char* SPAN_REFUSED = "Span value out of range";
-constexpr const char* LEFT_ZONE_NEGATIVE = "Left Zone must be greater than 0";
-constexpr const char* LEFT_ZONE_NARROW = "Left Zone must be 5 less than Right Zone";
+// A computation channel's zone ends at 250 whatever the chart's full scale.
 constexpr const char* RIGHT_ZONE_HIGH = "Right Zone must be less than 250";
-constexpr const char* RIGHT_ZONE_NARROW = "Right Zone must be 5 more than Left Zone";
-constexpr const char* POSITION_REFUSED = "Recording position must be between 1 and 99 %";
 constexpr int16_t ZONE_HIGHEST = 250;
-constexpr int16_t ZONE_NARROWEST = 5;
 constexpr int32_t SPAN_COUNTS = 30000;  // the recorder's count range, each way
 
 ComputationChannels& Computation() { return *recorderSettings.computationChannels; }
@@ -71,12 +68,9 @@ int16_t Accepted() {
   return 0;
 }
 
-// The lower and upper span end and the decimals of the shown channel.
-struct Span {
-  double lo, hi;
-  int16_t d;
-};
-Span SpanOf() {
+// The lower and upper span end and the decimals of the shown channel: the
+// bounds of its partial recording.
+editor::PartialBounds SpanOf() {
   const ComputationChannels& c = Computation();
   const int k = K();
   return {std::fmin(c.spanLeft[k], c.spanRight[k]), std::fmax(c.spanLeft[k], c.spanRight[k]), c.decimals[k]};
@@ -131,12 +125,11 @@ int16_t ZoneApply(int16_t panel, int16_t control) {
   int16_t v = 0;
   ControlGet(panel, control, &v);
   if (control == ZONE_LEFT) {
-    if (v < 0) return Refused(panel, control, LEFT_ZONE_NEGATIVE);
-    if (o.zoneRight[ch] - v < ZONE_NARROWEST) return Refused(panel, control, LEFT_ZONE_NARROW);
+    if (const char* refused = editor::ZoneLeftRefusal(v, o.zoneRight[ch])) return Refused(panel, control, refused);
     o.zoneLeft[ch] = v;
   } else {
-    if (v > ZONE_HIGHEST) return Refused(panel, control, RIGHT_ZONE_HIGH);
-    if (v - o.zoneLeft[ch] < ZONE_NARROWEST) return Refused(panel, control, RIGHT_ZONE_NARROW);
+    if (const char* refused = editor::ZoneRightRefusal(v, o.zoneLeft[ch], ZONE_HIGHEST, RIGHT_ZONE_HIGH))
+      return Refused(panel, control, refused);
     o.zoneRight[ch] = v;
   }
   return Accepted();
@@ -149,15 +142,10 @@ int16_t PartialSwitchApply(int16_t panel) {
   ControlGet(panel, PARTIAL_ON, &v);
   if (v == o.partialOn[ch]) return 0;
   o.partialOn[ch] = v;
-  if (o.partialPosition[ch] < 1 || o.partialPosition[ch] > 99) {
-    o.partialPosition[ch] = 1;
-    ControlSet(panel, PARTIAL_POSITION, 1);
-  }
-  const Span s = SpanOf();
-  if (!(o.partialLimit[ch] > s.lo && o.partialLimit[ch] < s.hi)) {
-    o.partialLimit[ch] = s.lo + std::pow(10.0, -s.d);
-    editor::ShowNumber(panel, PARTIAL_LIMIT, o.partialLimit[ch], s.d);
-  }
+  const editor::PartialBounds s = SpanOf();
+  const editor::PartialReset reset = editor::PartialSwitchReset(o.partialPosition[ch], o.partialLimit[ch], s);
+  if (reset.position) ControlSet(panel, PARTIAL_POSITION, editor::POSITION_MIN);
+  if (reset.limit) editor::ShowNumber(panel, PARTIAL_LIMIT, o.partialLimit[ch], s.decimals);
   return Accepted();
 }
 
@@ -166,7 +154,7 @@ int16_t PartialPositionApply(int16_t panel) {
   if (!o.partialOn[Channel()]) return 0;
   int16_t v = 0;
   ControlGet(panel, PARTIAL_POSITION, &v);
-  if (v < 1 || v > 99) return Refused(panel, PARTIAL_POSITION, POSITION_REFUSED);
+  if (!editor::PartialPositionTaken(v)) return Refused(panel, PARTIAL_POSITION, editor::POSITION_REFUSED);
   o.partialPosition[Channel()] = v;
   return Accepted();
 }
@@ -174,12 +162,13 @@ int16_t PartialPositionApply(int16_t panel) {
 int16_t PartialLimitApply(int16_t panel) {
   ChannelOptions& o = Options();
   if (!o.partialOn[Channel()]) return 0;
-  const Span s = SpanOf();
+  const editor::PartialBounds s = SpanOf();
   double v = 0;
   const bool number = editor::ReadNumber(panel, PARTIAL_LIMIT, v);
-  if (!number || !(v > s.lo && v < s.hi)) {
+  if (!number || !editor::StrictlyInside(v, s)) {
     char message[editor::MESSAGE_TEXT_SIZE] = {};
-    FormatToString(message, "%s<Partial limit must be between %f[p*] - %f[p*]", s.d, s.lo, s.d, s.hi);
+    FormatToString(message, "%s<Partial limit must be between %f[p*] - %f[p*]", s.decimals, s.low, s.decimals,
+                   s.high);
     return Refused(panel, PARTIAL_LIMIT, message);
   }
   o.partialLimit[Channel()] = v;
@@ -223,7 +212,7 @@ void ComputationSwitch(int16_t panel) {
   c.changed[k] = 1;
   c.computationOn[k] = v;
   if (v == 0) {
-    for (int level = 1; level <= ALARM_LEVELS; ++level) Options().alarmType[AlarmIndex(ch, level)] = ALARM_OFF;
+    editor::AlarmsOff(ch);
     Options().partialOn[ch] = 0;
   } else if (c.equation[k][0] == '\0') {
     editor::StoreText(c.equation[k], EQUATION_SIZE - 1, "01");

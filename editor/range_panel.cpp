@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/alarm_popup.h"
 #include "editor/channel_list.h"
 #include "editor/number_text.h"
+#include "editor/option_rules.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 
@@ -27,17 +27,10 @@ constexpr const char* SPANS_EQUAL = "Left span cannot equal right span";
 constexpr const char* REFERENCE_NOT_BELOW = "Reference channel must be < delta channel";
 constexpr const char* REFERENCE_ILLEGAL = "%s<%d is not a legal reference channel";
 constexpr const char* SCALE_REFUSED = "Scaling value must be between +/-20000";
-constexpr const char* LEFT_ZONE_NEGATIVE = "Left Zone must be greater than 0";
-constexpr const char* LEFT_ZONE_NARROW = "Left Zone must be 5 less than Right Zone";
 constexpr const char* RIGHT_ZONE_TOO_HIGH = "%s<Right Zone cannot be greater than %d";
-constexpr const char* RIGHT_ZONE_NARROW = "Right Zone must be 5 more than Left Zone";
-constexpr const char* POSITION_REFUSED = "Recording position must be between 1 and 99 %";
 constexpr const char* PARTIAL_REFUSED = "%s<Partial value must be %f[p*] %< X %< %f[p*]";
 
 constexpr double SCALE_LIMIT = 20000;
-constexpr int16_t ZONE_MIN_WIDTH = 5;
-constexpr int16_t POSITION_MIN = 1;
-constexpr int16_t POSITION_MAX = 99;
 
 ChannelRanges& Ranges() { return *recorderSettings.channelRanges; }
 ChannelOptions& Options() { return *recorderSettings.channelOptions; }
@@ -105,11 +98,6 @@ int16_t Refuse(int16_t panel, int16_t control, const char* text) {
 
 // The partial-recording bounds of a channel: its scale ends when scaled,
 // else its span ends, in order, with their decimal count.
-struct PartialBounds {
-  double low, high;
-  int16_t decimals;
-};
-
 PartialBounds PartialBoundsOf(int ch) {
   const ChannelRanges& r = Ranges();
   const bool scaled = r.scaleOn[ch] == 1;
@@ -217,8 +205,7 @@ int16_t ZoneLeftEntry(int16_t panel, int ch) {
   ChannelOptions& o = Options();
   int16_t v = 0;
   if (ControlGet(panel, ZONE_LEFT, &v) != 0) return 0;
-  if (v < 0) return Refuse(panel, ZONE_LEFT, LEFT_ZONE_NEGATIVE);
-  if (int{o.zoneRight[ch]} - v < ZONE_MIN_WIDTH) return Refuse(panel, ZONE_LEFT, LEFT_ZONE_NARROW);
+  if (const char* refused = ZoneLeftRefusal(v, o.zoneRight[ch])) return Refuse(panel, ZONE_LEFT, refused);
   o.zoneLeft[ch] = v;
   MarkChanged(ch);
   return 0;
@@ -228,28 +215,23 @@ int16_t ZoneRightEntry(int16_t panel, int ch) {
   ChannelOptions& o = Options();
   int16_t v = 0;
   if (ControlGet(panel, ZONE_RIGHT, &v) != 0) return 0;
-  if (v > commConfig.chartFullScale) {
-    char text[MESSAGE_TEXT_SIZE];
-    FormatToString(text, RIGHT_ZONE_TOO_HIGH, commConfig.chartFullScale);
-    return Refuse(panel, ZONE_RIGHT, text);
-  }
-  if (v - int{o.zoneLeft[ch]} < ZONE_MIN_WIDTH) return Refuse(panel, ZONE_RIGHT, RIGHT_ZONE_NARROW);
+  // The right end stays on the chart, whose full scale the configuration
+  // gives.
+  char tooHigh[MESSAGE_TEXT_SIZE];
+  FormatToString(tooHigh, RIGHT_ZONE_TOO_HIGH, commConfig.chartFullScale);
+  if (const char* refused = ZoneRightRefusal(v, o.zoneLeft[ch], commConfig.chartFullScale, tooHigh))
+    return Refuse(panel, ZONE_RIGHT, refused);
   o.zoneRight[ch] = v;
   MarkChanged(ch);
   return 0;
 }
-
-bool StrictlyInside(double v, const PartialBounds& b) { return v > b.low && v < b.high; }
 
 void PartialSwitch(int16_t panel, int ch) {
   ChannelOptions& o = Options();
   int16_t v = 0;
   if (ControlGet(panel, PARTIAL_ON, &v) != 0 || v == o.partialOn[ch]) return;
   o.partialOn[ch] = v;
-  if (o.partialPosition[ch] < POSITION_MIN || o.partialPosition[ch] > POSITION_MAX)
-    o.partialPosition[ch] = POSITION_MIN;
-  const PartialBounds b = PartialBoundsOf(ch);
-  if (!StrictlyInside(o.partialLimit[ch], b)) o.partialLimit[ch] = b.low + std::pow(10.0, -b.decimals);
+  PartialSwitchReset(o.partialPosition[ch], o.partialLimit[ch], PartialBoundsOf(ch));
   MarkChanged(ch);
 }
 
@@ -341,77 +323,6 @@ bool ApplySelectorValue(int ch, int v) {
 }
 
 }  // namespace
-
-namespace editor {
-
-bool MeasuresOnItsRange(int16_t inputType) {
-  switch (inputType) {
-    case INPUT_DELTA:
-    case INPUT_VOLT:
-    case INPUT_TC:
-    case INPUT_RTD:
-    case INPUT_ACV:
-    case INPUT_ACA:
-    case INPUT_RRJC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-int16_t SelectorValueOf(int16_t channel) {
-  const ChannelRanges& r = Ranges();
-  switch (r.inputType[channel]) {
-    case INPUT_SKIP:
-      return SELECTOR_SKIP;
-    case INPUT_DELTA:
-      return SELECTOR_DELTA;
-    case INPUT_RRJC:
-      return SELECTOR_RRJC;
-    default:
-      return r.rangeCode[channel];
-  }
-}
-
-}  // namespace editor
-
-void RangeChangeReset(int16_t channel) {
-  if (!ValidChannel(channel)) return;
-  ChannelOptions& o = Options();
-  for (int level = 1; level <= ALARM_LEVELS; ++level) o.alarmType[AlarmIndex(channel, level)] = ALARM_OFF;
-  o.partialOn[channel] = 0;
-  Ranges().scaleOn[channel] = 0;
-}
-
-void DeltaLinksRelease() {
-  ChannelRanges& r = Ranges();
-  for (int i = 1; i <= MEASURING_CHANNELS; ++i) {
-    if (channelSelected[i] != 1 && i != currentChannel) continue;
-    for (int j = i + 1; j <= MEASURING_CHANNELS; ++j) {
-      if ((r.inputType[j] == INPUT_DELTA || r.inputType[j] == INPUT_RRJC) && r.referenceChannel[j] == i) {
-        r.inputType[j] = r.inputType[i];
-        r.changed[j] = 1;
-      }
-    }
-  }
-}
-
-int16_t SpanDecimalsFromText(double a, double b, const char* text) {
-  a = std::fabs(a);
-  b = std::fabs(b);
-  int n = 0;
-  if (const char* point = text ? std::strchr(text, '.') : nullptr) {
-    for (const char* c = point + 1; *c >= '0' && *c <= '9'; ++c) ++n;
-  }
-  // Neither end may lose what it holds: the end not typed keeps its stored
-  // fraction when the typed one has fewer decimals.
-  n = std::max({n, int{FewestDecimals(a)}, int{FewestDecimals(b)}});
-  n = std::min(n, int{MAX_DECIMALS});
-  // The larger value keeps at most five significant digits.
-  const double larger = std::max(a, b);
-  while (n >= 1 && larger >= std::pow(10.0, 5 - n)) --n;
-  return static_cast<int16_t>(n);
-}
 
 int16_t RangeSelectorApply(int16_t panel, int16_t channel) {
   if (!ValidChannel(channel)) return 0;

@@ -27,47 +27,23 @@
 //   DELTA and RRJC when no earlier channel can be their reference) in the
 //   direction the selector moved, wrapping round the 48 values.  1 when the
 //   model changed, 0 when the value is the channel's own.
-// - RangeChangeReset(channel): switches off the six alarms, partial
-//   recording and scaling, which a new range or scaling invalidates.
-// - DeltaLinksRelease(): a DELTA or RRJC channel whose reference is the shown
-//   channel or a selected one (the shown channel's settings are about to
-//   change, and the selected channels take them over) becomes a plain
-//   channel of its reference's input type, keeping its range and span; each
-//   channel it changes is marked changed.
-// - SpanDecimalsFromText(a, b, text): the decimal count for a pair of ends
-//   a, b of which one was typed as text: at least what the text asks for
-//   and what writes either value without loss, lowered until the larger
-//   value keeps five significant digits, never above 5.
+// - The range rules the panel keeps with the alarm popup and the
+//   computation panel (RangeChangeReset, DeltaLinksRelease,
+//   SpanDecimalsFromText, MeasuresOnItsRange, SelectorValueOf) are in
+//   editor/range_rules.h.
 #pragma once
 
 #include <cstdint>
 
 #include "editor/editor.h"
+#include "editor/range_rules.h"
 
 int16_t RangePanelRun(int16_t menuBar);
 void RangePanelFill(int16_t panel);
 int16_t RangePanelEvent(int16_t panel, int16_t control);
 int16_t RangeSelectorApply(int16_t panel, int16_t channel);
-void RangeChangeReset(int16_t channel);
-void DeltaLinksRelease();
-int16_t SpanDecimalsFromText(double a, double b, const char* text);
 
 namespace editor {
-
-// Selector values beyond the RANGE_TABLE rows 0..44.
-inline constexpr int16_t SELECTOR_SKIP = 45;
-inline constexpr int16_t SELECTOR_DELTA = 46;
-inline constexpr int16_t SELECTOR_RRJC = 47;
-inline constexpr int16_t SELECTOR_VALUES = 48;
-
-// The input types measured on a row of RANGE_TABLE (DELTA, VOLT, TC, RTD,
-// ACV, ACA, RRJC): their span is typed within the range's limits, and their
-// setpoints lie within them (or within the scale).
-bool MeasuresOnItsRange(int16_t inputType);
-
-// The selector value of a measuring channel: 45, 46, 47 for SKIP, DELTA,
-// RRJC, else its rangeCode.
-int16_t SelectorValueOf(int16_t channel);
 
 // The controls of panel 26.
 namespace rangepanel {
