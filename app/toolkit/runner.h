@@ -46,11 +46,16 @@
 //   applies the dimming table, calls opened, shows it (popup: begins it as
 //   a popup) and calls shown.  Then each turn: beforeWait, one wait (poll:
 //   wait 0, else 1; a popup waits on the top popup, a panel on the shown
-//   panels and the menu bar), afterWait, then the rule of the event.  It
-//   returns the value of the rule that leaves, with the panel taken down
-//   and closed.  RunScreen(screen, handle) runs the same loop on a panel
-//   the caller opened, filled and shows (the main panel, the card panels);
-//   it applies the dimming table first and leaves the panel to the caller.
+//   panels and the menu bar), afterWait, then the rule of the event, then
+//   afterTurn (also after an event no rule takes, not after a leave).  A
+//   polling screen with pollAgainWhenIdle polls a second time, after
+//   afterWait, when the first poll brought no event (the chart: one
+//   acquisition step between two polls), and that poll's event is the
+//   turn's.  It returns the value of the rule that leaves, with the panel
+//   taken down and closed.  RunScreen(screen, handle) runs the same loop on
+//   a panel the caller opened, filled and shows (the main panel, the card
+//   panels); it applies the dimming table first and leaves the panel to
+//   the caller.
 // - The wait's status is honoured: when the toolkit gives no more events
 //   (TOOLKIT_ENDED: the terminal went away, the script ended or failed) or
 //   the wait fails, RunScreen returns that negative status at once, without
@@ -74,7 +79,10 @@
 //   operator who reaches for it (ControlEnable with a reason).  Entries are
 //   applied in table order when the screen starts and after a Changed turn
 //   of a control in their After list (an entry without one follows every
-//   Changed turn); each application sets the state, changed or not.
+//   Changed turn); each application sets the state, changed or not.  An
+//   EveryTurn entry is not applied with the others: it is judged at the
+//   top of every turn (before beforeWait), the first included, and set
+//   only when the judgement differs from the state it last set.
 // - Esc needs no rule: the toolkit presses the button marked `escape` in
 //   VUVOR.UIR (and offers it on the hint line), and that button's rule
 //   runs as for any press.
@@ -180,10 +188,20 @@ struct Dim {
   std::function<bool()> dimmed;  // true while the control is dimmed
   const char* reason = "";       // why, for the operator who reaches for it
   std::vector<int16_t> after;    // the controls whose Changed turns re-judge it; empty: every one
+  bool everyTurn = false;        // re-judged on every turn, set when the judgement changes
 
   Dim After(std::initializer_list<int16_t> controls) const {
     Dim d = *this;
     d.after.assign(controls.begin(), controls.end());
+    return d;
+  }
+  // For a value that changes outside the screen's rules (a recording that
+  // ends on its own while acquisition runs): judged at the top of every
+  // turn, the first one included, and set only when it judges otherwise
+  // than it last set.
+  Dim EveryTurn() const {
+    Dim d = *this;
+    d.everyTurn = true;
     return d;
   }
 };
@@ -205,6 +223,8 @@ struct Screen {
   std::function<void(const Form&)> shown = {};   // once it is up: texts that are no binding's
   std::function<void()> beforeWait = {};        // each turn, before the wait
   std::function<void()> afterWait = {};         // each turn, after the wait, before the event's rule
+  bool pollAgainWhenIdle = false;  // poll: a turn whose first poll brings no event polls once more, after afterWait
+  std::function<void()> afterTurn = {};         // each turn that does not leave, after the event's rule
   const char* failureText = RESOURCE_READ_ERROR;  // said when the panel cannot be opened; null: nothing
   SayRoutine say = {};                          // refusals and failureText; empty: PopupMessage
 };

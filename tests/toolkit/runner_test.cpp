@@ -183,6 +183,70 @@ TEST_F(RunnerTest, APollingScreenTakesItsTurnsWithTheirHooksInOrder) {
   EXPECT_TRUE(Has(run, "> event 7.5\npopdown 7\nclose 7\n")) << run.transcript;
 }
 
+TEST_F(RunnerTest, AChartTurnPollsTwiceWhenIdleAndDrawsAfterItsRule) {
+  std::string turns;
+  const toolkit::Rule rules[] = {
+      toolkit::On(toolkit::NO_EVENT, [&] { turns += "-"; }),
+      toolkit::On(SEND, [&] { turns += "S"; }),
+      toolkit::On(CLOSE, toolkit::Leave(1)),
+  };
+  int polls = 0;
+  auto run = toolkit::RunScript("clock 08:00:00\nwait 1\nevent 4\nevent 8.0\nevent 5\n", [&] {
+    toolkit::ScopedPanel other(PanelOpen(RESOURCE_FILE, 8));
+    other.Show();
+    return toolkit::RunScreen({.panel = PANEL,
+                               .poll = true,
+                               .rules = rules,
+                               .beforeWait = [&] { turns += "b"; },
+                               .afterWait =
+                                   [&] {
+                                     turns += "a";
+                                     ++polls;
+                                   },
+                               .pollAgainWhenIdle = true,
+                               .afterTurn = [&] { turns += "t"; }});
+  });
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 1);
+  // An idle turn is two polls (two clock ticks) with afterWait between
+  // them; a turn whose first poll brings an event polls once.  afterTurn
+  // follows every rule but the leave, and an event no rule takes.
+  const int idle = polls - 3;
+  EXPECT_GE(idle, 8);
+  EXPECT_LE(idle, 10);
+  std::string quiet;
+  for (int i = 0; i < idle; ++i) quiet += "ba-t";
+  EXPECT_EQ(turns, quiet + "baStbatba");
+}
+
+TEST_F(RunnerTest, AnEveryTurnEntryFollowsItsValueAndIsSetOnlyWhenItChanges) {
+  int16_t recording = 0;
+  int turn = 0;
+  const toolkit::Dim dimming[] = {
+      toolkit::Dimmed(NUMBER, [&] { return recording != 0; }, "Stop the recording first").EveryTurn(),
+      toolkit::Dimmed(RELAY, [&] { return recording != 0; }, "not every turn"),
+  };
+  const toolkit::Rule rules[] = {
+      // The value changes without a Changed turn, as a recording that
+      // ends on its own does.
+      toolkit::On(MODE, [&] { recording = 1; }),
+      toolkit::On(NAME, [&] { recording = 0; }),
+      toolkit::On(CLOSE, toolkit::Leave()),
+  };
+  auto run = toolkit::RunScript("event 0\nevent 3\nevent 3\nevent 5\n", [&] {
+    return toolkit::RunScreen(
+        {.panel = PANEL, .dimming = dimming, .rules = rules, .beforeWait = [&] { ++turn; }});
+  });
+  ASSERT_EQ(run.error, "");
+  // The other entry is applied at the start, before the panel is shown;
+  // the every-turn entry on the first turn, then on the turn after each
+  // change only.
+  EXPECT_TRUE(Has(run, "open 7\nundim 7.1\nshow 7\nundim 7.2\n> event 7.0\ndim 7.2\n> event 7.3\nundim 7.2\n> event "
+                       "7.3\n> event 7.5\n"))
+      << run.transcript;
+  EXPECT_EQ(turn, 4);
+}
+
 TEST_F(RunnerTest, MenuBarEventsGoToTheMenuRules) {
   std::vector<int16_t> items;
   const toolkit::Rule rules[] = {
