@@ -7,6 +7,7 @@
 #include "acquire/live_popups.h"
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "link/comm_config.h"
 
 namespace acquire {
@@ -35,57 +36,53 @@ void RateEntered(const toolkit::Form& form) {
 }
 
 void SetupPopup() {
-  toolkit::ScopedPanel panel = OpenLivePopup(PANEL);
-  if (!panel) return;
-  const toolkit::Form form{panel.Handle(), BINDINGS, PopupMessageLive};
-  toolkit::Fill(form);
-  // The step comes before the poll here, so the event a poll takes is acted
-  // on at once.
-  for (;;) {
-    AcquisitionStep();
-    int16_t control = -1;
-    if (PopupWaitEvent(0, &control) < -1) return;
-    switch (control) {
-      case SAMPLES:
-        toolkit::ReadBack(form, {SAMPLES});
-        break;
-      case RATE:
-        RateEntered(form);
-        break;
-      case START:
-        // The rate as typed, then the samples; the first refused stays.
-        if (!toolkit::ReadBack(form, {RATE, SAMPLES})) break;
-        dataFileOpen = StartDataFile(1);
-        return;
-      case ACCEPT:
-        if (toolkit::ReadBack(form, {RATE, SAMPLES})) return;
-        break;
-      default:
-        break;
-    }
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::Take(SAMPLES),
+      toolkit::On(RATE, RateEntered),
+      toolkit::On(START,
+                  [](const toolkit::Form& form) {
+                    // The rate as typed, then the samples; the first refused stays.
+                    if (!toolkit::ReadBack(form, {RATE, SAMPLES})) return toolkit::Refused();
+                    dataFileOpen = StartDataFile(1);
+                    return toolkit::Leave();
+                  }),
+      toolkit::On(ACCEPT,
+                  [](const toolkit::Form& form) {
+                    return toolkit::ReadBack(form, {RATE, SAMPLES}) ? toolkit::Leave() : toolkit::Refused();
+                  }),
+  };
+  toolkit::Screen screen = LiveScreen(PANEL);
+  screen.bindings = BINDINGS;
+  screen.rules = rules;
+  // Filled once it is up; the step comes before the poll here, so the
+  // event a poll takes is acted on at once.
+  screen.fill = false;
+  screen.shown = [](const toolkit::Form& form) { toolkit::Fill(form); };
+  screen.beforeWait = AcquisitionStep;
+  screen.afterWait = {};
+  toolkit::RunScreen(screen);
 }
 
 void StopPopup() {
-  toolkit::ScopedPanel panel = OpenLivePopup(stoppanel::PANEL);
-  if (!panel) return;
-  int16_t control = -1;
-  while (LivePopupTurn(control)) {
-    if (control == stoppanel::STOP) {
-      if (PopupConfirmLive("Are you sure you want to stop?") && dataFileOpen) CloseDataFile();
-      return;
-    }
-    if (control == stoppanel::CONTINUE) return;
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::On(stoppanel::STOP,
+                  [] {
+                    if (PopupConfirmLive("Are you sure you want to stop?") && dataFileOpen) CloseDataFile();
+                    return toolkit::Leave();
+                  }),
+      toolkit::On(stoppanel::CONTINUE, toolkit::Leave()),
+  };
+  toolkit::Screen screen = LiveScreen(stoppanel::PANEL);
+  screen.rules = rules;
+  toolkit::RunScreen(screen);
 }
 
 }  // namespace
 
-void FollowRecording(int16_t panel, int16_t leaveControl, int16_t& shown) {
-  const int16_t leave = dataFileOpen ? 0 : 1;
-  if (leave == shown) return;
-  ControlEnable(panel, leaveControl, leave);
-  shown = leave;
+toolkit::Dim LeaveWhileRecording(int16_t leaveControl) {
+  return toolkit::Dimmed(leaveControl, [] { return dataFileOpen != 0; },
+                         "Stop the recording first: a data file is being written")
+      .EveryTurn();
 }
 
 }  // namespace acquire

@@ -15,19 +15,20 @@
 // - Stop: "Are you sure you want to stop?"; yes closes the data file (synced
 //   to disk); either answer closes the popup.
 // - Changes commConfig.samplesPerFile, commConfig.sampleRate, dataFileOpen.
-// - FollowRecording keeps a screen's button that leaves acquisition dimmed
-//   while a data file is written and enabled otherwise (the readings table
-//   and the chart call it on every turn); shown is the screen's record of
-//   what the button shows, -1 before the first turn, and the button is set
-//   only when that changes.
+// - LeaveWhileRecording(control) is the dimming entry of a screen's button
+//   that leaves acquisition (the readings table's and the chart's): dimmed
+//   while a data file is written, judged on every turn (a roll-over that
+//   fails ends the recording on its own) and set only when that changes.
 #pragma once
 
 #include <cstdint>
+
+#include "app/toolkit/runner.h"
 
 void AcquisitionSetup();
 
 namespace acquire {
 
-void FollowRecording(int16_t panel, int16_t leaveControl, int16_t& shown);
+toolkit::Dim LeaveWhileRecording(int16_t leaveControl);
 
 }  // namespace acquire

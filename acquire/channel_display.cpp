@@ -4,6 +4,7 @@
 #include "acquire/live_popups.h"
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
 
@@ -44,15 +45,13 @@ void DisplayChannelCommand(int16_t index) {
 
 // LD5 / LD6: the number typed on their own popup.
 void NumberCommand(int16_t panelNumber, int16_t index) {
-  {
-    toolkit::ScopedPanel panel = OpenLivePopup(panelNumber);
-    if (!panel) return;
-    int16_t control = -1;
-    do {
-      if (!LivePopupTurn(control)) return;
-    } while (control != numberpopup::OK);
-    ControlGet(panel.Handle(), numberpopup::NUMBER, &displayChannel);
-  }
+  const toolkit::Rule rules[] = {toolkit::On(numberpopup::OK, [](const toolkit::Form& form) {
+    ControlGet(form.panel, numberpopup::NUMBER, &displayChannel);
+    return toolkit::Leave();
+  })};
+  toolkit::Screen screen = LiveScreen(panelNumber);
+  screen.rules = rules;
+  if (toolkit::RunScreen(screen) < 0) return;
   Tell(Command(index, displayChannel));
 }
 
@@ -61,53 +60,53 @@ void NumberCommand(int16_t panelNumber, int16_t index) {
 
 void ChannelDisplayMenu() {
   using namespace acquire::displaymenu;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return;
-  panel.Popup();
-  int16_t control = -1;
-  while (acquire::LivePopupTurn(control)) {
-    if (control == DISPLAYS) ChannelSelectPanel();
-    if (control == KEYS) RecorderKeysPanel();
-    if (control == RETURN) return;
-  }
+  static const toolkit::Rule RULES[] = {
+      toolkit::On(DISPLAYS, ChannelSelectPanel),
+      toolkit::On(KEYS, RecorderKeysPanel),
+      toolkit::On(RETURN, toolkit::Leave()),
+  };
+  // The main menu's panel stays under it: a panel that cannot be loaded is
+  // said with the toolkit's own box.
+  toolkit::Screen screen = acquire::LiveScreen(PANEL);
+  screen.rules = RULES;
+  screen.say = {};
+  toolkit::RunScreen(screen);
 }
 
 void ChannelSelectPanel() {
   using namespace acquire;
   using namespace acquire::displayselect;
-  toolkit::ScopedPanel panel = OpenLivePopup(PANEL);
-  if (!panel) return;
   // Events 0, 2, 3, 5, 6 and 7 send the display commands 0 to 5 of the
   // command table.
-  constexpr int16_t PLAIN_INDEX[8] = {0, -1, 1, 2, -1, 3, 4, 5};
-  int16_t control = -1;
-  while (LivePopupTurn(control)) {
-    if (control < 0) continue;
-    if (control == RETURN) return;
-    if (control == UPPER_CHANNEL) {
-      DisplayChannelCommand(30);
-    } else if (control == LOWER_CHANNEL) {
-      DisplayChannelCommand(31);
-    } else if (control == LD5_NUMBER) {
-      NumberCommand(numberpopup::LD5_PANEL, 32);
-    } else if (control == LD6_NUMBER) {
-      NumberCommand(numberpopup::LD6_PANEL, 33);
-    } else if (control < 8 && PLAIN_INDEX[control] >= 0) {
-      Tell(Command(PLAIN_INDEX[control]));
-    }
-  }
+  static constexpr int16_t PLAIN_INDEX[8] = {0, -1, 1, 2, -1, 3, 4, 5};
+  static const toolkit::Rule RULES[] = {
+      toolkit::On(RETURN, toolkit::Leave()),
+      toolkit::On(UPPER_CHANNEL, [] { DisplayChannelCommand(30); }),
+      toolkit::On(LOWER_CHANNEL, [] { DisplayChannelCommand(31); }),
+      toolkit::On(LD5_NUMBER, [] { NumberCommand(numberpopup::LD5_PANEL, 32); }),
+      toolkit::On(LD6_NUMBER, [] { NumberCommand(numberpopup::LD6_PANEL, 33); }),
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [](int16_t control) {
+                    if (control < 8 && PLAIN_INDEX[control] >= 0) Tell(Command(PLAIN_INDEX[control]));
+                  }),
+  };
+  toolkit::Screen screen = LiveScreen(PANEL);
+  screen.rules = RULES;
+  toolkit::RunScreen(screen);
 }
 
 void RecorderKeysPanel() {
   using namespace acquire;
-  toolkit::ScopedPanel panel = OpenLivePopup(keyspanel::PANEL);
-  if (!panel) return;
-  int16_t control = -1;
-  while (LivePopupTurn(control)) {
-    if (control == keyspanel::RETURN) return;
-    if (control >= 0 && control < static_cast<int16_t>(KEY_COMMANDS.size())) {
-      DrainReply();
-      Tell(SendSimpleCommand(KEY_COMMANDS[static_cast<size_t>(control)]));
-    }
-  }
+  static const toolkit::Rule RULES[] = {
+      toolkit::On(keyspanel::RETURN, toolkit::Leave()),
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [](int16_t control) {
+                    if (control >= static_cast<int16_t>(KEY_COMMANDS.size())) return;
+                    DrainReply();
+                    Tell(SendSimpleCommand(KEY_COMMANDS[static_cast<size_t>(control)]));
+                  }),
+  };
+  toolkit::Screen screen = LiveScreen(keyspanel::PANEL);
+  screen.rules = RULES;
+  toolkit::RunScreen(screen);
 }

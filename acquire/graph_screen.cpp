@@ -12,6 +12,7 @@
 #include "acquire/live_popups.h"
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 
@@ -112,54 +113,55 @@ void PlotNewest(int16_t panel, const Shown& shown, size_t rows) {
 int16_t GraphScreen() {
   using namespace acquire;
   using namespace acquire::graphscreen;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return -1;
-  const int16_t handle = panel.Handle();
-  SetRange(handle);
-  Shown shown = ShownSlots();
-  ShowSlots(handle, shown);
-  panel.Show();
-  int16_t leaveShown = -1;
-  bool redraw = true;
-  for (;;) {
-    FollowRecording(handle, LEAVE, leaveShown);
-    int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
-    AcquisitionStep();
-    if (control == -1 && PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
-    if (eventPanel != handle) control = -1;
-    switch (control) {
-      case GRAPH_SETUP:
-        GraphSetup();
-        SetRange(handle);
-        shown = ShownSlots();
-        ShowSlots(handle, shown);
-        redraw = true;
-        break;
-      case ACQUISITION_SETUP:
-        AcquisitionSetup();
-        SetRange(handle);
-        redraw = true;
-        break;
-      case TABLE:
-        return 1;
-      case LEAVE:
-        return 0;
-      default:
-        break;
-    }
-    if (redraw || newReading) {
-      PlotNewest(handle, shown, redraw ? READING_HISTORY_ROWS : 1);
-      redraw = false;
-    }
-  }
+  Shown shown;
+  bool redraw = true;  // the whole history is drawn when the screen opens
+  int16_t panel = -1;
+  // Slots, labels and the chart's range as the configuration stands.
+  auto showSlots = [&] {
+    SetRange(panel);
+    shown = ShownSlots();
+    ShowSlots(panel, shown);
+  };
+  const toolkit::Dim dimming[] = {LeaveWhileRecording(LEAVE)};
+  const toolkit::Rule rules[] = {
+      toolkit::On(GRAPH_SETUP,
+                  [&] {
+                    GraphSetup();
+                    showSlots();
+                    redraw = true;
+                  }),
+      toolkit::On(ACQUISITION_SETUP,
+                  [&] {
+                    AcquisitionSetup();
+                    SetRange(panel);
+                    redraw = true;
+                  }),
+      toolkit::On(TABLE, toolkit::Leave(1)),
+      toolkit::On(LEAVE, toolkit::Leave(0)),
+  };
+  const int16_t left = toolkit::RunScreen({.panel = PANEL,
+                                           .poll = true,
+                                           .dimming = dimming,
+                                           .rules = rules,
+                                           .opened =
+                                               [&](const toolkit::Form& form) {
+                                                 panel = form.panel;
+                                                 showSlots();
+                                               },
+                                           .afterWait = AcquisitionStep,
+                                           .pollAgainWhenIdle = true,
+                                           .afterTurn =
+                                               [&] {
+                                                 if (!redraw && !newReading) return;
+                                                 PlotNewest(panel, shown, redraw ? READING_HISTORY_ROWS : 1);
+                                                 redraw = false;
+                                               }});
+  return left < 0 ? -1 : left;
 }
 
 void GraphSetup() {
   using namespace acquire;
   using namespace acquire::graphsetup;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR, PopupMessageLive);
-  if (!panel) return;
   auto& slots = commConfig.graphedChannels;
   const toolkit::Binding bindings[] = {
       toolkit::Bind(FIRST_SLOT + 0, slots[0]), toolkit::Bind(FIRST_SLOT + 1, slots[1]),
@@ -168,33 +170,36 @@ void GraphSetup() {
       toolkit::Bind(FIRST_SLOT + 6, slots[6]), toolkit::Bind(FIRST_SLOT + 7, slots[7]),
       toolkit::Bind(SCALING_CHANNEL, commConfig.scalingChannel),
   };
-  const toolkit::Form form{panel.Handle(), bindings, PopupMessageLive};
-  const toolkit::Form twoLines{panel.Handle(), bindings,
-                               [](const char* text) { PopupTwoLinesLive(text, "or 0 for no channel"); }};
-  toolkit::Fill(form);
-  panel.Popup();
-  int16_t control = -1;
-  while (LivePopupTurn(control)) {
-    if (control >= FIRST_SLOT && control < FIRST_SLOT + GRAPH_SLOTS) {
-      int16_t channel = 0;
-      ControlGet(panel.Handle(), control, &channel);
-      if (channel < 0 || channel > 60) {
-        toolkit::Refuse(twoLines, control, "Channel number must be between 1-60");
-      } else if (ReplySkips(channel)) {
-        toolkit::Refuse(form, control, "Skipped channels cannot be graphed");
-      } else {
-        slots[static_cast<size_t>(control - FIRST_SLOT)] = channel;
-      }
-    } else if (control == SCALING_CHANNEL) {
-      int16_t channel = 0;
-      ControlGet(panel.Handle(), control, &channel);
-      if (channel == 0 || HeldBySlot(slots, channel)) {
-        commConfig.scalingChannel = channel;
-      } else {
-        toolkit::Refuse(form, control, "You can only scale for graphed channels");
-      }
-    } else if (control == CLOSE) {
-      return;
-    }
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::On(SCALING_CHANNEL,
+                  [&](const toolkit::Form& form) {
+                    int16_t channel = 0;
+                    ControlGet(form.panel, SCALING_CHANNEL, &channel);
+                    if (channel != 0 && !HeldBySlot(slots, channel))
+                      return toolkit::Refused(form, SCALING_CHANNEL, "You can only scale for graphed channels");
+                    commConfig.scalingChannel = channel;
+                    return toolkit::Handled();
+                  }),
+      toolkit::On(CLOSE, toolkit::Leave()),
+      // The slots.
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [&](const toolkit::Form& form, int16_t control) {
+                    if (control < FIRST_SLOT || control >= FIRST_SLOT + GRAPH_SLOTS) return toolkit::Handled();
+                    int16_t channel = 0;
+                    ControlGet(form.panel, control, &channel);
+                    if (channel < 0 || channel > 60) {
+                      const toolkit::Form twoLines{form.panel, form.bindings, [](const char* text) {
+                                                     PopupTwoLinesLive(text, "or 0 for no channel");
+                                                   }};
+                      return toolkit::Refused(twoLines, control, "Channel number must be between 1-60");
+                    }
+                    if (ReplySkips(channel)) return toolkit::Refused(form, control, "Skipped channels cannot be graphed");
+                    slots[static_cast<size_t>(control - FIRST_SLOT)] = channel;
+                    return toolkit::Handled();
+                  }),
+  };
+  toolkit::Screen screen = LiveScreen(PANEL);
+  screen.bindings = bindings;
+  screen.rules = rules;
+  toolkit::RunScreen(screen);
 }

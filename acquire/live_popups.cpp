@@ -15,19 +15,6 @@ toolkit::Screen LiveScreen(int16_t panelNumber) {
                          .say = PopupMessageLive};
 }
 
-toolkit::ScopedPanel OpenLivePopup(int16_t panelNumber) {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, panelNumber, RESOURCE_READ_ERROR, PopupMessageLive);
-  if (panel) panel.Popup();
-  return panel;
-}
-
-bool LivePopupTurn(int16_t& control) {
-  control = -1;
-  if (PopupWaitEvent(0, &control) < -1) return false;
-  AcquisitionStep();
-  return true;
-}
-
 namespace {
 
 // Shows panel as a popup with its texts and runs it live until one of its

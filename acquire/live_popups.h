@@ -26,10 +26,8 @@
 //   live screen written on the runner starts from LiveScreen and adds its
 //   tables and rules.  At the toolkit's end they return at once (the input
 //   gives the empty text, the question no) without the fallback box.
-// - The other popups of live acquisition (the set-ups, the stop popup, the
-//   channel display's) open through OpenLivePopup and wait through
-//   LivePopupTurn, so every one of them keeps acquisition running the same
-//   way.
+//   The other popups of live acquisition (the set-ups, the stop popup, the
+//   graph set-up, the channel display's) start from LiveScreen too.
 #pragma once
 
 #include <cstdint>
@@ -54,15 +52,5 @@ inline constexpr int16_t CONFIRM_LIVE_PANEL = 17;
 // AcquisitionStep a turn, refusals and "Error in reading VUVOR.UIR" said
 // through PopupMessageLive.
 toolkit::Screen LiveScreen(int16_t panelNumber);
-
-// A panel of VUVOR.UIR begun as a popup while acquisition goes on; when it
-// cannot be loaded, "Error in reading VUVOR.UIR" is said through a live
-// popup and the panel is empty.
-toolkit::ScopedPanel OpenLivePopup(int16_t panelNumber);
-
-// One turn of a live popup's wait loop: a poll of the top popup (wait 0),
-// then one AcquisitionStep.  control is the poll's event, -1 for none.
-// False when the poll failed (no popup to wait on): the loop ends there.
-bool LivePopupTurn(int16_t& control);
 
 }  // namespace acquire

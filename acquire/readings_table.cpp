@@ -7,6 +7,7 @@
 #include "acquire/acquisition_setup.h"
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "fmt/format_engine.h"
 #include "settings/model.h"
 
@@ -51,33 +52,28 @@ void ReadingText(int channel, float value, std::span<char> text) {
 int16_t ReadingsTable() {
   using namespace acquire;
   using namespace acquire::readingstable;
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return -1;
-  const int16_t handle = panel.Handle();
-  panel.Show();
-  int16_t leaveShown = -1;  // 1 enabled, 0 dimmed, -1 not yet set
-  uint32_t drawn = 0;       // the run's reading last shown
-  for (;;) {
-    FollowRecording(handle, LEAVE, leaveShown);
-    if (ReadingsThisRun() != drawn) {
-      drawn = ReadingsThisRun();
-      ShowReading(handle);
-    }
-    int16_t eventPanel = -1, control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return -1;
-    AcquisitionStep();
-    if (eventPanel != handle) control = -1;
-    switch (control) {
-      case CHART:
-        return 2;
-      case SETUP:
-        AcquisitionSetup();
-        break;
-      case LEAVE:
-        return 0;
-      default:
-        AcquisitionStep();
-        break;
-    }
-  }
+  uint32_t drawn = 0;  // the run's reading last shown
+  const toolkit::Dim dimming[] = {LeaveWhileRecording(LEAVE)};
+  const toolkit::Rule rules[] = {
+      toolkit::On(CHART, toolkit::Leave(2)),
+      toolkit::On(SETUP, AcquisitionSetup),
+      toolkit::On(LEAVE, toolkit::Leave(0)),
+      // Any other event, and a poll without one, steps once more.
+      toolkit::On(toolkit::NO_EVENT, AcquisitionStep),
+      toolkit::On(toolkit::ANY_CONTROL, AcquisitionStep),
+  };
+  int16_t shownOn = -1;
+  const int16_t left = toolkit::RunScreen({.panel = PANEL,
+                                           .poll = true,
+                                           .dimming = dimming,
+                                           .rules = rules,
+                                           .shown = [&](const toolkit::Form& form) { shownOn = form.panel; },
+                                           .beforeWait =
+                                               [&] {
+                                                 if (ReadingsThisRun() == drawn) return;
+                                                 drawn = ReadingsThisRun();
+                                                 ShowReading(shownOn);
+                                               },
+                                           .afterWait = AcquisitionStep});
+  return left < 0 ? -1 : left;
 }
