@@ -194,7 +194,12 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
       PopupMessage("Error in communicating with recorder");
       return Saved::Failed;
     }
-    if (keep(listing.Text()) && !WriteSettingFileLine(file, listing.Text())) {
+    // A line with a control character in it is noise on the line, not a
+    // setting: a line end in it would make two lines of it in the file (an
+    // "EN" after it would end the file there), and no such line is ever
+    // sent from a setting file.
+    const bool kept = keep(listing.Text()) && !HasControlCharacter(listing.Text());
+    if (kept && !WriteSettingFileLine(file, listing.Text())) {
       PopupMessage("Error in writing data to disk");
       listing.Drain();
       return Saved::Failed;

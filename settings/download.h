@@ -22,7 +22,9 @@
 //   option it sets are that model's, and the program's model stays as it
 //   was.
 // - SaveRecorderSettings: asks for a file, then writes the recorder's lines
-//   that belong in a setting file and a closing "EN".  The lines go into a
+//   that belong in a setting file and a closing "EN" (a line with a
+//   control character in it, noise: a line end in it would split it in the
+//   file, is left out).  The lines go into a
 //   new file beside the chosen one (OpenSettingFileToWrite, opened before
 //   the recorder is asked anything), which takes its place only once the
 //   save is complete and synced to disk.  A save that fails part way (the

@@ -13,6 +13,7 @@
 #include "road_fixture.h"
 #include "settings/download.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/fake_line.h"
 #include "tests/support/recorder_sim_process.h"
 
 namespace qmtest {
@@ -149,6 +150,22 @@ TEST_F(SaveTest, AWriteFailureEndsTheSaveAndLeavesNothingInTheLink) {
   // The rest of the first listing was read away: the save that follows
   // reads its own replies and gets the whole file.
   EXPECT_EQ(dir_.Read("B.RNG"), SavedFileOf(10, false));
+}
+
+// A recorder line with a line end in it (noise on the line) is not saved:
+// in the file it would be two lines, and an "EN" after its line end would
+// end the file there for every reader.
+TEST_F(SaveTest, ALineWithAControlCharacterInItIsNotSaved) {
+  fakeline::Reset();
+  fakeline::line.refuse = [](std::string_view command) { return command.substr(0, 7) == ";LD1,31"; };
+  fakeline::line.answer = [](std::string_view command, std::string& pending) {
+    if (command.substr(0, 2) == "LF") pending = "SC20\r\nST01,AB\nEN\r\nST02,C\x1b" "D\r\nST03,EF\r\nEN\r\n";
+  };
+  fakeline::Use();
+  auto run = Run("choose A.RNG\n", Save);
+  qmlink::UseTransport(nullptr);
+  EXPECT_EQ(dir_.Read("A.RNG"), "SC20\r\nST03,EF\r\nEN\r\n");
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
 }
 
 TEST_F(SaveTest, ASavedFileKeepsItsPermissionsAndALinkGoesOnNamingIt) {
