@@ -20,6 +20,7 @@ constexpr int16_t LD1 = 31;                 // index of the display command in C
 constexpr int16_t FIRST_COMPUTATION = 31;
 constexpr int16_t LAST_COMPUTATION = 60;
 constexpr int16_t LINE_READ_LENGTH = SETTING_LINE_LENGTH + 1;
+static_assert(LINE_READ_LENGTH + 1 <= SETTING_LINE_SIZE);
 
 // Whether the recorder has a channel: 0 yes, STATUS_COMMAND_ERROR no, a
 // negative code when the link failed.
@@ -60,13 +61,15 @@ class Listing {
   Read Next() {
     for (;;) {
       if (++lines_ > MAX_LISTING_LINES) return Read::Failed;
-      if (LinkReadLine(line_, LINE_READ_LENGTH, '\r') != 0) return Read::Failed;
-      if (std::strlen(line_) < static_cast<size_t>(LINE_READ_LENGTH)) break;
+      int length = ReadPiece();
+      if (length < 0) return Read::Failed;
+      if (length < LINE_READ_LENGTH) break;
       // Longer than any settings line: read the rest of it away, drop it.
       do {
         if (++lines_ > MAX_LISTING_LINES) return Read::Failed;
-        if (LinkReadLine(line_, LINE_READ_LENGTH, '\r') != 0) return Read::Failed;
-      } while (std::strlen(line_) == static_cast<size_t>(LINE_READ_LENGTH));
+        length = ReadPiece();
+        if (length < 0) return Read::Failed;
+      } while (length == LINE_READ_LENGTH);
     }
     return std::strncmp(line_, "EN", 2) == 0 ? Read::End : Read::Line;
   }
@@ -83,6 +86,19 @@ class Listing {
   const char* Text() const { return line_; }
 
  private:
+  // One read of a line, or of the next piece of a long one: the bytes it
+  // holds, or -1 when the read failed.  They are counted up to where the
+  // link ended them, not to the first NUL: a NUL on the line (noise) is a
+  // byte of the line too, so a long line does not pass for a short one and
+  // the rest of it is not taken for a line of its own.
+  int ReadPiece() {
+    std::memset(line_, 0xFF, sizeof line_);  // no byte the link leaves behind
+    if (LinkReadLine(line_, LINE_READ_LENGTH, '\r') != 0) return -1;
+    int end = LINE_READ_LENGTH;
+    while (end > 0 && line_[end] != '\0') --end;
+    return end;
+  }
+
   char line_[SETTING_LINE_SIZE] = {};
   int lines_ = 0;
 };

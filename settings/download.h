@@ -10,8 +10,8 @@
 //   such channel" only when the recorder's status shows the command-error
 //   bit; a link failure during a probe is a failure of the whole operation.
 // - A listing is bounded: after MAX_LISTING_LINES lines without "EN" it
-//   counts as a failed read.  A line longer than SETTING_LINE_LENGTH is
-//   read away and dropped.
+//   counts as a failed read.  A line longer than SETTING_LINE_LENGTH (its
+//   bytes counted, a NUL in it too) is read away and dropped.
 // - DownloadSettings: 0 when both lists were read to their end, 1 after a
 //   failure it has shown ("Error in communicating with recorder", or the
 //   message of RecorderConnect, or "Error in reading VUVOR.UIR").  Lines

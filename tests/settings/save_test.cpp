@@ -152,14 +152,19 @@ TEST_F(SaveTest, AWriteFailureEndsTheSaveAndLeavesNothingInTheLink) {
   EXPECT_EQ(dir_.Read("B.RNG"), SavedFileOf(10, false));
 }
 
-// A recorder line with a line end in it (noise on the line) is not saved:
-// in the file it would be two lines, and an "EN" after its line end would
-// end the file there for every reader.
-TEST_F(SaveTest, ALineWithAControlCharacterInItIsNotSaved) {
+// Noise on the line makes no setting: a recorder line with a control
+// character in it is not saved (a line end in it would make two lines in
+// the file, and an "EN" after it would end the file there for every
+// reader), and neither is a line too long for any setting because a NUL
+// in it ends its text early, nor the rest of it.
+TEST_F(SaveTest, NoiseOnTheLineIsNotSaved) {
   fakeline::Reset();
   fakeline::line.refuse = [](std::string_view command) { return command.substr(0, 7) == ";LD1,31"; };
   fakeline::line.answer = [](std::string_view command, std::string& pending) {
-    if (command.substr(0, 2) == "LF") pending = "SC20\r\nST01,AB\nEN\r\nST02,C\x1b" "D\r\nST03,EF\r\nEN\r\n";
+    if (command.substr(0, 2) != "LF") return;
+    pending = "SC20\r\nST01,AB\nEN\r\nST02,C\x1b" "D\r\n";
+    pending += std::string("ST04,AB\0", 8) + std::string(192, 'x') + "ST05,CD\r\n";  // 207 bytes
+    pending += "ST03,EF\r\nEN\r\n";
   };
   fakeline::Use();
   auto run = Run("choose A.RNG\n", Save);
