@@ -17,6 +17,9 @@ constexpr size_t COMMAND_SIZE = 160;
 // How many lines after a too-long measurement reply are read to find its end.
 constexpr int MAX_EXTRA_REPLY_LINES = 2 * READING_CHANNELS;
 
+// The bytes read of each of a measurement reply's date and time lines.
+constexpr int16_t HEADER_LINE_LENGTH = 14;
+
 int16_t Send(const char* line) {
   return LinkWrite(line, static_cast<int32_t>(std::strlen(line)));
 }
@@ -131,8 +134,17 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
                          std::span<ReadingMark> marks6, std::span<int16_t> kinds) {
   linkError = 0;
   char line[MEASUREMENT_LINE_LENGTH + 1] = {};
+  // A line that filled the buffer was cut (its bytes counted, a NUL in it
+  // too), and its rest would be read as the next channel's line.
+  auto filled = [](int32_t length) { return LinkLineLength() >= length; };
+  // The date and time lines are dropped; one longer than its read is read
+  // away to its end first.
   for (int header = 0; header < 2; ++header) {
-    int16_t r = LinkReadLine(line, 14, CR_TERMINATOR);
+    int16_t r = LinkReadLine(line, HEADER_LINE_LENGTH, CR_TERMINATOR);
+    for (int extra = 0; r == 0 && filled(HEADER_LINE_LENGTH); ++extra) {
+      if (extra == MAX_EXTRA_REPLY_LINES) return Fail(READING_ERR_REPLY);
+      r = LinkReadLine(line, HEADER_LINE_LENGTH, CR_TERMINATOR);
+    }
     if (r != 0) return Fail(r);
   }
   const std::span<ReadingMark> marks[] = {marks1, marks2, marks3, marks4, marks5, marks6};
@@ -145,9 +157,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
     char first = 0;
     char second = 0;
     ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", first, second);
-    // A line that filled the buffer was cut, and its rest would be read as
-    // the next channel's line.
-    bool cut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
+    bool cut = filled(MEASUREMENT_LINE_LENGTH);
     if (i >= capacity || cut) {
       // The reply does not fit: read on to its end so that the next one
       // starts clean, and fail this reading.  The rest of a cut line is
@@ -158,7 +168,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
         while (lineCut && extra < MAX_EXTRA_REPLY_LINES) {
           ++extra;
           if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, CR_TERMINATOR) != 0) return false;
-          lineCut = std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH);
+          lineCut = filled(MEASUREMENT_LINE_LENGTH);
         }
         return true;
       };
@@ -168,7 +178,7 @@ int16_t ReadMeasurements(std::span<double> values, std::span<ReadingMark> marks1
         if (LinkReadLine(line, MEASUREMENT_LINE_LENGTH, CR_TERMINATOR) != 0) break;
         second = 0;
         ScanFromString(static_cast<const char*>(line), "%s[t0]>%c%c", first, second);
-        readable = readRest(std::strlen(line) >= static_cast<size_t>(MEASUREMENT_LINE_LENGTH));
+        readable = readRest(filled(MEASUREMENT_LINE_LENGTH));
       }
       return Fail(READING_ERR_REPLY);
     }

@@ -2,6 +2,7 @@
 #include "link/recorder_link.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
@@ -33,6 +34,9 @@ const Transport* active = &SERIAL_TRANSPORT;
 // in linkError; LinkLineGone reads these.
 int16_t lastCause = 0;
 bool lastGone = false;
+
+// The length of the line the last LinkReadLine stored (LinkLineLength).
+int32_t lineLength = 0;
 
 bool ServiceCause(int16_t error) { return error >= LINK_ERR_SERIAL_BASE; }
 
@@ -232,13 +236,25 @@ int16_t LinkWrite(const char* bytes, int32_t length) {
 int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator) {
   const toolkit::WaitingNotice waiting;
   linkError = 0;
+  qmlink::lineLength = 0;
   if (buffer.empty()) return 0;
   buffer[0] = '\0';
   if (qmlink::KnownGone()) return qmlink::rule.goneResult;
   int32_t max = maxLength < 0 ? 0 : maxLength;
   if (max > static_cast<int32_t>(buffer.size()) - 1) max = static_cast<int32_t>(buffer.size()) - 1;
-  return qmlink::Noted(active->readLine(buffer.data(), max, terminator));
+  // Filled with a byte that no read leaves behind, so the NUL the transport
+  // ends the line with is the last one, whatever NULs the line holds.
+  std::memset(buffer.data() + 1, 0xFF, static_cast<size_t>(max));
+  const int16_t result = qmlink::Noted(active->readLine(buffer.data(), max, terminator));
+  if (result == 0) {
+    int32_t end = max;
+    while (end > 0 && buffer[static_cast<size_t>(end)] != '\0') --end;
+    qmlink::lineLength = end;
+  }
+  return result;
 }
+
+int32_t LinkLineLength() { return qmlink::lineLength; }
 
 int16_t LinkTrigger() {
   const toolkit::WaitingNotice waiting;

@@ -107,6 +107,11 @@ int16_t LinkWrite(const char* bytes, int32_t length);
 // string (maxLength is cut to buffer.size() - 1).  On failure the buffer
 // holds the empty string.
 int16_t LinkReadLine(std::span<char> buffer, int16_t maxLength, int terminator);
+// The bytes of the line the last LinkReadLine stored, counted up to where it
+// ended them, so a NUL the recorder sent counts too: a line that filled the
+// read (maxLength bytes, its rest still to come) is told from a shorter one
+// whatever it holds.  0 after a failed read.
+int32_t LinkLineLength();
 int16_t LinkTrigger();
 int16_t LinkStatus();
 void LinkSetTimeout(int16_t longTimeout);

@@ -20,7 +20,6 @@ constexpr int16_t LD1 = 31;                 // index of the display command in C
 constexpr int16_t FIRST_COMPUTATION = 31;
 constexpr int16_t LAST_COMPUTATION = 60;
 constexpr int16_t LINE_READ_LENGTH = SETTING_LINE_LENGTH + 1;
-static_assert(LINE_READ_LENGTH + 1 <= SETTING_LINE_SIZE);
 
 // Whether the recorder has a channel: 0 yes, STATUS_COMMAND_ERROR no, a
 // negative code when the link failed.
@@ -87,16 +86,12 @@ class Listing {
 
  private:
   // One read of a line, or of the next piece of a long one: the bytes it
-  // holds, or -1 when the read failed.  They are counted up to where the
-  // link ended them, not to the first NUL: a NUL on the line (noise) is a
-  // byte of the line too, so a long line does not pass for a short one and
-  // the rest of it is not taken for a line of its own.
+  // holds (a NUL on the line, noise, counts too, so a long line does not
+  // pass for a short one and the rest of it is not taken for a line of its
+  // own), or -1 when the read failed.
   int ReadPiece() {
-    std::memset(line_, 0xFF, sizeof line_);  // no byte the link leaves behind
     if (LinkReadLine(line_, LINE_READ_LENGTH, '\r') != 0) return -1;
-    int end = LINE_READ_LENGTH;
-    while (end > 0 && line_[end] != '\0') --end;
-    return end;
+    return static_cast<int>(LinkLineLength());
   }
 
   char line_[SETTING_LINE_SIZE] = {};

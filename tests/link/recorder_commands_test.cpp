@@ -256,6 +256,29 @@ TEST_F(CommandsTest, RepliesThatOverrunTheArraysFail) {
   EXPECT_DOUBLE_EQ(r.values[4], 22.0);
 }
 
+// Noise on the line never moves a value to another channel: a date line
+// longer than its read, and a channel line longer than its read with a NUL
+// early in it, are read away to their ends, not taken for channel lines.
+TEST_F(CommandsTest, NoisyLinesAreNeverTakenForAChannelsLine) {
+  std::string reply = MeasurementReply(3, {});
+  reply.insert(reply.find("\r\n"), "XXXXXXXXXXXXXXXXXXXX");
+  peer_.On("FM0,01,03\r\n", reply);
+  ASSERT_EQ(RequestMeasurements(1, 3), 0);
+  Readings r;
+  ASSERT_EQ(r.Read(10), 0);
+  EXPECT_EQ(r.kinds[0], 'T');
+  EXPECT_DOUBLE_EQ(r.values[0], 20.0);
+  EXPECT_DOUBLE_EQ(r.values[2], 21.0);
+
+  reply = MeasurementReply(3, {});
+  const size_t second = reply.find("\r\nT", reply.find("T ", 28)) + 2;
+  reply.insert(second + 3, std::string("\0", 1) + std::string(40, 'x'));
+  peer_.On("FM0,01,03\r\n", reply + "ER6\r\n");
+  ASSERT_EQ(RequestMeasurements(1, 3), 0);
+  EXPECT_EQ(r.Read(10), READING_ERR_REPLY);
+  EXPECT_EQ(LinkStatus(), 6);  // the rest of the reply was read away
+}
+
 TEST_F(CommandsTest, CardDirectory) {
   peer_.On(";MF0\r\n",
            " QMCARD01\r\n"
