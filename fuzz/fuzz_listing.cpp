@@ -5,8 +5,8 @@
 // first answers "LF31,60", the second "LF01,nn" (in the download and again
 // in the save).  Flags bit 0: the recorder refuses the probe for channel 31
 // (no computation channels); bits 1-2: the first of 30, 20, 10 channels it
-// accepts (3: none).  Each listing request finds the link empty: what the
-// recorder sends is its reply to that request alone.
+// accepts (3: none).  What the recorder sends is its reply to the request
+// alone: whatever was still unread goes when the request is made.
 //
 // What must hold, for each listing:
 // - The lines taken are the reply's whole lines of at most 199 characters,
@@ -108,7 +108,7 @@ struct Recorder {
   std::string_view replies[2];
   // Per listing asked for (0 computation, 1 main), in the order asked: the
   // events index of its request, and what was still unread when the next
-  // request came (nullopt when none came after it).
+  // command went out or the operation ended.
   struct Asked {
     int listing;
     size_t event;
@@ -120,8 +120,9 @@ struct Recorder {
 Recorder recorder;
 
 void Answer(std::string_view command, std::string& pending) {
+  // The first command after a listing finds what it left unread.
+  if (!recorder.asked.empty() && !recorder.asked.back().unread) recorder.asked.back().unread = pending;
   if (command.substr(0, 2) != "LF") return;
-  if (!recorder.asked.empty()) recorder.asked.back().unread = pending;
   const int listing = command.substr(0, 7) == "LF31,60" ? 0 : 1;
   recorder.asked.push_back({listing, fakeline::line.events.size() - 1, std::nullopt});
   pending = std::string(recorder.replies[listing]);
@@ -213,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (qmtest::FreshSettingsModel() != 0) std::abort();
   Begin();
-  const toolkit::ScriptOutcome download = toolkit::RunScript("", DownloadSettings);
+  const toolkit::ScriptOutcome download = toolkit::RunScript("", [] { return static_cast<int>(DownloadSettings()); });
   const bool downloaded = CheckListings(Ends(fakeline::line.events), nullptr);
   FUZZ_CHECK(download.error.empty());
   FUZZ_CHECK(download.status == (downloaded ? 0 : 1));

@@ -142,23 +142,26 @@ void CheckReading(std::string_view reply, size_t channels) {
   }
 }
 
-// Takes one reading: its time comes, then the step reads the reply.
-void TakeOneReading() {
+// Takes one reading: its time comes, then the step reads the reply.  False
+// when the run has ended (a message the script does not answer, after
+// three failed readings, ends it).
+bool TakeOneReading() {
   const uint32_t before = acquire::ReadingsThisRun();
   ClockWait(commConfig.sampleRate + 0.1);
-  for (int step = 0; step < 1000 && acquire::ReadingsThisRun() == before; ++step) {
+  for (int step = 0; step < 1000 && acquire::ReadingsThisRun() == before && !ToolkitEnded(); ++step) {
     AcquisitionStep();
     if (acquisitionState == 1) ClockWait(0.1);
   }
+  if (ToolkitEnded()) return false;
   FUZZ_CHECK(acquire::ReadingsThisRun() == before + 1);
+  return true;
 }
 
 int Acquire() {
   if (RecorderConnect() != 0) std::abort();
   acquire::BeginAcquisition();
   const size_t channels = static_cast<size_t>(acquisitionChannels);
-  for (size_t k = 0; k < replies.size(); ++k) {
-    TakeOneReading();
+  for (size_t k = 0; k < replies.size() && TakeOneReading(); ++k) {
     CheckReading(replies[k], channels);
     if (k == 0) {
       dataFileOpen = StartDataFile(0);
