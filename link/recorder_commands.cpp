@@ -27,6 +27,9 @@ int16_t Send(const char* line) {
 // The status after a command, or the link's negative code.
 int16_t Fail(int16_t code) {
   linkError = code;
+  // The recorder's own answers and refused arguments are told as causes;
+  // a link failure the link has noted itself.
+  if (code > 0 || code == -1) NoteCommandResult(code);
   return code;
 }
 

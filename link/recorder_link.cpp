@@ -8,6 +8,7 @@
 #include "link/comm_config.h"
 #include "link/endpoints.h"
 #include "link/gpib.h"
+#include "link/link_cause.h"
 #include "link/link_trace.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
@@ -39,6 +40,39 @@ bool lastGone = false;
 int32_t lineLength = 0;
 
 bool ServiceCause(int16_t error) { return error >= LINK_ERR_SERIAL_BASE; }
+
+// The last failure of this operator action, and the link it may come on.
+LinkFailure failure;
+uint32_t failureAction = 0;
+LinkParameters openedWith;
+bool opening = false;
+double appliedSeconds = LINK_TIMEOUT_NORMAL;  // the time-out the transport has now
+std::string lastCommand;
+
+void Record(int16_t cause) {
+  failure = LinkFailure{};
+  failure.cause = cause;
+  failure.opening = opening;
+  failure.interface = openedWith.interface;
+  failure.port = openedWith.port;
+  failure.gpibAddress = openedWith.gpibAddress;
+  failure.baud = openedWith.baud;
+  failure.seconds = appliedSeconds;
+  failure.command = lastCommand;
+  failureAction = toolkit::OperatorEvents();
+}
+
+// What a command is called in a text: without the ';' before it and its
+// line end; the status request and the trigger are no commands of this kind.
+void NoteWritten(const char* bytes, int32_t length) {
+  if (length <= 0 || bytes[length > 1 && bytes[0] == ';' ? 1 : 0] == '\x1B') return;
+  std::string command(bytes, static_cast<size_t>(length));
+  if (!command.empty() && command[0] == ';') command.erase(0, 1);
+  while (!command.empty() && (command.back() == '\n' || command.back() == '\r' || command.back() == '\0')) {
+    command.pop_back();
+  }
+  lastCommand = std::move(command);
+}
 
 // A cause that says the line itself is gone: the port hung up or failed,
 // the device is missing, the GPIB adapter's line failed.
@@ -82,14 +116,18 @@ int16_t askedCode = GPIB_TIMEOUT_NORMAL;
 // the rule: the service's last error must stay that failure's.
 bool timeoutApplied = true;
 
+// The seconds a time-out stands for on the open link.
+double SecondsOf(double serialSeconds, int16_t gpibCode) {
+  return openedWith.interface == INTERFACE_GPIB ? TimeoutSeconds(gpibCode) : serialSeconds;
+}
+
 void ApplyTimeout() {
   timeoutApplied = true;
   if (recorderLink.handle == -1) return;
-  if (rule.timedOut) {
-    active->setTimeout(std::min(askedSeconds, LINK_TIMEOUT_SHORT), std::min(askedCode, GPIB_TIMEOUT_SHORT));
-  } else {
-    active->setTimeout(askedSeconds, askedCode);
-  }
+  const double seconds = rule.timedOut ? std::min(askedSeconds, LINK_TIMEOUT_SHORT) : askedSeconds;
+  const int16_t code = rule.timedOut ? std::min(askedCode, GPIB_TIMEOUT_SHORT) : askedCode;
+  appliedSeconds = SecondsOf(seconds, code);
+  active->setTimeout(seconds, code);
 }
 
 // A new operator action forgets what the one before learnt.
@@ -118,6 +156,7 @@ bool KnownGone() {
 // (300 + n, 700 + n), wrote whether it was a write.  A write that failed
 // (a hang-up, a line held back until its time-out) leaves the line gone.
 void Learn(int16_t result, int16_t cause, bool wrote) {
+  Record(cause);
   lastCause = ServiceCause(cause) ? cause : 0;
   lastGone = wrote || LineGoneCause(cause);
   if (lastGone) {
@@ -149,6 +188,18 @@ void Release() {
 
 }  // namespace
 
+const LinkFailure& LastLinkFailure() {
+  static const LinkFailure NONE;
+  return failureAction == toolkit::OperatorEvents() ? failure : NONE;
+}
+
+void NoteCommandResult(int16_t code) { Record(code); }
+
+void NoteFailureText(const std::string& text) {
+  Record(0);
+  failure.text = text;
+}
+
 void UseTransport(const Transport* transport) {
   Release();
   if (chosen == substitute) chosen = active = &SERIAL_TRANSPORT;
@@ -176,7 +227,7 @@ int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code
 
 int16_t RecorderConnect() {
   if (LinkOpenConfigured() != 0) {
-    PopupMessage("Error in communicating with recorder");
+    PopupLinkMessage("Error in communicating with recorder");
     return 1;
   }
   return 0;
@@ -195,7 +246,21 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
   qmlink::askedSeconds = LINK_TIMEOUT_NORMAL;
   qmlink::askedCode = GPIB_TIMEOUT_NORMAL;
   qmlink::timeoutApplied = true;  // the transport opens with the normal one
-  if (RangeCheck(port, SERIAL_MAX_PORT, 0, -1) != 0) return -1;
+  const qmlink::LinkParameters parameters = {interface, port,        baud,     dataBits,     parity,
+                                             stopBits,  gpibAddress, uartBase, interruptLine};
+  qmlink::openedWith = parameters;
+  qmlink::failure = qmlink::LinkFailure{};
+  qmlink::lastCommand.clear();
+  qmlink::appliedSeconds = qmlink::SecondsOf(LINK_TIMEOUT_NORMAL, GPIB_TIMEOUT_NORMAL);
+  // Whatever fails before the end of the probe fails the opening.
+  struct Opening {
+    Opening() { qmlink::opening = true; }
+    ~Opening() { qmlink::opening = false; }
+  } opening;
+  if (RangeCheck(port, SERIAL_MAX_PORT, 0, -1) != 0) {
+    qmlink::Record(-1);
+    return -1;
+  }
 
   if (qmlink::substitute) {
     qmlink::chosen = qmlink::substitute;
@@ -205,8 +270,6 @@ int16_t LinkOpen(int16_t interface, int16_t port, int32_t baud, int16_t dataBits
     qmlink::chosen = qmlink::SerialPortEndpoint(port) ? &qmlink::TCP_TRANSPORT : &qmlink::SERIAL_TRANSPORT;
   }
   active = qmlink::TraceOn() ? qmlink::TracedTransport(qmlink::chosen) : qmlink::chosen;
-  const qmlink::LinkParameters parameters = {interface, port,        baud,     dataBits,     parity,
-                                             stopBits,  gpibAddress, uartBase, interruptLine};
   int16_t result = qmlink::Noted(active->open(parameters));
   if (result != 0) {
     recorderLink.handle = -1;
@@ -230,6 +293,7 @@ int16_t LinkWrite(const char* bytes, int32_t length) {
   const toolkit::WaitingNotice waiting;
   linkError = 0;
   if (qmlink::KnownGone()) return qmlink::rule.goneResult;
+  qmlink::NoteWritten(bytes, length);
   return qmlink::Noted(active->write(bytes, length), true);
 }
 
@@ -276,7 +340,17 @@ int16_t LinkStatus() {
   // note what they showed and fail at once on a line known gone.  The GPIB
   // poll comes after a pause, which a line known gone is spared, and leaves
   // its cause in linkError.
-  if (recorderLink.transport != INTERFACE_GPIB) return active->status();
+  // A status with the refusal bit is noted as the recorder's answer to the
+  // last command.
+  auto refusal = [](int16_t status) {
+    if (status >= 0 && (status & STATUS_COMMAND_ERROR) != 0) {
+      qmlink::Record(STATUS_COMMAND_ERROR);
+    } else if (status >= 0 && qmlink::failure.cause == STATUS_COMMAND_ERROR) {
+      qmlink::failure = qmlink::LinkFailure{};  // a later command was taken
+    }
+    return status;
+  };
+  if (recorderLink.transport != INTERFACE_GPIB) return refusal(active->status());
   if (qmlink::KnownGone()) return qmlink::rule.goneResult;
   const int16_t status = active->status();
   if (status >= 0) {
@@ -285,7 +359,7 @@ int16_t LinkStatus() {
   } else {
     qmlink::Learn(status, linkError, false);
   }
-  return status;
+  return refusal(status);
 }
 
 void LinkSetTimeout(int16_t longTimeout) {

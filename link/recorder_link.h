@@ -55,6 +55,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 struct RecorderLink {
   int16_t transport = 0;     // 0 RS-232, 1 GPIB; set by LinkOpen
@@ -85,7 +86,8 @@ constexpr int16_t GPIB_TIMEOUT_LONG = 14;    // 30 s
 constexpr int16_t GPIB_TIMEOUT_SHORT = 11;   // 1 s
 
 // Opens the link with the CommConfig choices; on failure shows "Error in
-// communicating with recorder" and returns 1, else 0.
+// communicating with recorder", with the cause beside it on the bottom line
+// (PopupLinkMessage, link/link_cause.h), and returns 1, else 0.
 int16_t RecorderConnect();
 // Opens the link with the CommConfig choices as RecorderConnect does, without
 // a message: LinkOpen's result.  The acquisition opens a line that went away
@@ -128,6 +130,30 @@ void LinkPause();
 int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code);
 
 namespace qmlink {
+
+// What the link knows of its last failure in the operator action now
+// running (toolkit::OperatorEvents), for the text that tells the operator
+// (link/link_cause.h).  A new LinkOpen or operator action starts it empty.
+struct LinkFailure {
+  int16_t cause = 0;     // linkError's number (300 + n, 700 + n, -1, -2), or a code of
+                         // the recorder (STATUS_COMMAND_ERROR, 101..105); 0: none known
+  bool opening = false;  // it came while LinkOpen opened the link and probed it
+  int16_t interface = 0, port = 0, gpibAddress = 0;  // the link it came on (LinkOpen's)
+  int32_t baud = 0;
+  double seconds = 0;   // the time-out of the wait (the GPIB code's seconds)
+  std::string command;  // the last command the program wrote (no ';' before it, no line end)
+  std::string text;     // a feature's own words for what went wrong (NoteFailureText)
+};
+const LinkFailure& LastLinkFailure();
+// The command primitives tell what the recorder made of a command
+// (STATUS_COMMAND_ERROR, 101..105), or that they refused an argument
+// before sending (-1).  A refusal is forgotten once the recorder takes a
+// later command (a status without the refusal bit).
+void NoteCommandResult(int16_t code);
+// A feature tells in its own words what went wrong with the recorder's
+// reply where no operation of the link failed ("the listing went on past
+// 2000 lines without EN").
+void NoteFailureText(const std::string& text);
 
 // Sets the time-out of the open link: seconds on RS-232, a driver code on
 // GPIB (held at the short one for the rest of an action that timed out).

@@ -167,11 +167,20 @@ class Backend {
   // A WaitingNotice began (its text) or ended (the empty text); the backend
   // shows the text once the wait has lasted WAITING_NOTICE_DELAY.
   virtual void NotifyWaiting(const std::string& /*text*/) {}
+  // A note for a moment (toolkit::Note).
+  virtual void NotifyNote(const std::string& /*text*/) {}
+  // The held note to show now (toolkit::HeldNote), empty when none is held;
+  // began: it is a note that has just begun (not one shown again when an
+  // inner one ended).
+  virtual void NotifyHeldNote(const std::string& /*shown*/, bool /*began*/) {}
 
   // Operator input.  scopePopup: only the top popup (PopupWaitEvent) may send
   // events; otherwise the shown panels and the menu bar.  wait 0 polls.
   virtual Event WaitEvent(int16_t wait, bool scopePopup) = 0;
   virtual void Message(const std::string& text) = 0;
+  // A message with a note on the bottom line while it is up (the note is
+  // not empty); a backend that cannot show it shows the message alone.
+  virtual void MessageWithNote(const std::string& text, const std::string& /*note*/) { Message(text); }
   virtual bool Confirm(const std::string& text) = 0;
   // Fills path; returns CHOOSE_CANCELLED, CHOOSE_EXISTING_FILE or CHOOSE_NEW_NAME.
   virtual int16_t ChooseFile(const std::string& defaultDirectory, const std::string& pattern,

@@ -151,6 +151,19 @@ class ScriptedBackend : public Backend {
     waitingText_.clear();
   }
 
+  // Notes: one line each, when they are said or begin to be held.
+  void NotifyNote(const std::string& text) override { Show("note " + Quote(text), text); }
+  void NotifyHeldNote(const std::string& shown, bool began) override {
+    if (began) Show("note " + Quote(shown), shown);
+  }
+  void MessageWithNote(const std::string& text, const std::string& note) override {
+    Guarded(0, [&] {
+      Show("message " + Quote(text), text);
+      Show("note " + Quote(note), note);
+      return 0;
+    });
+  }
+
   Event WaitEvent(int16_t wait, bool scopePopup) override {
     return Guarded(Event{}, [&] { return NextEvent(wait, scopePopup); });
   }

@@ -11,6 +11,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -222,6 +223,29 @@ class TerminalBackend : public toolkit::Backend {
     noticeWake_.notify_all();
   }
 
+  // Notes: the one of the moment goes when its time is up (the waits read
+  // keys no longer than that), the held one when the core says.
+  void NotifyNote(const std::string& text) override {
+    std::lock_guard screen(screenLock_);
+    ui_.SetTimedNote(text);
+    noteUntil_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                        std::chrono::duration<double>(toolkit::NOTE_SECONDS));
+    noteShown_ = true;
+    dirty_ = true;
+    FlushLocked();
+  }
+  void NotifyHeldNote(const std::string& shown, bool) override {
+    std::lock_guard screen(screenLock_);
+    ui_.SetHeldNote(shown);
+    dirty_ = true;
+  }
+  void MessageWithNote(const std::string& text, const std::string& note) override {
+    const std::string outer = ui_.HeldNote();
+    NotifyHeldNote(note, true);
+    Message(text);
+    NotifyHeldNote(outer, false);
+  }
+
   toolkit::Event WaitEvent(int16_t wait, bool scopePopup) override {
     ui_.SetScope(scopePopup);
     if (auto event = ui_.TakeEvent(scopePopup)) return *event;
@@ -235,7 +259,7 @@ class TerminalBackend : public toolkit::Backend {
       // large enough again.
       std::optional<Key> key = ui_.TakeHeld();
       if (!key) {
-        const int timeout = wait != 0 ? -1 : (first ? POLL_MILLISECONDS : 0);
+        const int timeout = NoteTimeout(wait != 0 ? -1 : (first ? POLL_MILLISECONDS : 0));
         first = false;
         bool gotKey = false;
         key = ReadKey(timeout, gotKey);
@@ -243,6 +267,7 @@ class TerminalBackend : public toolkit::Backend {
           // A terminal that went away gives no more keys: the toolkit ends.
           if (Gone()) return toolkit::Event{};
           if (wait == 0) return toolkit::Event{};
+          if (timeout >= 0) continue;  // a note's time is up: drawn again without it
           // A blocking read fails when a signal came; pause so that no read
           // that fails again and again can spin the processor.
           napms(ERROR_PAUSE_MILLISECONDS);
@@ -301,9 +326,10 @@ class TerminalBackend : public toolkit::Backend {
       std::optional<Key> key = ui_.TakeHeld();
       if (!key) {
         bool gotKey = false;
-        key = ReadKey(-1, gotKey);
+        const int timeout = NoteTimeout(-1);
+        key = ReadKey(timeout, gotKey);
         if (!gotKey && Gone()) break;  // the core gives the harmless answer
-        if (!gotKey) napms(ERROR_PAUSE_MILLISECONDS);
+        if (!gotKey && timeout < 0) napms(ERROR_PAUSE_MILLISECONDS);
         if (!key) continue;
       }
       dirty_ = true;
@@ -436,6 +462,23 @@ class TerminalBackend : public toolkit::Backend {
     if (noticeThread_.joinable()) noticeThread_.join();
     std::lock_guard lock(noticeLock_);
     stopNotice_ = false;
+  }
+
+  // The time-out of a key read (milliseconds, -1 for none) shortened to
+  // the note's time that is left; a note whose time is up is taken away.
+  int NoteTimeout(int wanted) {
+    if (!noteShown_) return wanted;
+    const auto left = noteUntil_ - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      std::lock_guard screen(screenLock_);
+      noteShown_ = false;
+      ui_.SetTimedNote(std::string());
+      dirty_ = true;
+      FlushLocked();
+      return wanted;
+    }
+    const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(left).count()) + 1;
+    return wanted < 0 ? ms : std::min(wanted, ms);
   }
 
   void FlushWhileBusy() {
@@ -621,6 +664,9 @@ class TerminalBackend : public toolkit::Backend {
   bool waiting_ = false;
   bool stopNotice_ = false;
   uint64_t waitSerial_ = 0;
+  // The note of the moment, shown until noteUntil_.
+  bool noteShown_ = false;
+  std::chrono::steady_clock::time_point noteUntil_{};
   std::string waitingText_;
   std::map<int, Window> windows_;
 };

@@ -132,7 +132,7 @@ void RenderPanel(const Panel& panel, bool active, const FieldEdit& edit, int scr
   }
 }
 
-Layer HintLayer(const std::string& note, const std::string& hints, int rows, int cols) {
+Layer HintLayer(const std::string& note, const std::string& hints, int rows, int cols, bool alert) {
   Layer hint;
   hint.id = LAYER_HINT;
   hint.place = Rect{rows - 1, 0, 1, cols};
@@ -140,7 +140,8 @@ Layer HintLayer(const std::string& note, const std::string& hints, int rows, int
   hint.cells.Fill(0, 0, 1, cols, Style{Colour::Hint, ATTR_REVERSE});
   int col = 1;
   if (!note.empty()) {
-    col += hint.cells.PutText(0, col, note, Style{Colour::Alert, ATTR_BOLD | ATTR_REVERSE}) + 2;
+    const Style style{alert ? Colour::Alert : Colour::Hint, ATTR_BOLD | ATTR_REVERSE};
+    col += hint.cells.PutText(0, col, note, style, cols - col - 1) + 2;
   }
   hint.cells.PutText(0, col, hints, Style{Colour::Hint, ATTR_REVERSE}, cols - col - 1);
   return hint;

@@ -26,8 +26,11 @@ using CursorCell = std::optional<std::pair<int, int>>;
 void RenderPanel(const toolkit::Panel& panel, bool active, const FieldEdit& edit, int screenRows, int screenCols,
                  Layer& layer, CursorCell& cursor);
 
-// The bottom line: a note (a refused value) in the alert colour, then the hints.
-Layer HintLayer(const std::string& note, const std::string& hints, int screenRows, int screenCols);
+// The bottom line: a note, then the hints as far as they fit.  An alert (a
+// refused value, the cause of a failure) is drawn in the alert colour, any
+// other note in bold on the hint line's own.
+Layer HintLayer(const std::string& note, const std::string& hints, int screenRows, int screenCols,
+                bool alert = true);
 
 // The whole screen when it is smaller than the program needs.
 Layer TooSmallNotice(int screenRows, int screenCols, int needRows, int needCols);

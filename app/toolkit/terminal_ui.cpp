@@ -456,10 +456,14 @@ void Ui::Render(std::vector<Layer>& layers) {
   }
   if (!dialogs_.empty()) cursor_.reset();
 
+  // One line for all of them: the wait on the recorder alone, else the
+  // refusal, the held note or the note of the moment, then the hints.
   if (!waiting_.empty()) {
     layers.push_back(HintLayer(waiting_, std::string(), rows_, cols_));
+  } else if (!note_.empty() || !heldNote_.empty()) {
+    layers.push_back(HintLayer(note_.empty() ? heldNote_ : note_, HintLine(), rows_, cols_));
   } else {
-    layers.push_back(HintLayer(note_, HintLine(), rows_, cols_));
+    layers.push_back(HintLayer(timedNote_, HintLine(), rows_, cols_, false));
   }
 }
 

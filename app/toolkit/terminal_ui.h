@@ -95,6 +95,12 @@ class Ui {
 
   // A short note on the hint line until the next key (a refused value).
   const std::string& Note() const { return note_; }
+  // The note held while something is up (the cause beside a message), and
+  // the note of what just happened, shown until the backend takes it away;
+  // empty: none.  Both stand in front of the hints, behind a refusal.
+  void SetHeldNote(std::string text) { heldNote_ = std::move(text); }
+  const std::string& HeldNote() const { return heldNote_; }
+  void SetTimedNote(std::string text) { timedNote_ = std::move(text); }
   bool TakeBell() { bool b = bell_; bell_ = false; return b; }
 
   // The scope of the wait in progress (for the hint line and the menu bar).
@@ -144,6 +150,8 @@ class Ui {
   std::vector<Dialog*> dialogs_;
   std::vector<Rect> dialogPlaces_;
   std::string note_;
+  std::string heldNote_;
+  std::string timedNote_;
   std::string waiting_;
   bool bell_ = false;
   bool scopePopup_ = false;

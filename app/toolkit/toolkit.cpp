@@ -22,6 +22,7 @@ namespace {
 
 Backend* installed = nullptr;
 int waitingDepth = 0;
+std::vector<std::string> heldNotes;  // the HeldNotes that live, innermost last
 uint32_t operatorEvents = 0;
 bool opened = false;
 Model model;
@@ -170,12 +171,29 @@ WaitingNotice::~WaitingNotice() {
 
 uint32_t OperatorEvents() { return operatorEvents; }
 
+void Note(const std::string& text) {
+  if (!text.empty() && installed) installed->NotifyNote(text);
+}
+
+HeldNote::HeldNote(const std::string& text) : held_(!text.empty()) {
+  if (!held_) return;
+  heldNotes.push_back(text);
+  if (installed) installed->NotifyHeldNote(text, true);
+}
+
+HeldNote::~HeldNote() {
+  if (!held_ || heldNotes.empty()) return;  // (the model was reset meanwhile)
+  heldNotes.pop_back();
+  if (installed) installed->NotifyHeldNote(heldNotes.empty() ? std::string() : heldNotes.back(), false);
+}
+
 void ToolkitInstallBackend(Backend* backend) {
   installed = backend;
   opened = false;
 }
 
 void ToolkitReset() {
+  heldNotes.clear();
   model.panels.clear();
   model.popupStack.clear();
   model.shownOrder.clear();
@@ -410,6 +428,15 @@ int16_t PopupMessage(const char* text) {
   if (status != 0) return status;
   if (AnsweredAfterEnd("a message")) return 0;
   installed->Message(text ? text : "");
+  return 0;
+}
+
+int16_t PopupMessage(const char* text, const char* note) {
+  if (!note || !*note) return PopupMessage(text);
+  int16_t status = ToolkitOpen();
+  if (status != 0) return status;
+  if (AnsweredAfterEnd("a message")) return 0;
+  installed->MessageWithNote(text ? text : "", note);
   return 0;
 }
 

@@ -54,6 +54,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 constexpr int16_t MENU_BAR_PANEL = 9999;
 
@@ -104,6 +105,10 @@ int16_t PopupBegin(int16_t panel);
 int16_t PopupWaitEvent(int16_t wait, int16_t* control);
 int16_t PopupEnd(int16_t which);  // 0: the top popup; any other value: all popups
 int16_t PopupMessage(const char* text);
+// As PopupMessage, with a note on the bottom line while the message is up
+// (toolkit::HeldNote): the cause of a failure beside the message that
+// reports it.  A null or empty note: as PopupMessage.
+int16_t PopupMessage(const char* text, const char* note);
 int16_t PopupConfirm(const char* text);  // 1 yes, 0 no
 int16_t PopupChooseFile(const char* defaultDirectory, const char* pattern, const char* title,
                         int16_t stayInDirectory, int16_t forceExtension, int16_t cancelUsable,
@@ -157,6 +162,30 @@ class WaitingNotice {
   ~WaitingNotice();
   WaitingNotice(const WaitingNotice&) = delete;
   WaitingNotice& operator=(const WaitingNotice&) = delete;
+};
+
+// A note on the bottom line: what just happened, said without a popup and
+// without stopping the operator ("Saved 212 lines to /bench/A.RNG").  The
+// terminal shows it in the key-hint line's row, in front of the hints, for
+// NOTE_SECONDS or until a later note takes its place; the script writes a
+// transcript line note "text".  An empty text says nothing.
+constexpr double NOTE_SECONDS = 5.0;
+void Note(const std::string& text);
+
+// A note that stays while something is up: while a HeldNote lives the
+// bottom line says its text in front of the hints of whatever is shown (a
+// message box, a popup), the terminal until it goes, the script with a
+// note line when it begins.  Notes held inside one another show the
+// innermost; an empty text holds nothing.
+class HeldNote {
+ public:
+  explicit HeldNote(const std::string& text);
+  ~HeldNote();
+  HeldNote(const HeldNote&) = delete;
+  HeldNote& operator=(const HeldNote&) = delete;
+
+ private:
+  bool held_ = false;
 };
 
 // How many operator events PanelWaitEvent and PopupWaitEvent have handed to

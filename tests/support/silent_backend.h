@@ -7,7 +7,8 @@
 //   uninstalls itself.  One at a time, like every backend.
 // - Waits for events give "nothing happened" at once; questions are answered
 //   no; file choosers are cancelled.  Every message text is kept in
-//   messages, every pause asked for in sleeps.
+//   messages, every note (said, held, or beside a message) in notes, every
+//   pause asked for in sleeps.
 // - The clock is the real one, counted from noon of 2026-01-01 when the
 //   backend was made (so no midnight falls inside a test), or with
 //   virtualClock set one that moves only by the pauses asked for, at once.
@@ -35,6 +36,14 @@ class SilentBackend : public toolkit::Backend {
   void Close() override {}
   toolkit::Event WaitEvent(int16_t, bool) override { return {}; }
   void Message(const std::string& text) override { messages.push_back(text); }
+  void MessageWithNote(const std::string& text, const std::string& note) override {
+    messages.push_back(text);
+    notes.push_back(note);
+  }
+  void NotifyNote(const std::string& text) override { notes.push_back(text); }
+  void NotifyHeldNote(const std::string& shown, bool began) override {
+    if (began) notes.push_back(shown);
+  }
   bool Confirm(const std::string&) override { return false; }
   int16_t ChooseFile(const std::string&, const std::string&, const std::string&, bool, bool,
                      std::string& path) override {
@@ -62,6 +71,7 @@ class SilentBackend : public toolkit::Backend {
   bool virtualClock = false;
   double virtualSeconds = 8 * 3600.0;
   std::vector<std::string> messages;
+  std::vector<std::string> notes;
   std::vector<double> sleeps;  // every pause asked for, in seconds
 
  private:

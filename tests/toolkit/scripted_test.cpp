@@ -269,6 +269,32 @@ TEST_F(ScriptTest, ALongWaitOnTheRecorderIsNotedWhenItEnds) {
             "> clock 10:00:00\nnote \"waiting for the recorder ...\"\nmessage \"Error in communicating with recorder\"\n");
 }
 
+TEST_F(ScriptTest, NotesAreLinesOfTheirOwnAndAMessagesNoteFollowsIt) {
+  // A note of the moment, a message with its cause, a note held while a
+  // popup is up (said once, not again when an inner one ends), and empty
+  // notes that say nothing; an expect finds a note by its text.
+  auto run = RunScript("expect the line was hung up\nexpect Saved 3 lines\n", [] {
+    PopupMessage("Error in communicating with recorder", "COM2: the line was hung up");
+    PopupMessage("Error in reading file", "");
+    {
+      HeldNote outer("COM2: no answer within 2 s");
+      HeldNote inner("GPIB0: the adapter did not answer within 3 s");
+      HeldNote none("");
+    }
+    Note("");
+    Note("Saved 3 lines to /tmp/A.RNG");
+    return 0;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.transcript,
+            "message \"Error in communicating with recorder\"\n"
+            "note \"COM2: the line was hung up\"\n"
+            "message \"Error in reading file\"\n"
+            "note \"COM2: no answer within 2 s\"\n"
+            "note \"GPIB0: the adapter did not answer within 3 s\"\n"
+            "note \"Saved 3 lines to /tmp/A.RNG\"\n");
+}
+
 // A polling loop notices a list selection on a turn without an event, as
 // when the operator moves through a list: 'pick' must leave the program such
 // a turn before the next line's event arrives.

@@ -342,6 +342,36 @@ TEST_F(TerminalUiTest, EveryRefusedKeySaysWhyOnTheBottomLine) {
   EXPECT_EQ(ui.Note(), "No control here has the letter z");
 }
 
+TEST_F(TerminalUiTest, NotesStandInFrontOfTheHintsOnTheBottomLine) {
+  P().focus = 3;
+  auto bottom = [&] { return ui.Screen().RowText(24); };
+  auto noteColour = [&] { return ui.Screen().At(24, 1).colour; };
+  // What just happened, in the hint line's own colour; the hints go on after it.
+  ui.SetTimedNote("Saved 3 lines to /tmp/A.RNG");
+  EXPECT_EQ(bottom().find(" Saved 3 lines to /tmp/A.RNG  Tab next"), 0u) << bottom();
+  EXPECT_EQ(noteColour(), terminal::Colour::Hint);
+  // A cause held beside a message is an alert, in front of the note of the moment.
+  ui.SetHeldNote("COM2: no answer within 2 s");
+  EXPECT_EQ(bottom().find(" COM2: no answer within 2 s  Tab next"), 0u) << bottom();
+  EXPECT_EQ(noteColour(), terminal::Colour::Alert);
+  // A refused key says why until the next key; then the held note is back.
+  Type(U"x");
+  EXPECT_EQ(bottom().find(" Type a number"), 0u) << bottom();
+  Keys({K(KeyCode::Escape)});
+  EXPECT_EQ(bottom().find(" COM2: no answer"), 0u) << bottom();
+  // A wait on the recorder takes the whole line while it lasts.
+  ui.SetWaiting("waiting for the recorder ...");
+  EXPECT_EQ(bottom(), " waiting for the recorder ..." + std::string(80 - 29, ' '));
+  ui.SetWaiting("");
+  ui.SetHeldNote("");
+  EXPECT_EQ(bottom().find(" Saved 3 lines"), 0u) << bottom();
+  ui.SetTimedNote("");
+  EXPECT_EQ(bottom().find(" Tab next"), 0u) << bottom();
+  // A note longer than the line is cut at its end.
+  ui.SetTimedNote(std::string(100, 'n'));
+  EXPECT_EQ(bottom(), " " + std::string(78, 'n') + " ");
+}
+
 TEST_F(TerminalUiTest, DimmedFocusMovesOnAndDimmedControlsTakeNoClicks) {
   P().focus = 6;
   C(6).enabled = false;
