@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/number_text.h"
 #include "editor/range_rules.h"
@@ -19,6 +20,7 @@ using namespace editor::alarmpopup;
 namespace {
 
 constexpr const char* SETPOINT_REFUSED = "%s<Setpoint must be between %f - %f";
+constexpr const char* ALARM_OFF_REASON = "This alarm is off: choose its type first";
 constexpr int16_t ALARM_TYPES = 7;   // ring items 0..6
 constexpr int16_t RELAY_KINDS = 4;   // ring items 0..3
 constexpr int16_t SWITCHES = 10;     // internal switches S1..S10, always fitted
@@ -157,9 +159,9 @@ void AlarmPopupFill(int16_t channel, int16_t popup) {
     const int type = RingIndex(o.alarmType[a], ALARM_TYPES);
     ControlSet(popup, k + TYPE, type);
     if (type == ALARM_OFF) {
-      ControlEnable(popup, k + RELAY_KIND, 0);
-      ControlEnable(popup, k + RELAY_NUMBER, 0);
-      ControlEnable(popup, k + SETPOINT, 0);
+      ControlEnable(popup, k + RELAY_KIND, 0, ALARM_OFF_REASON);
+      ControlEnable(popup, k + RELAY_NUMBER, 0, ALARM_OFF_REASON);
+      ControlEnable(popup, k + SETPOINT, 0, ALARM_OFF_REASON);
       continue;
     }
     const int kind = RingIndex(o.alarmRelayKind[a], RELAY_KINDS);
@@ -169,7 +171,7 @@ void AlarmPopupFill(int16_t channel, int16_t popup) {
       ControlEnable(popup, k + RELAY_NUMBER, 1);
       ControlSet(popup, k + RELAY_NUMBER, int{o.alarmRelayNumber[a]});
     } else {
-      ControlEnable(popup, k + RELAY_NUMBER, 0);
+      ControlEnable(popup, k + RELAY_NUMBER, 0, "Relay number: choose a relay kind first");
     }
     ControlEnable(popup, k + SETPOINT, 1);
     ShowNumber(popup, k + SETPOINT, o.alarmSetpoint[a], decimals);
@@ -232,23 +234,26 @@ int16_t AlarmControlApply(int16_t popup, int16_t control, int16_t channel) {
 }
 
 int16_t AlarmPopupRun(int16_t channel, int16_t computation) {
-  toolkit::ScopedPanel popup =
-      toolkit::OpenOrSay(RESOURCE_FILE, computation ? COMPUTATION_PANEL : MEASURING_PANEL, RESOURCE_READ_ERROR);
-  if (!popup) return -1;
-  const int16_t handle = popup.Handle();
-  popup.Popup();
-  AlarmPopupFill(channel, handle);
-  for (;;) {
-    int16_t control = -1;
-    // A toolkit that can give no more events closes the popup.
-    if (PopupWaitEvent(1, &control) < -1) break;
-    if (control == -1) continue;
-    if (control == CLOSE) break;
-    AlarmControlApply(handle, control, channel);
-    // Every event of the popup counts as an edit of the channel.
-    MarkChanged(channel);
-    AlarmPopupFill(channel, handle);
-  }
-  PopupEnd(0);
-  return 0;
+  const toolkit::Rule rules[] = {
+      toolkit::On(CLOSE, toolkit::Leave()),
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [channel](const toolkit::Form& form, int16_t control) {
+                    AlarmControlApply(form.panel, control, channel);
+                    // Every event of the popup counts as an edit of the channel.
+                    MarkChanged(channel);
+                    AlarmPopupFill(channel, form.panel);
+                  }),
+  };
+  bool opened = false;
+  // A toolkit that can give no more events closes the popup.
+  toolkit::RunScreen({.panel = computation ? COMPUTATION_PANEL : MEASURING_PANEL,
+                      .popup = true,
+                      .fill = false,
+                      .rules = rules,
+                      .shown =
+                          [&](const toolkit::Form& form) {
+                            opened = true;
+                            AlarmPopupFill(channel, form.panel);
+                          }});
+  return opened ? 0 : -1;
 }

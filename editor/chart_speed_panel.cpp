@@ -4,6 +4,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
+#include "editor/editor_screen.h"
 #include "editor/panel_text.h"
 #include "editor/time_check.h"
 #include "settings/model.h"
@@ -36,20 +37,13 @@ int16_t ChartSpeedApply(int16_t panel) {
   return 0;
 }
 
-int16_t ChartSpeedPanelRun(int16_t menuBar) {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return editor::MENU_LEAVE;
-  toolkit::Fill(toolkit::Form{panel.Handle(), BINDINGS});
-  panel.Show();
-  for (;;) {
-    int16_t eventPanel = -1;
-    int16_t control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
-    if (control == -1) continue;
-    if (eventPanel == menuBar) {
-      if (ChartSpeedApply(panel.Handle()) == 0) return control;
-    } else if (eventPanel == panel.Handle()) {
-      ChartSpeedApply(panel.Handle());
-    }
-  }
+int16_t ChartSpeedPanelRun(int16_t) {
+  // Every entry is checked as it is made (its result only decides the
+  // message); a menu choice leaves once every value is taken.  The panel
+  // is not refilled.
+  static const toolkit::Rule RULES[] = {
+      toolkit::On(toolkit::ANY_CONTROL, [](const toolkit::Form& form) { ChartSpeedApply(form.panel); }),
+      editor::LeaveWhenTaken(ChartSpeedApply),
+  };
+  return editor::EditorPanelRun({.panel = PANEL, .poll = true, .bindings = BINDINGS, .rules = RULES});
 }

@@ -2,14 +2,18 @@
 #include "editor/computation_panel.h"
 
 #include <bitset>
+#include <span>
+#include <vector>
 #include <cmath>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/alarm_popup.h"
 #include "editor/channel_list.h"
 #include "editor/constants_popup.h"
 #include "editor/editor.h"
+#include "editor/editor_screen.h"
 #include "editor/equation.h"
 #include "editor/number_text.h"
 #include "editor/option_rules.h"
@@ -53,6 +57,35 @@ bool Normal(int16_t control) {
     default:
       return on != 0;  // 2..12 and the alarm button
   }
+}
+
+// Why a control is dimmed, for the operator who reaches for it.
+const char* DimReason(int16_t control) {
+  switch (control) {
+    case PARTIAL_POSITION:
+    case PARTIAL_LIMIT:
+      return "Partial recording: switch it on first (it must be fitted)";
+    case PRINT_VALUE:
+      return "Print value: switch computation on (the recorder needs the long interval form)";
+    case PARTIAL_ON:
+      return "Partial recording: switch computation on first (it must be fitted)";
+    default:
+      return "Switch computation on first";
+  }
+}
+
+// Controls 2 to 16 and the alarm button, each dimmed while it is not
+// usable, in control order.
+std::span<const toolkit::Dim> Dimming() {
+  static const std::vector<toolkit::Dim> table = [] {
+    std::vector<toolkit::Dim> t;
+    for (int16_t control = SPAN_LEFT; control <= ALARMS; ++control) {
+      if (control == CONSTANTS) continue;
+      t.push_back(toolkit::Dimmed(control, [control] { return !Normal(control); }, DimReason(control)));
+    }
+    return t;
+  }();
+  return table;
 }
 
 // The program's one refusal: the message, the focus on the control, the
@@ -266,8 +299,7 @@ void ComputationPanelFill(int16_t panel) {
   ControlSet(panel, PARTIAL_ON, o.partialOn[ch]);
   ControlSet(panel, PARTIAL_POSITION, o.partialPosition[ch]);
   editor::ShowNumber(panel, PARTIAL_LIMIT, o.partialLimit[ch], c.decimals[k]);
-  for (int16_t control = SPAN_LEFT; control <= ALARMS; ++control)
-    if (control != CONSTANTS) ControlEnable(panel, control, Normal(control) ? 1 : 0);
+  toolkit::ApplyDimming(panel, Dimming());
 }
 
 int16_t ComputationControlApply(int16_t panel, int16_t control) {
@@ -300,56 +332,47 @@ int16_t ComputationControlApply(int16_t panel, int16_t control) {
 }
 
 int16_t ComputationPanelRun(int16_t menuBar) {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return editor::MENU_LEAVE;
-  const int16_t p = panel.Handle();
-  ComputationPanelFill(p);
-  panel.Show();
   Entered entered;
-  for (;;) {
-    int16_t eventPanel = -1;
-    int16_t control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
-    if (control == -1) continue;
-    if (eventPanel == menuBar) {
-      if (ReapplyRefuses(p, entered)) continue;
-      ChannelListFromControl(p);
-      return control;
-    }
-    if (eventPanel != p) continue;
-    switch (control) {
-      case CHANNEL_LIST: {
-        const int16_t shown = currentComputationChannel;
-        ChannelListFromControl(p);
-        if (currentComputationChannel != shown) entered.reset();
-        ComputationPanelFill(p);
-        break;
-      }
-      case COMPUTATION_ON:
-        ComputationSwitch(p);
-        ComputationPanelFill(p);
-        break;
-      case CONSTANTS:
-        EditorMenuEnable(menuBar, 0);
-        ConstantsPopupRun();
-        EditorMenuEnable(menuBar, 1);
-        break;
-      case ALARMS:
-        EditorMenuEnable(menuBar, 0);
-        AlarmPopupRun(static_cast<int16_t>(Channel()), 1);
-        EditorMenuEnable(menuBar, 1);
-        break;
-      default:
-        if (control < SPAN_LEFT || control > PARTIAL_LIMIT) break;
-        entered.set(control);
-        if (ComputationControlApply(p, control) != 0) {
-          // A refused value never reached the model and the control shows
-          // the model again; only a refused equation stays, to be corrected.
-          if (control != EQUATION) entered.reset(control);
-          break;
-        }
-        if (!ReapplyRefuses(p, entered)) ComputationPanelFill(p);
-        break;
-    }
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::On(CHANNEL_LIST,
+                  [&](const toolkit::Form& form) {
+                    const int16_t shown = currentComputationChannel;
+                    ChannelListFromControl(form.panel);
+                    if (currentComputationChannel != shown) entered.reset();
+                    ComputationPanelFill(form.panel);
+                  }),
+      toolkit::On(COMPUTATION_ON,
+                  [](const toolkit::Form& form) {
+                    ComputationSwitch(form.panel);
+                    ComputationPanelFill(form.panel);
+                  }),
+      toolkit::On(CONSTANTS, [menuBar] { editor::WithMenuDimmed(menuBar, ConstantsPopupRun); }),
+      toolkit::On(ALARMS,
+                  [menuBar] { editor::WithMenuDimmed(menuBar, [] { AlarmPopupRun(static_cast<int16_t>(Channel()), 1); }); }),
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [&](const toolkit::Form& form, int16_t control) {
+                    if (control < SPAN_LEFT || control > PARTIAL_LIMIT) return toolkit::Handled();
+                    entered.set(static_cast<size_t>(control));
+                    if (ComputationControlApply(form.panel, control) != 0) {
+                      // A refused value never reached the model and the control
+                      // shows the model again; only a refused equation stays, to
+                      // be corrected.
+                      if (control != EQUATION) entered.reset(static_cast<size_t>(control));
+                      return toolkit::Refused();
+                    }
+                    if (!ReapplyRefuses(form.panel, entered)) ComputationPanelFill(form.panel);
+                    return toolkit::Handled();
+                  }),
+      toolkit::OnMenu(toolkit::ANY_ITEM,
+                      [&](const toolkit::Form& form, int16_t item) {
+                        if (ReapplyRefuses(form.panel, entered)) return toolkit::Refused();
+                        ChannelListFromControl(form.panel);
+                        return toolkit::Leave(item);
+                      }),
+  };
+  return editor::EditorPanelRun({.panel = PANEL,
+                                 .poll = true,
+                                 .fill = false,
+                                 .rules = rules,
+                                 .opened = [](const toolkit::Form& form) { ComputationPanelFill(form.panel); }});
 }

@@ -2,6 +2,7 @@
 #include "editor/constants_popup.h"
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/number_text.h"
 #include "settings/model.h"
@@ -18,31 +19,30 @@ void ConstantsPopupFill(int16_t popup) {
 }
 
 void ConstantsPopupRun() {
-  toolkit::ScopedPanel popup = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, "Error in reading VUVOR.UIR\n");
-  if (!popup) return;
   ComputationChannels& cc = *recorderSettings.computationChannels;
-  ConstantsPopupFill(popup.Handle());
-  popup.Popup();
-  for (;;) {
-    int16_t control = -1;
-    const int16_t result = PopupWaitEvent(1, &control);
-    if (result < -1) return;
-    if (control == CLOSE) {
-      PopupEnd(0);
-      return;
-    }
-    if (control < CONSTANT1 || control >= CONSTANT1 + COMPUTATION_CHANNELS) continue;
-    const int i = control - CONSTANT1 + 1;
-    double value = 0;
-    if (editor::ReadNumber(popup.Handle(), control, value)) {
-      cc.constant[i] = value;
-      ConstantsPopupFill(popup.Handle());
-      // The shown text may have fewer digits than the typed one: keep what
-      // is shown.
-      if (editor::ReadNumber(popup.Handle(), control, value)) cc.constant[i] = value;
-      cc.constantChanged[i] = 1;
-    } else {
-      ConstantsPopupFill(popup.Handle());
-    }
-  }
+  const toolkit::Rule rules[] = {
+      toolkit::On(CLOSE, toolkit::Leave()),
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [&cc](const toolkit::Form& form, int16_t control) {
+                    if (control < CONSTANT1 || control >= CONSTANT1 + COMPUTATION_CHANNELS) return;
+                    const int i = control - CONSTANT1 + 1;
+                    double value = 0;
+                    if (!editor::ReadNumber(form.panel, control, value)) {
+                      ConstantsPopupFill(form.panel);
+                      return;
+                    }
+                    cc.constant[i] = value;
+                    ConstantsPopupFill(form.panel);
+                    // The shown text may have fewer digits than the typed one:
+                    // keep what is shown.
+                    if (editor::ReadNumber(form.panel, control, value)) cc.constant[i] = value;
+                    cc.constantChanged[i] = 1;
+                  }),
+  };
+  toolkit::RunScreen({.panel = PANEL,
+                      .popup = true,
+                      .fill = false,
+                      .rules = rules,
+                      .opened = [](const toolkit::Form& form) { ConstantsPopupFill(form.panel); },
+                      .failureText = "Error in reading VUVOR.UIR\n"});
 }

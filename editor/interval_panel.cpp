@@ -4,8 +4,10 @@
 #include <initializer_list>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
+#include "editor/editor_screen.h"
 #include "editor/panel_text.h"
 #include "editor/time_check.h"
 #include "settings/model.h"
@@ -28,6 +30,19 @@ const toolkit::Binding BINDINGS[] = {
     toolkit::Bind(START_TIME, g.intervalStartTime), toolkit::Bind(START_DATE, g.intervalStartDate),
 };
 
+// Periods 2 and 3 and the interval start are the long interval form's; the
+// start's time and date need the start switched on.
+bool ShortForm() { return !g.intervalLongForm; }
+bool NoStart() { return !(g.intervalLongForm && g.intervalStartOn); }
+constexpr const char* SHORT_FORM = "Only on a recorder with the long interval form";
+constexpr const char* START_OFF = "Interval start: switch it on first (long interval form only)";
+
+const toolkit::Dim DIMMING[] = {
+    toolkit::Dimmed(PERIOD2, ShortForm, SHORT_FORM),     toolkit::Dimmed(PERIOD3, ShortForm, SHORT_FORM),
+    toolkit::Dimmed(START_ON, ShortForm, SHORT_FORM),    toolkit::Dimmed(START_TIME, NoStart, START_OFF),
+    toolkit::Dimmed(START_DATE, NoStart, START_OFF),
+};
+
 bool Refused(int16_t panel, int16_t control, const char* text) {
   toolkit::Refuse(toolkit::Form{panel, BINDINGS}, control, text);
   IntervalPanelFill(panel);
@@ -47,10 +62,7 @@ bool TimeRefused(int16_t panel, int16_t control, std::span<char> field, size_t c
 
 void IntervalPanelFill(int16_t panel) {
   toolkit::Fill(toolkit::Form{panel, BINDINGS});
-  const int16_t longForm = g.intervalLongForm ? 1 : 0;
-  for (int16_t control : {PERIOD2, PERIOD3, START_ON}) ControlEnable(panel, control, longForm);
-  const int16_t start = longForm && g.intervalStartOn ? 1 : 0;
-  for (int16_t control : {START_TIME, START_DATE}) ControlEnable(panel, control, start);
+  toolkit::ApplyDimming(panel, DIMMING);
 }
 
 int16_t IntervalApply(int16_t panel) {
@@ -67,22 +79,19 @@ int16_t IntervalApply(int16_t panel) {
   return 0;
 }
 
-int16_t IntervalPanelRun(int16_t menuBar) {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return editor::MENU_LEAVE;
-  IntervalPanelFill(panel.Handle());
-  panel.Show();
-  for (;;) {
-    int16_t eventPanel = -1;
-    int16_t control = -1;
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
-    if (control == -1) continue;
-    if (eventPanel == menuBar) {
-      if (IntervalApply(panel.Handle()) == 0) return control;
-    } else if (eventPanel == panel.Handle()) {
+int16_t IntervalPanelRun(int16_t) {
+  static const toolkit::Rule RULES[] = {
       // The refill shows a rewritten time (5:30 as 05:30) at once.
-      IntervalApply(panel.Handle());
-      IntervalPanelFill(panel.Handle());
-    }
-  }
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [](const toolkit::Form& form) {
+                    IntervalApply(form.panel);
+                    IntervalPanelFill(form.panel);
+                  }),
+      editor::LeaveWhenTaken(IntervalApply),
+  };
+  return editor::EditorPanelRun({.panel = PANEL,
+                                 .poll = true,
+                                 .fill = false,
+                                 .rules = RULES,
+                                 .opened = [](const toolkit::Form& form) { IntervalPanelFill(form.panel); }});
 }

@@ -4,6 +4,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
+#include "editor/editor_screen.h"
 #include "editor/number_text.h"
 #include "fmt/format_engine.h"
 #include "settings/model.h"
@@ -27,31 +28,44 @@ int16_t PageStart(int16_t first, int16_t lowest) {
   return first == lowest || first == lowest + 10 || first == lowest + 20 ? first : lowest;
 }
 
-// The overviews' loop: fill, dim, show, then one blocking wait at a time.
-template <typename FillPage>
-int16_t OverviewRun(int16_t menuBar, int16_t number, int16_t pageButton, int16_t lowest, int16_t& kept,
-                    bool dimByCount, FillPage fill) {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, number, RESOURCE_READ_ERROR);
-  if (!panel) return editor::MENU_LEAVE;
-  kept = PageStart(kept, lowest);
-  fill(panel.Handle(), kept);
-  if (dimByCount) {
-    ControlEnable(panel.Handle(), pageButton + 1, generalSettings.channelCount > 10 ? 1 : 0);
-    ControlEnable(panel.Handle(), pageButton + 2, generalSettings.channelCount > 20 ? 1 : 0);
-  }
-  panel.Show();
-  for (;;) {
-    int16_t eventPanel = -1;
-    int16_t control = -1;
-    if (PanelWaitEvent(1, &eventPanel, &control) < -1) return editor::MENU_LEAVE;
-    if (eventPanel == menuBar && control != -1) return control;
-    if (eventPanel == menuBar) continue;
-    if (control >= pageButton && control <= pageButton + 2)
-      kept = static_cast<int16_t>(lowest + 10 * (control - pageButton));
-    fill(panel.Handle(), kept);
-  }
-}
+constexpr const char* PAGE_PAST_CHANNELS = "This page is past the recorder's channels";
 
+// The overviews' screen: fill, dim, show, then one blocking wait at a time;
+// a page button keeps its page, and every event not of the menu bar fills
+// the page again.
+template <typename FillPage>
+int16_t OverviewRun(int16_t number, int16_t pageButton, int16_t lowest, int16_t& kept, bool dimByCount,
+                    FillPage fill) {
+  // Pages past the recorder's channels.
+  const toolkit::Dim byCount[] = {
+      toolkit::Dimmed(pageButton + 1, [] { return generalSettings.channelCount <= 10; }, PAGE_PAST_CHANNELS),
+      toolkit::Dimmed(pageButton + 2, [] { return generalSettings.channelCount <= 20; }, PAGE_PAST_CHANNELS),
+  };
+  auto refill = [&](const toolkit::Form& form) { fill(form.panel, kept); };
+  auto page = [&](int16_t button) {
+    return toolkit::On(button, [&, button](const toolkit::Form& form) {
+      kept = static_cast<int16_t>(lowest + 10 * (button - pageButton));
+      fill(form.panel, kept);
+    });
+  };
+  const toolkit::Rule rules[] = {
+      page(pageButton),
+      page(pageButton + 1),
+      page(pageButton + 2),
+      toolkit::On(toolkit::ANY_CONTROL, refill),
+      toolkit::On(toolkit::NO_EVENT, refill),
+      toolkit::OnMenu(toolkit::ANY_ITEM, [](int16_t item) { return toolkit::Leave(item); }),
+  };
+  return editor::EditorPanelRun({.panel = number,
+                                 .fill = false,
+                                 .rules = rules,
+                                 .opened =
+                                     [&](const toolkit::Form& form) {
+                                       kept = PageStart(kept, lowest);
+                                       fill(form.panel, kept);
+                                       if (dimByCount) toolkit::ApplyDimming(form.panel, byCount);
+                                     }});
+}
 }  // namespace
 
 void ChannelOverviewFill(int16_t panel, int16_t first) {
@@ -132,12 +146,12 @@ void ComputationOverviewFill(int16_t panel, int16_t first) {
   }
 }
 
-int16_t ChannelOverviewRun(int16_t menuBar) {
+int16_t ChannelOverviewRun(int16_t) {
   using namespace editor::channeloverview;
-  return OverviewRun(menuBar, PANEL, PAGE1, 1, overviewFirstChannel, true, ChannelOverviewFill);
+  return OverviewRun(PANEL, PAGE1, 1, overviewFirstChannel, true, ChannelOverviewFill);
 }
 
-int16_t ComputationOverviewRun(int16_t menuBar) {
+int16_t ComputationOverviewRun(int16_t) {
   using namespace editor::computationoverview;
-  return OverviewRun(menuBar, PANEL, PAGE1, 31, computationOverviewFirstChannel, false, ComputationOverviewFill);
+  return OverviewRun(PANEL, PAGE1, 31, computationOverviewFirstChannel, false, ComputationOverviewFill);
 }

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "app/toolkit/form.h"
+#include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/alarm_popup.h"
 #include "editor/channel_list.h"
+#include "editor/editor_screen.h"
 #include "editor/number_text.h"
 #include "editor/option_rules.h"
 #include "fmt/format_engine.h"
@@ -248,6 +250,38 @@ int16_t PartialLimitEntry(int16_t panel, int ch) {
   return 0;
 }
 
+// ---------------------------------------------------------------- dimming
+
+// What the shown channel's input type, scaling and partial recording leave
+// unused, in the order the fill sets it.
+bool Unscaled() { return Ranges().scaleOn[currentChannel] != 1; }
+int16_t ShownType() { return Ranges().inputType[currentChannel]; }
+bool PartialFitted() { return commConfig.partialOption == 1; }
+
+constexpr const char* SCALING_OFF = "Scaling: switch scaling on first";
+constexpr const char* NOT_FOR_TYPE = "Not used by this channel's input type";
+constexpr const char* PARTIAL_OFF = "Partial recording: switch it on first (it must be fitted)";
+
+const toolkit::Dim DIMMING[] = {
+    toolkit::Dimmed(SCALE_UNIT, Unscaled, SCALING_OFF),
+    toolkit::Dimmed(SCALE_LEFT, Unscaled, SCALING_OFF),
+    toolkit::Dimmed(SCALE_RIGHT, Unscaled, SCALING_OFF),
+    toolkit::Dimmed(REFERENCE, [] { return ShownType() != INPUT_DELTA && ShownType() != INPUT_RRJC; },
+                    "Reference channel: for DELTA and RRJC channels"),
+    toolkit::Dimmed(PRINT_VALUE, [] { return ShownType() == INPUT_SKIP || generalSettings.intervalLongForm != 1; },
+                    "Print value: not for a skipped channel, and only on a recorder with the long interval form"),
+    toolkit::Dimmed(SCALE_ON, [] { return !EnabledFor(ShownType()).scaleSwitch; }, NOT_FOR_TYPE),
+    toolkit::Dimmed(SPAN_LEFT, [] { return !EnabledFor(ShownType()).spans; }, NOT_FOR_TYPE),
+    toolkit::Dimmed(SPAN_RIGHT, [] { return !EnabledFor(ShownType()).spans; }, NOT_FOR_TYPE),
+    toolkit::Dimmed(ALARMS, [] { return !EnabledFor(ShownType()).alarms; }, NOT_FOR_TYPE),
+    toolkit::Dimmed(PARTIAL_ON, [] { return !(EnabledFor(ShownType()).partialSwitch && PartialFitted()); },
+                    "Partial recording: not for this input type, or not fitted"),
+    toolkit::Dimmed(PARTIAL_POSITION, [] { return !(Options().partialOn[currentChannel] == 1 && PartialFitted()); },
+                    PARTIAL_OFF),
+    toolkit::Dimmed(PARTIAL_LIMIT, [] { return !(Options().partialOn[currentChannel] == 1 && PartialFitted()); },
+                    PARTIAL_OFF),
+};
+
 // ---------------------------------------------------------------- the selector
 
 int16_t Wrapped(int v) { return static_cast<int16_t>((v + SELECTOR_VALUES) % SELECTOR_VALUES); }
@@ -370,27 +404,8 @@ void RangePanelFill(int16_t panel) {
   ShowNumber(panel, SCALE_RIGHT, r.scaleRight[ch], r.scaleDecimals[ch]);
   ShowNumber(panel, PARTIAL_LIMIT, o.partialLimit[ch], ChannelDisplayDecimals(ch));
 
-  const bool scaled = r.scaleOn[ch] == 1;
-  if (!scaled) ControlSet(panel, SCALE_UNIT, "");
-  ControlEnable(panel, SCALE_UNIT, scaled);
-  ControlEnable(panel, SCALE_LEFT, scaled);
-  ControlEnable(panel, SCALE_RIGHT, scaled);
-
-  const int16_t type = r.inputType[ch];
-  const bool referenced = type == INPUT_DELTA || type == INPUT_RRJC;
-  ControlEnable(panel, REFERENCE, referenced);
-  ControlEnable(panel, PRINT_VALUE, type != INPUT_SKIP && generalSettings.intervalLongForm == 1);
-
-  const Enabled e = EnabledFor(type);
-  const bool partialFitted = commConfig.partialOption == 1;
-  ControlEnable(panel, SCALE_ON, e.scaleSwitch);
-  ControlEnable(panel, SPAN_LEFT, e.spans);
-  ControlEnable(panel, SPAN_RIGHT, e.spans);
-  ControlEnable(panel, ALARMS, e.alarms);
-  ControlEnable(panel, PARTIAL_ON, e.partialSwitch && partialFitted);
-  const bool partial = o.partialOn[ch] == 1 && partialFitted;
-  ControlEnable(panel, PARTIAL_POSITION, partial);
-  ControlEnable(panel, PARTIAL_LIMIT, partial);
+  if (r.scaleOn[ch] != 1) ControlSet(panel, SCALE_UNIT, "");
+  toolkit::ApplyDimming(panel, DIMMING);
 }
 
 int16_t RangePanelEvent(int16_t panel, int16_t control) {
@@ -454,34 +469,32 @@ int16_t RangePanelEvent(int16_t panel, int16_t control) {
 }
 
 int16_t RangePanelRun(int16_t menuBar) {
-  toolkit::ScopedPanel panel = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
-  if (!panel) return MENU_LEAVE;
-  const int16_t handle = panel.Handle();
-  panel.Show();
-  RangePanelFill(handle);
-  int16_t chosen = MENU_LEAVE;
-  for (;;) {
-    int16_t eventPanel = -1;
-    int16_t control = -1;
-    // A toolkit that can give no more events ends the editor rather than
-    // poll for ever.
-    if (PanelWaitEvent(0, &eventPanel, &control) < -1) break;
-    if (control == -1) {
-      RangePanelEvent(handle, -1);  // a selector stepped without an event
-    } else if (eventPanel == handle && control == ALARMS) {
-      EditorMenuEnable(menuBar, 0);
-      AlarmPopupRun(currentChannel, 0);
-      EditorMenuEnable(menuBar, 1);
-    } else if (eventPanel == handle) {
-      RangePanelEvent(handle, control);
-      RangePanelFill(handle);
-    } else if (eventPanel == MENU_BAR_PANEL) {
-      chosen = control;
-      break;
-    }
-  }
+  const toolkit::Rule rules[] = {
+      // A selector stepped without an event.
+      toolkit::On(toolkit::NO_EVENT, [](const toolkit::Form& form) { RangePanelEvent(form.panel, -1); }),
+      toolkit::On(ALARMS, [menuBar] { WithMenuDimmed(menuBar, [] { AlarmPopupRun(currentChannel, 0); }); }),
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [](const toolkit::Form& form, int16_t control) {
+                    RangePanelEvent(form.panel, control);
+                    RangePanelFill(form.panel);
+                  }),
+      toolkit::OnMenu(toolkit::ANY_ITEM, [](int16_t item) { return toolkit::Leave(item); }),
+  };
+  bool opened = false;
+  const int16_t chosen = toolkit::RunScreen({.panel = PANEL,
+                                             .poll = true,
+                                             .fill = false,
+                                             .rules = rules,
+                                             .shown =
+                                                 [&](const toolkit::Form& form) {
+                                                   opened = true;
+                                                   RangePanelFill(form.panel);
+                                                 }});
+  if (!opened) return MENU_LEAVE;
   // The channels listed when the panel is left take over the shown
   // channel's settings.
   ChannelListApply(channelListText, 0);
-  return chosen;
+  // A toolkit that can give no more events ends the editor rather than
+  // poll for ever.
+  return chosen < 0 ? MENU_LEAVE : chosen;
 }

@@ -222,6 +222,7 @@ TEST_F(RunnerTest, AChartTurnPollsTwiceWhenIdleAndDrawsAfterItsRule) {
 TEST_F(RunnerTest, AnEveryTurnEntryFollowsItsValueAndIsSetOnlyWhenItChanges) {
   int16_t recording = 0;
   int turn = 0;
+  std::string reason;
   const toolkit::Dim dimming[] = {
       toolkit::Dimmed(NUMBER, [&] { return recording != 0; }, "Stop the recording first").EveryTurn(),
       toolkit::Dimmed(RELAY, [&] { return recording != 0; }, "not every turn"),
@@ -230,7 +231,11 @@ TEST_F(RunnerTest, AnEveryTurnEntryFollowsItsValueAndIsSetOnlyWhenItChanges) {
       // The value changes without a Changed turn, as a recording that
       // ends on its own does.
       toolkit::On(MODE, [&] { recording = 1; }),
-      toolkit::On(NAME, [&] { recording = 0; }),
+      toolkit::On(NAME,
+                  [&](const toolkit::Form& form) {
+                    if (recording) reason = toolkit::GetModel().Get(form.panel)->Find(NUMBER)->dimReason;
+                    recording = 0;
+                  }),
       toolkit::On(CLOSE, toolkit::Leave()),
   };
   auto run = toolkit::RunScript("event 0\nevent 3\nevent 3\nevent 5\n", [&] {
@@ -245,6 +250,7 @@ TEST_F(RunnerTest, AnEveryTurnEntryFollowsItsValueAndIsSetOnlyWhenItChanges) {
                        "7.3\n> event 7.5\n"))
       << run.transcript;
   EXPECT_EQ(turn, 4);
+  EXPECT_EQ(reason, "Stop the recording first");
 }
 
 TEST_F(RunnerTest, MenuBarEventsGoToTheMenuRules) {
