@@ -59,10 +59,10 @@ void CardReadPanel() {
                    FormatToString(text, "The First Sample must be %< or = Last Sample (%d)", card.Samples());
                    return std::string(text);
                  }),
-      toolkit::Bind(RELAY_ON, s.relayOn).Check([&](double on) { return on == 1 || s.secondOn == 1; }, TRIGGERS_OFF),
+      BindTrigger(RELAY_ON, s.relayOn, {&s.secondOn}, TRIGGERS_OFF),
       toolkit::Bind(RELAY_KIND, s.relayKind),
       BindRelayNumber(RELAY_NUMBER, s.relayNumber, s.relayKind),
-      toolkit::Bind(SECOND_ON, s.secondOn).Check([&](double) { return s.relayOn != 0; }, TRIGGERS_OFF),
+      BindTrigger(SECOND_ON, s.secondOn, {&s.relayOn}, TRIGGERS_OFF),
   };
   const TriggerControls triggers{MODE, RELAY_ON, RELAY_KIND, RELAY_NUMBER};
   std::vector<toolkit::Dim> dimming = TriggerDimming(triggers, s.mode, s.relayOn);

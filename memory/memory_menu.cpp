@@ -70,12 +70,11 @@ void MemoryWritePanel() {
       toolkit::Bind(INTERVAL, s.interval),
       toolkit::Bind(SIZE, s.size),
       toolkit::Bind(PERCENT_STEP, s.percentStep),
-      toolkit::Bind(RELAY_ON, s.relayOn).Check([&](double on) { return on == 1 || s.secondOn == 1 || s.thirdOn == 1; },
-                                               TRIGGERS_OFF),
+      BindTrigger(RELAY_ON, s.relayOn, {&s.secondOn, &s.thirdOn}, TRIGGERS_OFF),
       toolkit::Bind(RELAY_KIND, s.relayKind),
       BindRelayNumber(RELAY_NUMBER, s.relayNumber, s.relayKind),
-      toolkit::Bind(SECOND_ON, s.secondOn).Check([&](double) { return s.relayOn == 1 || s.thirdOn == 1; }, TRIGGERS_OFF),
-      toolkit::Bind(THIRD_ON, s.thirdOn).Check([&](double) { return s.relayOn == 1 || s.secondOn == 1; }, TRIGGERS_OFF),
+      BindTrigger(SECOND_ON, s.secondOn, {&s.relayOn, &s.thirdOn}, TRIGGERS_OFF),
+      BindTrigger(THIRD_ON, s.thirdOn, {&s.relayOn, &s.secondOn}, TRIGGERS_OFF),
   };
   const TriggerControls triggers{MODE, RELAY_ON, RELAY_KIND, RELAY_NUMBER};
   std::vector<toolkit::Dim> dimming = TriggerDimming(triggers, s.mode, s.relayOn);

@@ -74,6 +74,19 @@ toolkit::Binding BindRelayNumber(int16_t numberControl, int16_t& relayNumber, co
       ILLEGAL_RELAY_NUMBER);
 }
 
+toolkit::Binding BindTrigger(int16_t control, int16_t& on, std::initializer_list<const int16_t*> others,
+                             const char* allOff) {
+  const std::vector<const int16_t*> rest(others);
+  return toolkit::Bind(control, on).Check(
+      [rest](double value) {
+        if (value == 1) return true;
+        for (const int16_t* other : rest)
+          if (*other == 1) return true;
+        return false;
+      },
+      allOff);
+}
+
 namespace {
 
 constexpr int16_t TRIGGER_MODE = 2;

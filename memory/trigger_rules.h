@@ -30,13 +30,19 @@
 //   number with Send's check: a number the configuration lacks for the
 //   kind is refused with "Illegal relay number" and the number taken before
 //   shown again (the kind is read when the check runs, so a Send that reads
-//   the kind first checks against the new one); TriggerSent tells a refused
+//   the kind first checks against the new one); BindTrigger binds a
+//   trigger switch with the rule that not every trigger may be off: a value
+//   is taken when it is on or one of the other triggers (as stored) is on,
+//   else refused with allOff, the panel's own text (the memory write
+//   panel's "All Triggers cannot be off", the card read panel's "All
+//   triggers cannot be off") and the switch shown as before; TriggerSent tells a refused
 //   or failed trigger command (a result other than 0) as "Error in
 //   communication with recorder" and then, either way, sends the display
 //   command LD0.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -61,6 +67,8 @@ void OpenOnFittedRelayKind(const toolkit::Form& form, int16_t kindControl, int16
 void RelayKindMoved(const toolkit::Form& form, int16_t kindControl, int16_t numberControl, int16_t& relayKind,
                     int16_t& relayNumber);
 toolkit::Binding BindRelayNumber(int16_t numberControl, int16_t& relayNumber, const int16_t& relayKind);
+toolkit::Binding BindTrigger(int16_t control, int16_t& on, std::initializer_list<const int16_t*> others,
+                             const char* allOff);
 
 // The dimming the two trigger panels share, for their dimming tables: in
 // DIRECT mode (a mode other than 2, TRIGGER) the relay trigger is dimmed,
