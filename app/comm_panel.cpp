@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/config.h"
+#include "app/panels.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"

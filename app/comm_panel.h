@@ -23,22 +23,3 @@
 #include <cstdint>
 
 int16_t CommunicationPanel();
-
-// Control numbers of panel 1.
-namespace commpanel {
-inline constexpr int16_t PANEL = 1;
-inline constexpr int16_t INTERFACE = 0;
-inline constexpr int16_t GPIB_ADDRESS = 1;
-inline constexpr int16_t PORT = 2;
-inline constexpr int16_t BAUD_RATE = 3;
-inline constexpr int16_t DATA_BITS = 4;
-inline constexpr int16_t PARITY = 5;
-inline constexpr int16_t STOP_BITS = 6;
-inline constexpr int16_t SAMPLE_RATE = 7;
-inline constexpr int16_t TEMPERATURE_UNIT = 8;
-inline constexpr int16_t INTERNAL_RELAYS = 10;
-inline constexpr int16_t EXTERNAL_RELAYS = 11;
-inline constexpr int16_t CHART_SCALE = 12;
-inline constexpr int16_t PARTIAL_OPTION = 13;
-inline constexpr int16_t ACCEPT = 14;
-}  // namespace commpanel

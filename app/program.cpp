@@ -8,6 +8,7 @@
 #include "acquire/channel_display.h"
 #include "app/comm_panel.h"
 #include "app/config.h"
+#include "app/panels.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
@@ -17,6 +18,7 @@
 #include "memory/memory_menu.h"
 #include "settings/download.h"
 #include "settings/model.h"
+#include "settings/panels.h"
 #include "settings/settings_menu.h"
 
 int16_t mainPanel = -1;
@@ -32,9 +34,9 @@ void WriteConsole(const char* text) { FormatToConsole(text); }
 
 // Event 0: the About panel, until its OK button.
 void About() {
-  static const toolkit::Rule RULES[] = {toolkit::On(ABOUT_CLOSE, toolkit::Leave())};
+  static const toolkit::Rule RULES[] = {toolkit::On(aboutpanel::CLOSE, toolkit::Leave())};
   toolkit::RunScreen(
-      {.panel = ABOUT_PANEL, .popup = true, .rules = RULES, .failureText = RESOURCE_READ_ERROR_LINE.c_str()});
+      {.panel = aboutpanel::PANEL, .popup = true, .rules = RULES, .failureText = RESOURCE_READ_ERROR_LINE.c_str()});
 }
 
 // Event 1: the communication panel, with the main panel out of the way.
@@ -55,7 +57,7 @@ bool SettingsDownloaded() {
 void Memory() {
   bool ready = false;
   {
-    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_PANEL, RESOURCE_READ_ERROR_LINE.c_str());
+    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, settings::transferwaitpanel::PANEL, RESOURCE_READ_ERROR_LINE.c_str());
     if (!wait) return;
     wait.Popup();
     ready = SettingsDownloaded();
@@ -95,14 +97,14 @@ void Constants() {
 // What each main-panel event runs; Exit saves the configuration and leaves.
 // Other event numbers change nothing.
 const toolkit::Rule MAIN_MENU_RULES[] = {
-    toolkit::On(MAIN_ABOUT, About),
-    toolkit::On(MAIN_COMMUNICATION, Communication),
-    toolkit::On(MAIN_MEMORY, Memory),
-    toolkit::On(MAIN_ACQUISITION, Acquisition),
-    toolkit::On(MAIN_CHANNEL_DISPLAY, ChannelDisplay),
-    toolkit::On(MAIN_SETTINGS, Settings),
-    toolkit::On(MAIN_CONSTANTS, Constants),
-    toolkit::On(MAIN_EXIT,
+    toolkit::On(mainpanel::ABOUT, About),
+    toolkit::On(mainpanel::COMMUNICATION, Communication),
+    toolkit::On(mainpanel::MEMORY, Memory),
+    toolkit::On(mainpanel::ACQUISITION, Acquisition),
+    toolkit::On(mainpanel::CHANNEL_DISPLAY, ChannelDisplay),
+    toolkit::On(mainpanel::SETTINGS, Settings),
+    toolkit::On(mainpanel::CONSTANTS, Constants),
+    toolkit::On(mainpanel::EXIT,
                 [] {
                   SaveConfig();
                   return toolkit::Leave();
@@ -139,7 +141,7 @@ int ProgramMain() {
     return 1;
   }
 
-  const int16_t opened = PanelOpen(RESOURCE_FILE, MAIN_PANEL);
+  const int16_t opened = PanelOpen(RESOURCE_FILE, mainpanel::PANEL);
   if (opened < 0) {
     ToolkitClose();
     WriteConsole(RESOURCE_READ_ERROR_LINE.c_str());

@@ -19,24 +19,6 @@
 
 #include <cstdint>
 
-inline constexpr int16_t MAIN_PANEL = 0;       // panel numbers in VUVOR.UIR
-inline constexpr int16_t TRANSFER_PANEL = 10;
-inline constexpr int16_t ABOUT_PANEL = 35;
-inline constexpr int16_t ABOUT_CLOSE = 12;     // the About panel's OK button
-
-// Main-panel events.
-enum MainMenuEvent : int16_t {
-  MAIN_ABOUT = 0,
-  MAIN_COMMUNICATION = 1,
-  MAIN_MEMORY = 2,
-  MAIN_ACQUISITION = 3,
-  MAIN_CHANNEL_DISPLAY = 4,
-  MAIN_SETTINGS = 5,
-  MAIN_CONSTANTS = 6,
-  MAIN_EXIT = 7,
-  MAIN_MENU_EVENTS = 8
-};
-
 int ProgramMain();
 
 // The handle of the main panel while the program runs, else -1.

@@ -9,7 +9,7 @@
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
 #include "memory/card_directory.h"
-#include "memory/memory_panels.h"
+#include "memory/panels.h"
 #include "memory/trigger_rules.h"
 
 using namespace memory::cardreadpanel;

@@ -11,7 +11,7 @@
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
 #include "memory/card_directory.h"
-#include "memory/memory_panels.h"
+#include "memory/panels.h"
 #include "memory/recorder_text.h"
 
 using namespace memory::readoutpanel;

@@ -4,7 +4,7 @@
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "link/recorder_commands.h"
-#include "memory/memory_panels.h"
+#include "memory/panels.h"
 #include "memory/trigger_rules.h"
 #include "settings/model.h"
 

@@ -8,7 +8,7 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
-#include "memory/memory_panels.h"
+#include "memory/panels.h"
 
 int16_t constantsPeriod = CONSTANTS_PERIOD_MIN;
 

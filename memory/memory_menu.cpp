@@ -11,7 +11,7 @@
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"
 #include "memory/card_settings.h"
-#include "memory/memory_panels.h"
+#include "memory/panels.h"
 #include "memory/trigger_rules.h"
 #include "settings/model.h"
 

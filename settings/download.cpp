@@ -4,13 +4,14 @@
 
 #include <cstring>
 
+#include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "settings/model.h"
 #include "settings/parser.h"
-#include "settings/progress_popup.h"
+#include "settings/panels.h"
 #include "settings/setting_file.h"
 
 namespace settings {
@@ -116,7 +117,7 @@ bool KeepMainLine(const char* line) { return line[0] != '\0' && In(line[1], "ABC
 // ---------------------------------------------------------------- download
 
 int16_t Download(const SettingsModel& model) {
-  toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_WAIT_PANEL, RESOURCE_READ_ERROR);
+  toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, transferwaitpanel::PANEL, RESOURCE_READ_ERROR);
   if (!wait) return 1;
   wait.Popup();
   if (RecorderConnect() != 0) return 1;
@@ -276,7 +277,7 @@ void SaveRecorderSettings() {
     SaveFile file(path);
     if (!file.Ok()) continue;
 
-    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, TRANSFER_WAIT_PANEL, RESOURCE_READ_ERROR);
+    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, transferwaitpanel::PANEL, RESOURCE_READ_ERROR);
     if (!wait) return;
     wait.Popup();
     if (RecorderConnect() != 0) return;

@@ -2,20 +2,21 @@
 
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
+#include "settings/panels.h"
 #include "settings/transfer.h"
 
 namespace settings {
 
 namespace {
 
-const toolkit::Rule RULES[] = {toolkit::On(PROGRESS_CLOSE, toolkit::Leave())};
+const toolkit::Rule RULES[] = {toolkit::On(progresspanel::CLOSE, toolkit::Leave())};
 
 }  // namespace
 
-ProgressPopup::ProgressPopup() : panel_(toolkit::OpenOrSay(RESOURCE_FILE, PROGRESS_PANEL, RESOURCE_READ_ERROR)) {}
+ProgressPopup::ProgressPopup() : panel_(toolkit::OpenOrSay(RESOURCE_FILE, progresspanel::PANEL, RESOURCE_READ_ERROR)) {}
 
 std::array<toolkit::Dim, 1> ProgressPopup::Dimming() const {
-  return {toolkit::Dimmed(PROGRESS_CLOSE, [this] { return running_; }, "The settings are still being sent")};
+  return {toolkit::Dimmed(progresspanel::CLOSE, [this] { return running_; }, "The settings are still being sent")};
 }
 
 void ProgressPopup::Begin() {
@@ -28,7 +29,7 @@ void ProgressPopup::Begin() {
 void ProgressPopup::SetPercent(double percent) {
   if (!(percent > 0)) percent = 0;  // NaN too
   if (percent > 100) percent = 100;
-  ControlSet(panel_.Handle(), PROGRESS_INDICATOR, percent);
+  ControlSet(panel_.Handle(), progresspanel::INDICATOR, percent);
 }
 
 void ProgressPopup::WaitForClose() {

@@ -1,5 +1,5 @@
 // The progress panel (panel 23) shown as a popup while settings go to the
-// recorder, and the transfer wait panel's number.
+// recorder.
 //
 // Contract
 // - ProgressPopup opens panel 23 ("Error in reading VUVOR.UIR" when it
@@ -18,9 +18,6 @@
 #include "app/toolkit/runner.h"
 
 namespace settings {
-
-inline constexpr int16_t TRANSFER_WAIT_PANEL = 10;
-inline constexpr int16_t PROGRESS_CLOSE = 0;
 
 class ProgressPopup {
  public:

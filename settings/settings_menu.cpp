@@ -11,6 +11,7 @@
 #include "settings/download.h"
 #include "settings/encoder.h"
 #include "settings/model.h"
+#include "settings/panels.h"
 #include "settings/progress_popup.h"
 #include "settings/setting_file.h"
 

@@ -27,24 +27,6 @@ void TransferPanel();
 
 namespace settings {
 
-// Controls of the settings menu, panel 24.
-namespace menupanel {
-inline constexpr int16_t PANEL = 24;
-inline constexpr int16_t SAVE_RECORDER = 0;
-inline constexpr int16_t SEND_FILE = 1;
-inline constexpr int16_t EDIT_RECORDER = 2;
-inline constexpr int16_t EDIT_FILE = 3;
-inline constexpr int16_t RETURN = 4;
-}  // namespace menupanel
-
-// Controls of the transfer panel, panel 34.
-namespace transferpanel {
-inline constexpr int16_t PANEL = 34;
-inline constexpr int16_t SAVE_FILE = 1;
-inline constexpr int16_t SEND_RECORDER = 2;
-inline constexpr int16_t LEAVE = 3;
-}  // namespace transferpanel
-
 // 1 + the changed flags that only-changed sending counts (user tables,
 // computation channels, constants, measuring channels, messages, headers).
 double ProgressTotalOfChangedItems();

@@ -7,6 +7,7 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_link.h"
+#include "settings/panels.h"
 #include "settings/setting_lines.h"
 
 int16_t progressPanel = -1;
@@ -33,7 +34,7 @@ bool ProgressPanelSink::Take(const char* line) {
   // Nothing counted yet (only unflagged lines so far) shows as 0.
   double percent = progressTotal > 0 ? progressSent / progressTotal * 100.0 : 0.0;
   if (percent > 100.0) percent = 100.0;
-  ControlSet(progressPanel, PROGRESS_INDICATOR, percent);
+  ControlSet(progressPanel, progresspanel::INDICATOR, percent);
   return true;
 }
 
@@ -57,9 +58,9 @@ int16_t SendSettingCommand(const char* text, int16_t toFile, int16_t fileHandle)
 void ShowCommandError(const char* command, int16_t panel) {
   char item[64] = {};
   CommandErrorText(command, item);
-  ListAppend(panel, PROGRESS_ERROR_LIST, 0, item);
+  ListAppend(panel, settings::progresspanel::ERROR_LIST, 0, item);
   // The newest refusal is selected, so the list shows it; the older ones
   // are below it.
-  ControlSet(panel, PROGRESS_ERROR_LIST, 0);
-  ListRefresh(panel, PROGRESS_ERROR_LIST);
+  ControlSet(panel, settings::progresspanel::ERROR_LIST, 0);
+  ListRefresh(panel, settings::progresspanel::ERROR_LIST);
 }

@@ -7,8 +7,8 @@
 //   file open for writing; a failed write shows "Error in writing data to
 //   disk" and refuses the line.
 // - progressPanel is the handle of the progress panel while a transfer
-//   runs (ProgressPopup::Begin sets it): control 1 the list of refused
-//   commands, control 2 the progress indicator 0..100.
+//   runs (ProgressPopup::Begin sets it): its list of refused commands and
+//   its progress indicator 0..100 are in settings/panels.h.
 // - ProgressPanelSink::Take(line): the line, CR LF and a status request
 //   over the open link.  A link failure shows "Error in communication with
 //   recorder" and refuses the line (the progress panel stays up for the
@@ -26,10 +26,6 @@
 #include "settings/encoder.h"
 
 extern int16_t progressPanel;
-
-inline constexpr int16_t PROGRESS_PANEL = 23;
-inline constexpr int16_t PROGRESS_ERROR_LIST = 1;
-inline constexpr int16_t PROGRESS_INDICATOR = 2;
 
 void ShowCommandError(const char* command, int16_t panel);
 

@@ -28,7 +28,7 @@
 //     toolkit::RunScreen({.panel = PANEL, .fill = false, .bindings = bindings, .rules = rules});
 //   }
 //
-// About is one rule, On(ABOUT_CLOSE, Leave()), on a popup.  A polling
+// About is one rule, On(aboutpanel::CLOSE, Leave()), on a popup.  A polling
 // screen says .poll = true and gives its per-turn work in afterWait (one
 // AcquisitionStep: acquire::LiveScreen; a list's new selection); a dimming
 // table says which controls are dimmed when, after which events, and why:

@@ -1,6 +1,7 @@
 // The communication panel run under the scripted toolkit backend: what it
 // shows, what it dims, what it refuses and what it stores in commConfig.
 #include "app/comm_panel.h"
+#include "app/panels.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
 #include "model_fixture.h"
+#include "settings/panels.h"
 #include "settings/transfer.h"
 #include "tests/support/recorder_sim_process.h"
 #include "tests/support/silent_backend.h"
@@ -81,7 +82,7 @@ class SendToRecorder : public SettingsModelTest {
 
 TEST_F(SendToRecorder, RefusedCommandIsListedAndTheRunGoesOn) {
   ASSERT_TRUE(StartRecorder({"--reject", "WC05"}));
-  progressPanel = PanelOpen(resources_.c_str(), PROGRESS_PANEL);
+  progressPanel = PanelOpen(resources_.c_str(), settings::progresspanel::PANEL);
   ASSERT_GE(progressPanel, 0);
   PopupBegin(progressPanel);
 
@@ -89,10 +90,10 @@ TEST_F(SendToRecorder, RefusedCommandIsListedAndTheRunGoesOn) {
 
   const toolkit::Panel* panel = toolkit::GetModel().Get(progressPanel);
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(panel->Find(PROGRESS_ERROR_LIST)->listItems, std::vector<std::string>{"IC Data 05"});
+  EXPECT_EQ(panel->Find(settings::progresspanel::ERROR_LIST)->listItems, std::vector<std::string>{"IC Data 05"});
   EXPECT_TRUE(backend_.messages.empty());
   // 21 flagged items (panel message, 10 messages, 5 headers, 5 channels) of 100.
-  EXPECT_EQ(panel->Find(PROGRESS_INDICATOR)->intValue, 21);
+  EXPECT_EQ(panel->Find(settings::progresspanel::INDICATOR)->intValue, 21);
 
   const std::vector<std::string> commands = Commands();
   EXPECT_EQ(commands.front(), "SC25");
