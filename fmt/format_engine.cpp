@@ -429,29 +429,58 @@ struct PrePass {
 
 // ---------------------------------------------------------------- parsed formats
 
-constexpr std::size_t CACHE_SIZE = 128;
+// The cache: sets of a few ways each, so that formats whose keys fall on
+// the same set do not push each other out while a job runs them in turn (a
+// settings send runs some forty formats, line after line).  A set's least
+// recently used way makes room for a new format.
+constexpr std::size_t CACHE_SETS = 64;
+constexpr std::size_t CACHE_WAYS = 4;
 constexpr std::size_t CACHE_LONGEST_FORMAT = 512;
-ParsedFormat formatCache[CACHE_SIZE];
+ParsedFormat formatCache[CACHE_SETS][CACHE_WAYS];
+uint64_t cacheClock = 0;     // counts the look-ups that found a format
 ParsedFormat scratchFormat;  // for formats too long to keep
 
-// A cheap key: where the text is, its length and its first and last bytes.
-// Formats are nearly always literals at fixed addresses; the full text is
-// compared on every hit, so a format built in a buffer is found just as well.
-std::size_t FormatHash(std::string_view text, bool scanning) {
+// A cheap key: where the text is and its length.  Formats are nearly always
+// literals at fixed addresses; the full text is compared on every hit, so a
+// format built in a buffer is found just as well (formats built one after
+// the other in the same buffer share a set, and take turns in its ways).
+std::size_t FormatSet(std::string_view text, bool scanning) {
   uint64_t h = reinterpret_cast<uintptr_t>(text.data()) ^ (text.size() << 1) ^ static_cast<uint64_t>(scanning);
-  uint64_t head = 0;
-  uint64_t tail = 0;
-  if (text.size() >= 8) {
-    std::memcpy(&head, text.data(), 8);
-    std::memcpy(&tail, text.data() + text.size() - 8, 8);
-  } else {
-    // Gathered in a register: a short byte-wise copy into memory read back
-    // as one word would stall the load.
-    for (char c : text) head = (head << 8) | static_cast<uint8_t>(c);
-  }
-  h ^= head * 0x9E3779B97F4A7C15ull ^ tail * 0xC2B2AE3D27D4EB4Full;
   h *= 0x9E3779B97F4A7C15ull;
-  return static_cast<std::size_t>(h >> 57) % CACHE_SIZE;
+  return static_cast<std::size_t>(h >> 58) % CACHE_SETS;
+}
+
+// Whether two texts of n bytes are the same, compared a word at a time in
+// place (the formats are short: a call of memcmp would cost more).
+inline bool SameText(const char* a, const char* b, std::size_t n) {
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8) {
+      if (word(a + k) != word(b + k)) return false;
+    }
+    return word(a + n - 8) == word(b + n - 8);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (a[k] != b[k]) return false;
+  }
+  return true;
+}
+
+// The way of a set that holds the format, marked as used now; nullptr.
+inline ParsedFormat* Kept(ParsedFormat* set, std::string_view format, bool scanning) {
+  for (std::size_t w = 0; w < CACHE_WAYS; ++w) {
+    ParsedFormat& entry = set[w];
+    if (entry.valid && entry.scanning == scanning && entry.length == format.size() &&
+        SameText(entry.text.data(), format.data(), format.size())) {
+      entry.used = ++cacheClock;
+      return &entry;
+    }
+  }
+  return nullptr;
 }
 
 // Parses a format or finds it parsed; nullptr and the error offset on a
@@ -460,35 +489,42 @@ std::size_t FormatHash(std::string_view text, bool scanning) {
   if (const void* nul = format.empty() ? nullptr : std::memchr(format.data(), 0, format.size())) {
     format = format.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - format.data()));
   }
-  const bool keep = format.size() <= CACHE_LONGEST_FORMAT;
-  ParsedFormat& entry = keep ? formatCache[FormatHash(format, scanning)] : scratchFormat;
-  if (keep && entry.valid && entry.scanning == scanning && entry.text == format) return &entry;
-  entry.valid = false;
+  ParsedFormat* entry = &scratchFormat;
+  if (format.size() <= CACHE_LONGEST_FORMAT) {
+    ParsedFormat* set = formatCache[FormatSet(format, scanning)];
+    if (ParsedFormat* kept = Kept(set, format, scanning)) return kept;
+    entry = &set[0];
+    for (std::size_t w = 0; w < CACHE_WAYS; ++w) {
+      if (!set[w].valid) {
+        entry = &set[w];
+        break;
+      }
+      if (set[w].used < entry->used) entry = &set[w];
+    }
+    entry->used = ++cacheClock;
+  }
+  entry->valid = false;
   PrePass pp;
-  pp.items = &entry.items;
+  pp.items = &entry->items;
   if (!pp.Run(format, scanning)) {
     error = pp.error;
     return nullptr;
   }
-  entry.text.assign(format.data(), format.size());
-  entry.scanning = scanning;
-  entry.args = pp.args;
-  entry.length = format.size();
-  std::memcpy(entry.desc, pp.desc, sizeof(Descriptor) * static_cast<std::size_t>(pp.args));
-  CompileProgram(entry);
-  entry.valid = true;
-  return &entry;
+  entry->text.assign(format.data(), format.size());
+  entry->scanning = scanning;
+  entry->args = pp.args;
+  entry->length = format.size();
+  std::memcpy(entry->desc, pp.desc, sizeof(Descriptor) * static_cast<std::size_t>(pp.args));
+  CompileProgram(*entry);
+  entry->valid = true;
+  return entry;
 }
 
 inline const ParsedFormat* Prepare(std::string_view format, bool scanning, int32_t& error) {
   // A format nearly never holds a NUL: the view as given is looked up first,
   // and a kept text (which holds none) that equals it is the same format.
   if (format.size() <= CACHE_LONGEST_FORMAT) {
-    const ParsedFormat& entry = formatCache[FormatHash(format, scanning)];
-    if (entry.valid && entry.scanning == scanning && entry.length == format.size() &&
-        std::memcmp(entry.text.data(), format.data(), format.size()) == 0) {
-      return &entry;
-    }
+    if (const ParsedFormat* kept = Kept(formatCache[FormatSet(format, scanning)], format, scanning)) return kept;
   }
   return PrepareAnew(format, scanning, error);
 }
@@ -574,7 +610,7 @@ bool CollectArguments(const ParsedFormat& pf, const Arg* args, std::size_t count
     if (writes && !a.writable) return fail(it.offset);
     s.cdata = static_cast<const uint8_t*>(a.cp);
     s.data = static_cast<uint8_t*>(a.p());
-    s.limit = a.capacity;
+    s.limit = Available(a, SIZE_MAX);
   }
   return true;
 }
@@ -723,8 +759,26 @@ struct Run {
       }
       return true;
     }
-    for (std::size_t k = 0; k < length; ++k) {
-      if (!PutByte(it, static_cast<uint8_t>(text[k]))) return false;
+    // The file head: the text goes into the file buffer in pieces, each
+    // buffer written out as it fills, as byte by byte.
+    while (length > 0) {
+      if (it.position >= it.totalBytes) {
+        status = ENGINE_STOP;
+        return false;
+      }
+      const std::size_t n = std::min<std::size_t>(
+          {length, static_cast<std::size_t>(FILE_BUFFER_SIZE - fileCount),
+           static_cast<std::size_t>(std::min<uint64_t>(it.totalBytes - it.position, SIZE_MAX))});
+      std::memcpy(fileBuffer + fileCount, text, n);
+      fileCount += static_cast<int>(n);
+      it.position += n;
+      if (it.IsString() && it.HasWidth()) it.width -= static_cast<uint32_t>(n);
+      text += n;
+      length -= n;
+      if (fileCount == FILE_BUFFER_SIZE && !FlushFile()) {
+        status = ENGINE_IO_ERROR;
+        return false;
+      }
     }
     return true;
   }
@@ -1147,7 +1201,7 @@ int16_t Finish(int16_t result) {
 
 // The start of every call: the engine state cleared and the format found
 // parsed; nullptr (the error index set) on a format error.
-const ParsedFormat* Begin(std::string_view format, bool scanning) {
+[[gnu::always_inline]] inline const ParsedFormat* Begin(std::string_view format, bool scanning) {
   engineStatus = ENGINE_OK;
   byteCount = 0;
   int32_t error = -1;

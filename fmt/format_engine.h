@@ -90,6 +90,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -124,14 +125,21 @@ enum class ArgType : uint8_t {
 // The element type behind a memory argument, for the element-size check.
 enum class ElemType : uint8_t { Byte, Int8, Int16, Int32, Int64, Float, Double, Other };
 
+// What kind of read-only text a memory argument is (Arg::textOnly).
+inline constexpr uint8_t TEXT_SIZED = 1;   // read up to its NUL or its capacity
+inline constexpr uint8_t TEXT_TO_NUL = 2;  // read up to its NUL; its length is not taken beforehand
+
 // One argument: 24 bytes, so that a call's list is built with a few stores.
 // Only the member of its type is read: i for an integer, d for a real, cp
-// (with capacity) for memory.
+// (with capacity) for memory.  A text read up to its NUL (a const char*)
+// has no capacity: the engine takes only as much of it as a call needs
+// (Available), so a call that reads two characters of a line does not
+// measure the line first.
 struct Arg {
   ArgType type = ArgType::Integer;
   ElemType elem = ElemType::Other;
   bool writable = false;   // memory that may be written
-  bool textOnly = false;   // read-only text (a string source), read up to a NUL
+  uint8_t textOnly = 0;    // read-only text (a string source): TEXT_SIZED or TEXT_TO_NUL
   // The fields above in one byte (see Sealed), for a quick check of a list.
   uint8_t tag = 0;
   union {
@@ -139,11 +147,29 @@ struct Arg {
     double d;
     const void* cp;
   };
-  std::size_t capacity = 0;  // bytes
+  std::size_t capacity = 0;  // bytes (not for TEXT_TO_NUL)
 
   // The area when it may be written, else nullptr.
   void* p() const { return writable ? const_cast<void*>(cp) : nullptr; }
 };
+
+// The length of a text up to its NUL, at most atMost.  The first bytes are
+// looked at in place (most texts are short words), the rest by strnlen.
+inline std::size_t TextLength(const char* text, std::size_t atMost) {
+  constexpr std::size_t IN_PLACE = 16;
+  const std::size_t first = atMost < IN_PLACE ? atMost : IN_PLACE;
+  std::size_t n = 0;
+  while (n < first && text[n] != '\0') ++n;
+  if (n < first || n == atMost) return n;
+  return n + strnlen(text + n, atMost - n);
+}
+
+// The bytes of a memory argument there are to read, at most atMost: its
+// capacity, or for a text read up to its NUL its length up to there.
+inline std::size_t Available(const Arg& a, std::size_t atMost) {
+  if (a.textOnly != TEXT_TO_NUL) return a.capacity < atMost ? a.capacity : atMost;
+  return TextLength(static_cast<const char*>(a.cp), atMost);
+}
 
 // The tag of an argument: bits 0-1 its type, 2-4 its element type, 5 set when
 // writable, 6 set for memory without an address.  Every argument is made by
@@ -196,7 +222,7 @@ inline Arg TextArg(std::string_view text) {
   Arg a;
   a.type = ArgType::Memory;
   a.elem = ElemType::Byte;
-  a.textOnly = true;
+  a.textOnly = TEXT_SIZED;
   // An empty text still needs an address the engine may look at.
   static constexpr char empty = '\0';
   a.cp = text.data() == nullptr ? &empty : text.data();
@@ -206,7 +232,13 @@ inline Arg TextArg(std::string_view text) {
 
 // Read up to the NUL; nullptr is empty text.
 inline Arg TextArg(const char* text) {
-  return TextArg(text == nullptr ? std::string_view() : std::string_view(text));
+  Arg a;
+  a.type = ArgType::Memory;
+  a.elem = ElemType::Byte;
+  a.textOnly = TEXT_TO_NUL;
+  static constexpr char empty = '\0';
+  a.cp = text == nullptr ? &empty : text;
+  return Sealed(a);
 }
 
 template <class T>

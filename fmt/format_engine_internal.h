@@ -200,6 +200,7 @@ enum : uint8_t {
   STEP_DECIMAL,  // a decimal integer: the digit writer, padded to its width
   STEP_INTEGER,  // any other integer: rendered by its form
   STEP_CHAR,     // one character (%c)
+  STEP_CHARS,    // characters from memory, as they are (%2c ...)
   STEP_REAL,     // a real rendered by its form
   STEP_TEXT,     // a text up to its NUL, its size or its width
 };
@@ -212,7 +213,7 @@ struct FormatStep {
   int8_t widthArg = -1;       // argument of a '*' width, or -1
   int8_t precisionArg = -1;   // argument of a '*' precision, or -1
   uint32_t offset = 0;        // literal: start in the format; else where the item starts
-  uint32_t length = 0;        // literal: characters
+  uint32_t length = 0;        // literal: characters; characters: how many
   uint32_t prefixOffset = 0;  // literal text just before the item: start
   uint32_t prefixLength = 0;  // and length (0: none)
   IntegerForm integer;
@@ -265,8 +266,8 @@ struct ScanStep {
 };
 
 // The pre-pass result of one format.  The program uses a fixed set of
-// formats over and over, so the results are kept in a small cache keyed by
-// the format's text: a call with a format seen before skips the parse.
+// formats over and over, so the results are kept in a cache keyed by the
+// format's text: a call with a format seen before skips the parse.
 struct ParsedFormat {
   bool valid = false;
   bool scanning = false;
@@ -281,9 +282,17 @@ struct ParsedFormat {
   std::vector<FormatStep> formatSteps;
   std::vector<ScanStep> scanSteps;
   TerminatorSearch headSearch;  // scanning: how to find where the line ends
+  // The same for the rest of a head read up to its NUL (whose end is found
+  // on the way), and whether that head ends at nothing but its NUL.
+  TerminatorSearch headSearchNulFree;
+  bool headEndsAtNul = false;
+  // Scanning: the most bytes of the line the program can take (UINT64_MAX:
+  // no bound).
+  uint64_t lineLook = UINT64_MAX;
   // The tags of the last list of up to eight arguments that fitted the
   // rules, one byte each (no tag has bit 7 set, so this value is none).
   mutable uint64_t fittingTags = UINT64_MAX;
+  uint64_t used = 0;  // when the cache last handed it out (the least recently used goes first)
 };
 
 // Engine state of the last call.

@@ -1,8 +1,9 @@
 // The compiled programs of the format engine (see format_program.h).
 //
 // A formatting program writes straight into the head's buffer: literal text
-// is copied, integers go through the digit writer, reals and other integers
-// are rendered in place when the buffer has room for the longest number.
+// and arrays of characters are copied, integers go through the digit
+// writer, reals and other integers are rendered in place when the buffer
+// has room for the longest number.
 //
 // A scanning program first finds where the line ends (its first terminator,
 // its size or its width), then walks it once with a plain cursor: no target
@@ -73,8 +74,8 @@ void AddStep(std::vector<ScanStep>& steps, ScanStep s) {
 }
 
 // Formatting into a text buffer: a plain text head (an append head too) and
-// body items that are literals, scalar numbers by value or plain texts; a '*'
-// is allowed for a width and a precision.
+// body items that are literals, scalar numbers by value, plain texts or
+// arrays of characters (%2c); a '*' is allowed for a width and a precision.
 bool CompileFormatting(ParsedFormat& pf) {
   const FormatItem& head = pf.items[0];
   if (!head.IsString() || head.HasWidth() || !SettledOnce(head) || head.index != 0) return false;
@@ -112,9 +113,19 @@ bool CompileFormatting(ParsedFormat& pf) {
     s.integer = IntegerFormOf(settled);
     s.real = RealFormOf(settled);
     if (it.kind == KIND_INTEGER) {
-      if (it.countGiven || it.orderGiven) return false;
+      if (it.orderGiven) return false;
+      const bool character = it.radix == 256 && it.width == 1 && !starred;
+      if (it.countGiven) {
+        // An array of characters from memory (%2c): its bytes go as they
+        // are, each one character.
+        if (!character || it.elementSize != 1) return false;
+        s.op = STEP_CHARS;
+        s.length = it.count;
+        AddStep(steps, s);
+        continue;
+      }
       s.signExtend = it.isSigned && it.radix == 10 && it.elementSize < 4;
-      if (it.radix == 256 && it.width == 1 && !starred) {
+      if (character) {
         s.op = STEP_CHAR;
       } else if (it.radix == 10 && !starred) {
         s.op = STEP_DECIMAL;
@@ -206,7 +217,26 @@ bool CompileScanning(ParsedFormat& pf) {
     AddStep(steps, s);
   }
   pf.scanSteps = std::move(steps);
+  // A program of characters only takes no more of the line than their
+  // count: that much of it is all it needs to find.
+  pf.lineLook = UINT64_MAX;
+  if (head.lineMode == 0) {
+    uint64_t look = 0;
+    for (const ScanStep& s : pf.scanSteps) {
+      if (s.op != SCAN_CHARS || s.prefix.length != 0) {
+        look = UINT64_MAX;
+        break;
+      }
+      look += s.count;
+    }
+    pf.lineLook = look;
+  }
   pf.headSearch = TerminatorSearch::Of(head.terminators);
+  Terminators withoutNul = head.terminators;
+  withoutNul.bits[0] &= ~uint64_t{1};
+  pf.headSearchNulFree = TerminatorSearch::Of(withoutNul);
+  pf.headEndsAtNul = withoutNul.bits[0] == 0 && withoutNul.bits[1] == 0 && withoutNul.bits[2] == 0 &&
+                      withoutNul.bits[3] == 0;
   return true;
 }
 
@@ -223,6 +253,7 @@ inline uint32_t IntegerValue(const FormatStep& s, const Arg& a) {
 
 void CompileProgram(ParsedFormat& pf) {
   pf.fittingTags = UINT64_MAX;
+  pf.lineLook = UINT64_MAX;
   pf.formatSteps.clear();
   pf.scanSteps.clear();
   pf.direct = pf.scanning ? CompileScanning(pf) : CompileFormatting(pf);
@@ -276,6 +307,16 @@ int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args) {
     }
     if (s.prefixLength != 0 && !put(format + s.prefixOffset, s.prefixLength)) break;
     const Arg& a = args[s.arg];
+    if (s.op == STEP_CHARS) {
+      // As many of the count as the area holds; the directive counts when
+      // one of them reached the head.
+      const std::size_t n = Available(a, s.length);
+      const bool fits = pos < room;
+      const bool whole = put(a.cp, n);
+      if (n > 0 && fits) ++result;
+      if (!whole) break;
+      continue;
+    }
     bool done = false;
     switch (s.op) {
       case STEP_DECIMAL: {
@@ -313,9 +354,14 @@ int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args) {
           width = static_cast<uint16_t>(args[s.widthArg].i);
           if (width == 0) width = NO_WIDTH;
         }
-        std::size_t avail = std::min<std::size_t>(a.capacity, width == NO_WIDTH ? 65535 : width);
+        const std::size_t most = width == NO_WIDTH ? 65535 : width;
         const uint8_t* from = static_cast<const uint8_t*>(a.cp);
-        if (avail <= 16) {  // a short text: looked at byte by byte
+        // A text read up to its NUL has its length once taken; any other
+        // ends at a NUL within its size.
+        std::size_t avail = Available(a, most);
+        if (a.textOnly == TEXT_TO_NUL) {
+          // avail stops at the NUL already
+        } else if (avail <= 16) {  // a short text: looked at byte by byte
           std::size_t n = 0;
           while (n < avail && from[n] != 0) ++n;
           avail = n;
@@ -444,17 +490,6 @@ bool WriteInteger(Line& line, const ScanStep& s, Target& t, uint32_t value) {
     out[k] = static_cast<uint8_t>(value >> (8 * j));
   }
   return WriteBytes(line, t, out, size);
-}
-
-bool WriteReal(Line& line, const ScanStep& s, Target& t, double value) {
-  uint8_t out[8];
-  if (s.elementSize == 4) {
-    const float v = static_cast<float>(value);
-    std::memcpy(out, &v, 4);
-  } else {
-    std::memcpy(out, &value, 8);
-  }
-  return WriteBytes(line, t, out, s.elementSize);
 }
 
 // Single-byte characters in one pass; true when one was stored.
@@ -621,7 +656,7 @@ bool LineInteger(Line& line, uint32_t radix, uint32_t width, bool consumeEnd, ui
 // a power of ten within 10^22 is read in place; anything else is read again
 // from its first byte by ParseRealText itself, which gives the same result
 // since reading the line changes nothing but the cursor.
-bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& value) {
+[[gnu::always_inline]] inline bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& value) {
   if (!line.SkipWhite()) return false;
   const uint64_t fullWidth = width != NO_WIDTH ? width : UINT64_MAX;
   const uint8_t* const start = line.cur;
@@ -634,19 +669,18 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
     ++p;
   }
   // The digits as an integer and the power of ten of its last digit;
-  // leading zeros count only toward the scale.  A 16th significant digit
-  // leaves the number to ParseRealText (it is not converted exactly here).
+  // leading zeros count only toward the scale.  More than 15 significant
+  // digits leave the number to ParseRealText (it is not converted exactly
+  // here; the mantissa, which may have wrapped by then, is not used).
   uint64_t mantissa = 0;
-  int significant = 0;
-  int scale = 0;
-  auto isDigit = [&]() { return p != span.end && *p >= '0' && *p <= '9'; };
   const uint8_t* const digitsStart = p;
   while (p != span.end && *p == '0') ++p;
-  for (; isDigit(); ++p) {
-    if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, false, value);
+  const uint8_t* const integerStart = p;
+  for (; p != span.end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
     mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    ++significant;
   }
+  int significant = static_cast<int>(p - integerStart);
+  int scale = 0;
   bool anyDigit = p != digitsStart;
   if (p != span.end && *p == '.') {
     ++p;
@@ -654,12 +688,12 @@ bool LineReal(Line& line, uint32_t width, bool consumeEnd, bool single, double& 
     if (significant == 0) {
       for (; p != span.end && *p == '0'; ++p) --scale;
     }
-    for (; isDigit(); ++p) {
-      if (significant == 15) return Reread(line, start, fullWidth, consumeEnd, false, value);
+    const uint8_t* const fractionDigits = p;
+    for (; p != span.end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
       mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-      ++significant;
-      --scale;
     }
+    significant += static_cast<int>(p - fractionDigits);
+    scale -= static_cast<int>(p - fractionDigits);
     anyDigit = anyDigit || p != fractionStart;
   }
   bool plain = anyDigit;
@@ -734,31 +768,142 @@ void MatchLiteral(Line& line, const char* format, const LiteralText& literal) {
   }
 }
 
+// A step bound as the item-by-item run binds its target: the area moved by
+// its offset and past the text already there (a), with a byte kept for a
+// text's NUL; true when it converted.  Out of line: the quick steps above
+// keep the run small.
+[[gnu::noinline]] bool BoundStep(Line& line, const ScanStep& s, const Arg* args) {
+  Target t{nullptr, 0, MAX_NUMBER, s.width};
+  bool nulRoom = false;
+  if (s.arg >= 0) {
+    const Arg& a = args[s.arg];
+    uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(a.cp));
+    uint64_t room = a.capacity;
+    const uint64_t total = s.total;
+    if (s.index > 0) {
+      const uint64_t step = std::min<uint64_t>(s.index, room);
+      data += step;
+      room -= step;
+    }
+    if (s.append) {
+      const void* nul = room == 0 ? nullptr : std::memchr(data, 0, static_cast<std::size_t>(room));
+      const uint64_t length = nul == nullptr ? room : static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - data);
+      data += length;
+      room -= length;
+    }
+    if (s.op == SCAN_STRING && room > 0) {
+      room -= 1;
+      nulRoom = true;
+    }
+    t.data = data;
+    t.end = std::min(total, room);
+  }
+  bool converted = false;
+  switch (s.op) {
+    case SCAN_CHARS:
+      converted = TakeChars(line, s, t);
+      break;
+    case SCAN_STRING:
+      converted = TakeString(line, s, t);
+      break;
+    case SCAN_REAL: {
+      // The elements of an array of reals, one after the other (%30f[x]),
+      // read on a copy of the line that the stores into the target cannot
+      // touch.
+      Line local = line;
+      for (uint32_t count = s.count; count > 0 && local.status == ENGINE_OK; --count) {
+        double v = 0;
+        if (!LineReal(local, s.width, s.consumeEnd, s.elementSize == 4, v)) continue;
+        if (t.position + s.elementSize > t.end) {
+          local.status = ENGINE_END;
+          continue;
+        }
+        if (t.data != nullptr) {
+          if (s.elementSize == 8) {
+            std::memcpy(t.data + t.position, &v, 8);
+          } else {
+            const float f = static_cast<float>(v);
+            std::memcpy(t.data + t.position, &f, 4);
+          }
+        }
+        t.position += s.elementSize;
+        converted = true;
+      }
+      line = local;
+      break;
+    }
+    default:
+      for (uint32_t count = s.count; count > 0 && line.status == ENGINE_OK; --count) {
+        bool ok = false;
+        if (s.op == SCAN_INTEGER) {
+          uint32_t v = 0;
+          ok = LineInteger(line, s.radix, s.width, s.consumeEnd, v) && WriteInteger(line, s, t, v);
+        } else {  // SCAN_CHAR: one byte, the rest of its width taken and dropped
+          uint8_t c = 0;
+          if (line.Get(c)) {
+            uint8_t b = 0;
+            for (uint32_t k = 1; s.width != NO_WIDTH && k < s.width; ++k) {
+              if (!line.Get(b)) break;
+            }
+            ok = WriteInteger(line, s, t, c);
+          }
+        }
+        if (ok && line.status != ENGINE_END) converted = true;
+      }
+      break;
+  }
+  if (nulRoom) t.data[t.position] = 0;
+  return converted;
+}
+
 }  // namespace
 
 int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
   const FormatItem& head = pf.items[0];
-  const uint8_t* base = static_cast<const uint8_t*>(args[0].cp);
-  uint64_t limit = args[0].capacity;
-  if (head.index > 0) {
-    const uint64_t step = std::min<uint64_t>(head.index, limit);
-    base += step;
-    limit -= step;
-  }
+  const Arg& text = args[0];
+  const uint8_t* base = static_cast<const uint8_t*>(text.cp);
   // Where the line ends: its size, its element size, its width, or its first
-  // terminator before them.
-  uint64_t end = std::min<uint64_t>(limit, head.elementSize);
-  if (head.HasWidth()) end = std::min<uint64_t>(end, head.width);
-  const uint8_t* const stop = pf.headSearch.Find(head.terminators, base, base + end);
+  // terminator before them; a program that takes at most so many bytes
+  // looks no further.
+  uint64_t end = pf.lineLook < head.elementSize ? pf.lineLook : head.elementSize;
+  if (head.HasWidth() && head.width < end) end = head.width;
+  const uint8_t* stop;
+  if (text.textOnly == TEXT_TO_NUL) {
+    // Up to its NUL, which is found on the way.
+    if (head.index > 0) base += Available(text, head.index);
+    stop = base + TextLength(reinterpret_cast<const char*>(base), end);
+    if (!pf.headEndsAtNul) stop = pf.headSearchNulFree.Find(head.terminators, base, stop);
+  } else {
+    uint64_t limit = text.capacity;
+    if (head.index > 0) {
+      const uint64_t step = std::min<uint64_t>(head.index, limit);
+      base += step;
+      limit -= step;
+    }
+    end = std::min(end, limit);
+    stop = pf.headSearch.Find(head.terminators, base, base + end);
+  }
   Line line{base, stop, base, head.elementSize, head.width};
   const char* const format = pf.text.data();
   int16_t result = 0;
   for (const ScanStep& s : pf.scanSteps) {
-    if (line.status == ENGINE_END) line.status = ENGINE_OK;
-    if (line.status != ENGINE_OK) break;
+    if (line.status != ENGINE_OK) {
+      if (line.status != ENGINE_END) break;
+      line.status = ENGINE_OK;  // a full target ends its own step only
+    }
     if (s.prefix.length != 0) {
       MatchLiteral(line, format, s.prefix);
       if (line.status != ENGINE_OK) break;
+    }
+    if (s.op == SCAN_CHARS && s.plainArea) {
+      // Characters into an area of their own that the line fills at once.
+      const Arg& a = args[s.arg];
+      if (s.count <= static_cast<uint64_t>(line.stop - line.cur) && s.count <= std::min(s.total, a.capacity)) {
+        CopyBytes(const_cast<void*>(a.cp), line.cur, s.count);
+        line.cur += s.count;
+        if (s.count > 0) ++result;
+        continue;
+      }
     }
     if (s.op == SCAN_LITERAL) {
       MatchLiteral(line, format, s.literal);
@@ -809,76 +954,7 @@ int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
       }
       continue;
     }
-    if (s.op == SCAN_CHARS && s.plainArea) {
-      // Characters into an area of their own that the line fills at once.
-      const Arg& a = args[s.arg];
-      if (s.count <= static_cast<uint64_t>(line.stop - line.cur) && s.count <= std::min(s.total, a.capacity)) {
-        CopyBytes(const_cast<void*>(a.cp), line.cur, s.count);
-        line.cur += s.count;
-        if (s.count > 0) ++result;
-        continue;
-      }
-    }
-    // Binding: the target's area, moved by its offset and past the text
-    // already there (a), with a byte kept for a text's NUL.
-    Target t{nullptr, 0, MAX_NUMBER, s.width};
-    bool nulRoom = false;
-    if (s.arg >= 0) {
-      const Arg& a = args[s.arg];
-      uint8_t* data = static_cast<uint8_t*>(const_cast<void*>(a.cp));
-      uint64_t room = a.capacity;
-      const uint64_t total = s.total;
-      if (s.index > 0) {
-        const uint64_t step = std::min<uint64_t>(s.index, room);
-        data += step;
-        room -= step;
-      }
-      if (s.append) {
-        const void* nul = room == 0 ? nullptr : std::memchr(data, 0, static_cast<std::size_t>(room));
-        const uint64_t length = nul == nullptr ? room : static_cast<uint64_t>(static_cast<const uint8_t*>(nul) - data);
-        data += length;
-        room -= length;
-      }
-      if (s.op == SCAN_STRING && room > 0) {
-        room -= 1;
-        nulRoom = true;
-      }
-      t.data = data;
-      t.end = std::min(total, room);
-    }
-    bool converted = false;
-    switch (s.op) {
-      case SCAN_CHARS:
-        converted = TakeChars(line, s, t);
-        break;
-      case SCAN_STRING:
-        converted = TakeString(line, s, t);
-        break;
-      default:
-        for (uint32_t count = s.count; count > 0 && line.status == ENGINE_OK; --count) {
-          bool ok = false;
-          if (s.op == SCAN_INTEGER) {
-            uint32_t v = 0;
-            ok = LineInteger(line, s.radix, s.width, s.consumeEnd, v) && WriteInteger(line, s, t, v);
-          } else if (s.op == SCAN_REAL) {
-            double v = 0;
-            ok = LineReal(line, s.width, s.consumeEnd, s.elementSize == 4, v) && WriteReal(line, s, t, v);
-          } else {  // SCAN_CHAR: one byte, the rest of its width taken and dropped
-            uint8_t c = 0;
-            if (line.Get(c)) {
-              uint8_t b = 0;
-              for (uint32_t k = 1; s.width != NO_WIDTH && k < s.width; ++k) {
-                if (!line.Get(b)) break;
-              }
-              ok = WriteInteger(line, s, t, c);
-            }
-          }
-          if (ok && line.status != ENGINE_END) converted = true;
-        }
-        break;
-    }
-    if (nulRoom) t.data[t.position] = 0;
-    if (converted) ++result;
+    if (BoundStep(line, s, args)) ++result;
   }
   if (line.status == ENGINE_END) line.status = ENGINE_OK;
   if (head.lineMode != 0 && line.status != ENGINE_STOP) {  // the rest of the line is taken

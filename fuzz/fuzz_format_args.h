@@ -41,8 +41,8 @@ struct Input {
 // Kind byte of an argument (low 3 bits): 0 integer value, 1 real value,
 // 2 writable bytes, 3 int16 array, 4 int32 array, 5 double array,
 // 6 float array, 7 read-only text (the data).  With bit 3 set, kind 2 is a
-// one-character target (a char&) and kinds 3 to 6 a scalar target (a
-// pointer to one element).  Every argument is made as the engine's templates
+// one-character target (a char&), kinds 3 to 6 a scalar target (a pointer
+// to one element) and kind 7 a const char* (the text up to its first NUL).  Every argument is made as the engine's templates
 // make it from such a C++ argument (qmfmt::MakeArg).
 inline bool Parse(const uint8_t* bytes, std::size_t size, Input& in) {
   if (size < 2) return false;
@@ -94,8 +94,10 @@ inline bool Parse(const uint8_t* bytes, std::size_t size, Input& in) {
       case 6: a = elements(static_cast<float*>(nullptr)); break;
       default: {
         const std::size_t length = std::min(in.data.size(), count * 4);
-        uint8_t* copy = buffer(length);
-        a = qmfmt::MakeArg(std::string_view(reinterpret_cast<const char*>(copy), length));
+        uint8_t* copy = buffer(length + 1);
+        copy[length] = 0;
+        const char* text = reinterpret_cast<const char*>(copy);
+        a = single ? qmfmt::MakeArg(text) : qmfmt::MakeArg(std::string_view(text, length));
         break;
       }
     }

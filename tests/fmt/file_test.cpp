@@ -348,17 +348,30 @@ std::vector<uint32_t> writes;
 void RecordWrite(int16_t, uint32_t count) { writes.push_back(count); }
 
 TEST_F(FileTest, FormatToFileWritesInBlocksOf256) {
-  int16_t h = FileOpen(Path("d"), FILE_ACCESS_WRITE, 0, FILE_MODE_BINARY);
-  ASSERT_GE(h, 3);
-  writes.clear();
-  qmfmt::SetWriteObserver(RecordWrite);
+  // A text that crosses the buffer's end, also after other bytes, and one
+  // that the head's width cuts.
   const std::string text(300, 'x');
-  EXPECT_EQ(FormatToFile(h, "%s", text), 1);
-  qmfmt::SetWriteObserver(nullptr);
-  EXPECT_EQ(writes, (std::vector<uint32_t>{256, 44}));
-  EXPECT_EQ(FormatByteCount(), 300u);
-  FileClose(h);
-  EXPECT_EQ(Contents("d"), text);
+  struct Case {
+    const char* format;
+    std::vector<uint32_t> writes;
+    std::string contents;
+  } cases[] = {
+      {"%s", {256, 44}, text},
+      {"ab%s", {256, 46}, "ab" + text},
+      {"%s[w260]<%s|", {256, 4}, text.substr(0, 260)},
+  };
+  for (const Case& c : cases) {
+    int16_t h = FileOpen(Path("d"), FILE_ACCESS_WRITE, 0, FILE_MODE_BINARY);
+    ASSERT_GE(h, 3);
+    writes.clear();
+    qmfmt::SetWriteObserver(RecordWrite);
+    EXPECT_EQ(FormatToFile(h, c.format, text), 1) << c.format;
+    qmfmt::SetWriteObserver(nullptr);
+    EXPECT_EQ(writes, c.writes) << c.format;
+    EXPECT_EQ(FormatByteCount(), c.contents.size()) << c.format;
+    FileClose(h);
+    EXPECT_EQ(Contents("d"), c.contents) << c.format;
+  }
 }
 
 TEST_F(FileTest, DataFileLines) {

@@ -147,6 +147,18 @@ const ProgramCase PROGRAM_CASES[] = {
      }},
     {"written radix that does not settle, star width", [](B b) { return FormatToString(b.out, "a%d[w*r7]", 4, 1); }},
     {"append head", [](B b) { return FormatToString(b.a, "%s[a]<,%d", 5); }},
+    {"marks of the readings table", [](B b) {
+       return FormatToString(b.out, "%2c%2c%2c%2c%2c%2c%c", b.marks[0], b.marks[1], b.marks[2], b.marks[3],
+                             b.marks[4], b.marks[5], 0);
+     }},
+    {"characters that fill the head part way", [](B b) {
+       return FormatToString(std::span<char>(b.out, 4), "%2c%2c%c", b.marks[0], b.marks[1], 'x');
+     }},
+    {"characters at a full head", [](B b) { return FormatToString(std::span<char>(b.out, 3), "ab%2c", b.marks[0]); }},
+    {"more characters than their area, none, and by bytes", [](B b) {
+       return FormatToString(b.out, "%4c|%2c|%3c[z]%c", std::span<const char>("ab", 2), std::span<const char>(),
+                             b.marks[0], 'x');
+     }},
     {"reals of every form", [](B b) {
        return FormatToString(b.out, "%f,%f,%f[e2w10],%f[b4]", 1e21, 0.00001, 1500.0, 0.1);
      }},
