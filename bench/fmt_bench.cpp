@@ -1,230 +1,202 @@
-// The format engine against the C library on the program's own work:
-// settings command lines and data-file reading lines against snprintf,
-// measurement replies and settings lines against sscanf, and real rendering
-// against snprintf("%.*f").  After the runs it prints, per pair, the ratio of
-// the C library's time to the engine's (the goal is 2.0 or more: the engine
-// at least twice as fast), from the medians of ten repetitions timed in random
-// order.  Pinned to one core:
+// The format engine against the C library on every format the program runs
+// per reading, per reply line, per setting line and per card sample (the
+// pairs of bench/fmt_pairs_*.cpp), each against the C library call a C
+// programmer would write for the same bytes, and on two whole jobs in the
+// program's order: a reading cycle of 60 channels and a settings send of 30
+// measuring and 30 computation channels.
+//
+// Before anything is timed both sides of every pair run on each of its
+// inputs and must leave the same results (the same text, the same targets,
+// the same bytes in the file); a pair that does not stops the run.  Then
+// every benchmark runs ten times, the repetitions interleaved at random
+// (bench/medians.h), and a table gives per pair the medians and the C
+// library's time over the engine's: the goal is 2.0 or more for what runs
+// per reading and for the whole jobs, 1.0 or more (never slower) for the
+// rest; a pair below its goal is marked.
+//
+// What the file pairs compare.  A file call of the engine hands its bytes
+// to the system before it returns (its 256-byte buffer is emptied at the
+// start of each call and written out at its end, in blocks of 256 bytes),
+// and reads a text file a byte per read.  The C side is what the program
+// needs of the call: the data file's line is on the system when the call
+// returns (fputs and fflush: the file is cut back to its last whole line on
+// a failure), the read-out's values and the setting file's lines go
+// through the C library's buffer (fputs, fprintf), and a setting file is
+// read with fgets.  The output goes to /dev/null, so a write costs the
+// system call and no disk.
+//
+// Pinned to one core:
 //
 //   taskset -c 3 build/default/bin/bench_fmt
+//
+// --benchmark_filter=NAME times only the pairs whose benchmarks match.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/fmt_pairs.h"
 #include "bench/medians.h"
 #include "fmt/format_engine.h"
 
+namespace qmbench {
+
+Files files;
+bool checking = false;
+
 namespace {
 
-const double VALUES[] = {12.5, -0.375, 1234.5678, 0.001, -99999.0, 3.14159265, 250.0, -17.25, 0.5, 100.125,
-                         7.0,  -45.5,  0.0625,    9.75,  -1.0,     88.8,       0.3,   6.25,   -2.5, 1500.0};
-constexpr int NUM_VALUES = sizeof VALUES / sizeof VALUES[0];
+const char* PER_NAMES[] = {"per reading", "per reply line", "per setting line", "per card sample",
+                           "whole jobs in the program's order"};
 
-// ---------------------------------------------------------------- settings lines
+double Goal(Per per) { return per == Per::Reading || per == Per::Whole ? 2.0 : 1.0; }
 
-void EngineRangeLine(benchmark::State& state) {
-  char line[64];
-  int ch = 0;
-  for (auto _ : state) {
-    ch = ch % 30 + 1;
-    FormatToString(line, "SR%d[w2p0],%s,%s,%d[b4],%d[b4]", ch, "VOLT", "20MV", -2000 - ch, 2000 + ch);
-    benchmark::DoNotOptimize(line);
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The scratch files of the check and the input file of the file pairs.
+struct Scratch {
+  std::string dir, engineOut, libcOut, input;
+  Scratch() {
+    char pattern[] = "/tmp/qm-bench-fmt-XXXXXX";
+    dir = mkdtemp(pattern) ? pattern : "/tmp";
+    engineOut = dir + "/engine.txt";
+    libcOut = dir + "/libc.txt";
+    input = dir + "/input.RNG";
+    // A setting file of 1024 lines (CR LF), read round and round.
+    std::FILE* f = std::fopen(input.c_str(), "wb");
+    const char* lines[] = {"SR01,TC,TYPE-J,0,4000", "SA01,1,ON,H,3000,ON,I01", "SGTITLE,QM RECORDER EMULATOR",
+                           "SP06,ON,50,10000"};
+    for (int n = 0; n < 1024; ++n) std::fprintf(f, "%s\r\n", lines[n % 4]);
+    std::fclose(f);
+  }
+  ~Scratch() {
+    std::remove(engineOut.c_str());
+    std::remove(libcOut.c_str());
+    std::remove(input.c_str());
+    rmdir(dir.c_str());
+  }
+};
+
+// One side of a pair on input k, as the check runs it; a file pair's output
+// lands in text.
+void RunChecked(const Pair& p, bool engine, unsigned k, Result& r, const Scratch& scratch) {
+  if (p.file == FileUse::Out) {
+    files.engineOut = FileOpen(scratch.engineOut, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
+    files.libcOut = std::fopen(scratch.libcOut.c_str(), "wb");
+  }
+  files.engineLines = files.libcLines = 0;
+  (engine ? p.engine : p.libc)(r, k);
+  if (p.file == FileUse::Out) {
+    FileClose(files.engineOut);
+    std::fclose(files.libcOut);
+    const std::string written = Read(engine ? scratch.engineOut : scratch.libcOut);
+    std::snprintf(r.text, sizeof r.text, "%s", written.c_str());
+    Fold(r.digest, written.data(), written.size());
   }
 }
 
-void LibcRangeLine(benchmark::State& state) {
-  char line[64];
-  int ch = 0;
-  for (auto _ : state) {
-    ch = ch % 30 + 1;
-    std::snprintf(line, sizeof line, "SR%02d,%s,%s,%d,%d", ch, "VOLT", "20MV", -2000 - ch, 2000 + ch);
-    benchmark::DoNotOptimize(line);
-  }
-}
-
-void EngineAlarmLine(benchmark::State& state) {
-  char line[64];
-  int ch = 0;
-  for (auto _ : state) {
-    ch = ch % 30 + 1;
-    FormatToString(line, "SA%d[w2p0],%d,ON,%s,%d[b4],ON,%c%d[w2p0]", ch, ch % 6 + 1, "RH", 12345 + ch, 'I', ch % 12);
-    benchmark::DoNotOptimize(line);
-  }
-}
-
-void LibcAlarmLine(benchmark::State& state) {
-  char line[64];
-  int ch = 0;
-  for (auto _ : state) {
-    ch = ch % 30 + 1;
-    std::snprintf(line, sizeof line, "SA%02d,%d,ON,%s,%d,ON,%c%02d", ch, ch % 6 + 1, "RH", 12345 + ch, 'I', ch % 12);
-    benchmark::DoNotOptimize(line);
-  }
-}
-
-// ---------------------------------------------------------------- data-file reading lines
-
-void EngineReadingLine(benchmark::State& state) {
-  char line[512];
-  for (auto _ : state) {
-    std::size_t pos = 0;
-    FormatToString(std::span<char>(line + pos, sizeof line - pos), "%c%s%c,", 34, "12-22-26", 34);
-    pos += FormatByteCount();
-    FormatToString(std::span<char>(line + pos, sizeof line - pos), "%c%s%c,", 34, "15:04:01", 34);
-    pos += FormatByteCount();
-    for (double v : VALUES) {
-      FormatToString(std::span<char>(line + pos, sizeof line - pos), "%f,", v);
-      pos += FormatByteCount();
+// Both sides of every pair on every input; false after the first pair whose
+// results differ (which is reported).
+bool CheckPairs(const std::vector<Pair>& pairs, const Scratch& scratch) {
+  checking = true;
+  files.engineIn = FileOpen(scratch.input, FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_TEXT);
+  files.libcIn = std::fopen(scratch.input.c_str(), "rb");
+  bool same = true;
+  for (const Pair& p : pairs) {
+    for (unsigned k = 0; k < 4 && same; ++k) {
+      static Result a, b;
+      std::memset(&a, 0, sizeof a);
+      std::memset(&b, 0, sizeof b);
+      RunChecked(p, true, k, a, scratch);
+      RunChecked(p, false, k, b, scratch);
+      if (std::memcmp(&a, &b, sizeof a) != 0) {
+        const auto* x = reinterpret_cast<const unsigned char*>(&a);
+        const auto* y = reinterpret_cast<const unsigned char*>(&b);
+        std::size_t at = 0;
+        while (x[at] == y[at]) ++at;
+        std::fprintf(stderr,
+                     "bench_fmt: %s on input %u: the engine and the C library differ at byte %zu of the result\n"
+                     "  engine: \"%s\" \"%s\"\n  C library: \"%s\" \"%s\"\n",
+                     p.name, k, at, a.text, a.s[0], b.text, b.s[0]);
+        same = false;
+      }
     }
-    benchmark::DoNotOptimize(line);
   }
+  FileClose(files.engineIn);
+  std::fclose(files.libcIn);
+  checking = false;
+  return same;
 }
 
-void LibcReadingLine(benchmark::State& state) {
-  char line[512];
+void Time(benchmark::State& state, void (*side)(Result&, unsigned)) {
+  static Result r;
+  unsigned k = 0;
   for (auto _ : state) {
-    std::size_t pos = 0;
-    pos += static_cast<std::size_t>(std::snprintf(line + pos, sizeof line - pos, "%c%s%c,", 34, "12-22-26", 34));
-    pos += static_cast<std::size_t>(std::snprintf(line + pos, sizeof line - pos, "%c%s%c,", 34, "15:04:01", 34));
-    for (double v : VALUES) {
-      pos += static_cast<std::size_t>(std::snprintf(line + pos, sizeof line - pos, "%f,", v));
-    }
-    benchmark::DoNotOptimize(line);
+    side(r, k++ & 3);
+    benchmark::ClobberMemory();
   }
 }
-
-// ---------------------------------------------------------------- scanning
-
-const char* const MEASUREMENT_LINES[] = {
-    "N 01ALAHLLHHDD  ,+0012.345E+00\r", "N 02    LLHHDD  ,-0001.250E+01\r", "A 03AL      DD  ,+0987.654E-02\r",
-    "N 04            ,+0000.000E+00\r"};
-
-void EngineMeasurementReply(benchmark::State& state) {
-  char marks[6][2];
-  double value = 0;
-  std::size_t k = 0;
-  for (auto _ : state) {
-    const char* line = MEASUREMENT_LINES[k++ & 3];
-    ScanFromString(line, "%s[w2dt0]%2c%2c%2c%2c%2c%2c%s[dt44],%f", marks[0], marks[1], marks[2], marks[3],
-                   marks[4], marks[5], &value);
-    benchmark::DoNotOptimize(marks);
-    benchmark::DoNotOptimize(value);
-  }
-}
-
-void LibcMeasurementReply(benchmark::State& state) {
-  char marks[6][2];
-  double value = 0;
-  std::size_t k = 0;
-  for (auto _ : state) {
-    const char* line = MEASUREMENT_LINES[k++ & 3];
-    std::sscanf(line, " %*2c%2c%2c%2c%2c%2c%2c%*[^,],%lf", marks[0], marks[1], marks[2], marks[3], marks[4], marks[5],
-                &value);
-    benchmark::DoNotOptimize(marks);
-    benchmark::DoNotOptimize(value);
-  }
-}
-
-const char* const SETTINGS_LINES[] = {"SR12,VOLT,20MV,-20.00,20.00\r", "SR01,TC,K,-200.0,1370.0\r",
-                                      "SR30,RTD,PT100,-140.0,150.0\r", "SR07,VOLT,6V,0.000,5.000\r"};
-
-void EngineSettingsLine(benchmark::State& state) {
-  char input[8], range[8];
-  double lo = 0, hi = 0;
-  std::size_t k = 0;
-  for (auto _ : state) {
-    const char* line = SETTINGS_LINES[k++ & 3];
-    ScanFromString(line, "%s[t0t13]>SR%d[d],%s[t44],%s[t44],%f,%f", input, range, &lo, &hi);
-    benchmark::DoNotOptimize(input);
-    benchmark::DoNotOptimize(lo);
-  }
-}
-
-void LibcSettingsLine(benchmark::State& state) {
-  char input[8], range[8];
-  double lo = 0, hi = 0;
-  std::size_t k = 0;
-  for (auto _ : state) {
-    const char* line = SETTINGS_LINES[k++ & 3];
-    std::sscanf(line, "SR%*d,%7[^,],%7[^,],%lf,%lf", input, range, &lo, &hi);
-    benchmark::DoNotOptimize(input);
-    benchmark::DoNotOptimize(lo);
-  }
-}
-
-// ---------------------------------------------------------------- real rendering
-
-void EngineReal(benchmark::State& state) {
-  char text[64];
-  int k = 0;
-  for (auto _ : state) {
-    FormatToString(text, "%f", VALUES[k++ % NUM_VALUES]);
-    benchmark::DoNotOptimize(text);
-  }
-}
-
-void LibcReal(benchmark::State& state) {
-  char text[64];
-  int k = 0;
-  for (auto _ : state) {
-    std::snprintf(text, sizeof text, "%.*f", 6, VALUES[k++ % NUM_VALUES]);
-    benchmark::DoNotOptimize(text);
-  }
-}
-
-void EngineRealPrecision(benchmark::State& state) {
-  char text[64];
-  int k = 0;
-  for (auto _ : state) {
-    FormatToString(text, "%f[p*]", k % 4, VALUES[k % NUM_VALUES]);
-    ++k;
-    benchmark::DoNotOptimize(text);
-  }
-}
-
-void LibcRealPrecision(benchmark::State& state) {
-  char text[64];
-  int k = 0;
-  for (auto _ : state) {
-    std::snprintf(text, sizeof text, "%.*f", k % 4, VALUES[k % NUM_VALUES]);
-    ++k;
-    benchmark::DoNotOptimize(text);
-  }
-}
-
-BENCHMARK(EngineRangeLine);
-BENCHMARK(LibcRangeLine);
-BENCHMARK(EngineAlarmLine);
-BENCHMARK(LibcAlarmLine);
-BENCHMARK(EngineReadingLine);
-BENCHMARK(LibcReadingLine);
-BENCHMARK(EngineMeasurementReply);
-BENCHMARK(LibcMeasurementReply);
-BENCHMARK(EngineSettingsLine);
-BENCHMARK(LibcSettingsLine);
-BENCHMARK(EngineReal);
-BENCHMARK(LibcReal);
-BENCHMARK(EngineRealPrecision);
-BENCHMARK(LibcRealPrecision);
 
 }  // namespace
+}  // namespace qmbench
 
 int main(int argc, char** argv) {
-  std::map<std::string, qmbench::Timing> timings;
-  if (!qmbench::RunInterleaved(argc, argv, timings)) return 1;
-  std::printf("\nC library time / engine time, medians (goal >= 2.0):\n");
-  const char* pairs[] = {"RangeLine", "AlarmLine", "ReadingLine", "MeasurementReply", "SettingsLine", "Real",
-                         "RealPrecision"};
-  for (const char* pair : pairs) {
-    auto engine = timings.find(std::string("Engine") + pair);
-    auto libc = timings.find(std::string("Libc") + pair);
-    if (engine == timings.end() || libc == timings.end() || engine->second.median <= 0) continue;
-    std::printf("  %-18s %6.2f   (engine %.0f ns, C library %.0f ns)\n", pair, libc->second.median / engine->second.median,
-                engine->second.median, libc->second.median);
+  using namespace qmbench;
+  std::vector<Pair> pairs = ReadingPairs();
+  for (auto more : {ReplyPairs(), SettingPairs()}) pairs.insert(pairs.end(), more.begin(), more.end());
+  const Scratch scratch;
+  if (!CheckPairs(pairs, scratch)) return 1;
+
+  files.engineOut = FileOpen("/dev/null", FILE_ACCESS_WRITE, FILE_ACTION_KEEP, FILE_MODE_TEXT);
+  files.libcOut = std::fopen("/dev/null", "w");
+  files.engineIn = FileOpen(scratch.input, FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_TEXT);
+  files.libcIn = std::fopen(scratch.input.c_str(), "rb");
+  if (files.engineOut < 0 || files.libcOut == nullptr || files.engineIn < 0 || files.libcIn == nullptr) {
+    std::fprintf(stderr, "bench_fmt: cannot open /dev/null or %s\n", scratch.input.c_str());
+    return 1;
   }
+  for (const Pair& p : pairs) {
+    benchmark::RegisterBenchmark((std::string("Engine") + p.name).c_str(), Time, p.engine);
+    benchmark::RegisterBenchmark((std::string("Libc") + p.name).c_str(), Time, p.libc);
+  }
+  std::map<std::string, Timing> timings;
+  if (!RunInterleaved(argc, argv, timings, {"--benchmark_min_time=0.05"})) return 1;
+
+  std::printf("\nC library time / engine time, medians of ten interleaved repetitions\n");
+  std::printf("(goal: 2.0 or more per reading and for the whole jobs, 1.0 or more for the rest)\n");
+  int below = 0;
+  for (int per = 0; per <= static_cast<int>(Per::Whole); ++per) {
+    bool heading = false;
+    for (const Pair& p : pairs) {
+      if (static_cast<int>(p.per) != per) continue;
+      auto engine = timings.find(std::string("Engine") + p.name);
+      auto libc = timings.find(std::string("Libc") + p.name);
+      if (engine == timings.end() || libc == timings.end() || engine->second.median <= 0) continue;
+      if (!heading) std::printf("\n%s:\n", PER_NAMES[per]);
+      heading = true;
+      const double ratio = libc->second.median / engine->second.median;
+      const bool short_of_goal = ratio < Goal(p.per);
+      below += short_of_goal;
+      std::printf("  %-18s %6.2f %s (engine %7.0f ns, C library %7.0f ns)  %s  %s\n", p.name, ratio,
+                  short_of_goal ? "<" : " ", engine->second.median, libc->second.median, p.format, p.where);
+    }
+  }
+  std::printf("\n%d pair%s below the goal (marked <)\n", below, below == 1 ? "" : "s");
+  FileClose(files.engineOut);
+  FileClose(files.engineIn);
+  std::fclose(files.libcOut);
+  std::fclose(files.libcIn);
   return 0;
 }

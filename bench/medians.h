@@ -7,8 +7,9 @@
 //   default) ten times each in random order, so that a change of the
 //   machine's speed during the run falls on both sides of a pair alike, and
 //   gives the median and the standard deviation of each benchmark's time
-//   per iteration (nanoseconds of CPU time) by its function name.  Options
-//   given on the command line come after these and win.  False when an
+//   per iteration (nanoseconds of CPU time) by its function name.  more
+//   adds options of the benchmark's own; options given on the command line
+//   come after all these and win.  False when an
 //   option is unknown (benchmark's own message is printed).
 // - Header only; for benchmarks, never for the program.
 #pragma once
@@ -43,12 +44,13 @@ class MedianReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Timing> timings;
 };
 
-inline bool RunInterleaved(int argc, char** argv, std::map<std::string, Timing>& timings) {
+inline bool RunInterleaved(int argc, char** argv, std::map<std::string, Timing>& timings,
+                           const std::vector<std::string>& more = {}) {
+  std::vector<std::string> defaults = {"--benchmark_repetitions=10", "--benchmark_enable_random_interleaving=true",
+                                       "--benchmark_report_aggregates_only=true"};
+  defaults.insert(defaults.end(), more.begin(), more.end());
   std::vector<char*> args(argv, argv + argc);
-  static char repetitions[] = "--benchmark_repetitions=10";
-  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+  for (size_t k = 0; k < defaults.size(); ++k) args.insert(args.begin() + 1 + static_cast<long>(k), defaults[k].data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
