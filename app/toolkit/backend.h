@@ -41,7 +41,9 @@ struct Control {
                               // text scrolls in its field while it is edited)
   bool enabled = true;
   std::string dimReason;      // dimmed: why, when the program said (ControlEnable with a reason)
-  bool escape = false;        // button: Esc on its panel presses it
+  bool escape = false;        // button: Esc on its panel presses it (and Ctrl-C, unless another is marked)
+  bool interrupt = false;     // button: Ctrl-C on its panel presses it (the main panel's Exit)
+  int16_t enter = -1;         // list: the button Enter on it (or a double click) presses; -1 none
   // Current value, by kind: integer/switch/progress in intValue, double in
   // doubleValue, text in text, ring: selected item index in intValue.
   int intValue = 0;
@@ -125,6 +127,14 @@ struct Model {
 
 Model& GetModel();
 
+// The enabled button Esc presses on a panel (its escape button), the one
+// Ctrl-C presses (its interrupt button, else the escape button), and the one
+// Enter on a list presses (the list's enter button); nullptr when the panel
+// has none that is enabled.
+Control* EscapeButton(Panel& panel);
+Control* InterruptButton(Panel& panel);
+Control* EnterButton(Panel& panel, const Control& list);
+
 // Why a backend gives no more events.
 enum class Ending : uint8_t {
   None,          // events may come
@@ -173,6 +183,12 @@ class Backend {
   // began: it is a note that has just begun (not one shown again when an
   // inner one ended).
   virtual void NotifyHeldNote(const std::string& /*shown*/, bool /*began*/) {}
+  // A transfer the operator may stop began (the text says how to stop it)
+  // or ended (the empty text).
+  virtual void NotifyStoppable(const std::string& /*text*/) {}
+  // Looks, without blocking, whether the operator asked to stop since the
+  // last look (Esc or Ctrl-C); any other key is kept for the next wait.
+  virtual bool StopPressed() { return false; }
 
   // Operator input.  scopePopup: only the top popup (PopupWaitEvent) may send
   // events; otherwise the shown panels and the menu bar.  wait 0 polls.

@@ -272,8 +272,21 @@ class Parser {
           }
         }
         c.escape = true;
+      } else if (w == "interrupt" && c.kind == ControlKind::Button) {
+        for (const Control& other : panel_.controls) {
+          if (other.interrupt) {
+            return Fail("panel " + std::to_string(panel_.number) + " has a button Ctrl-C presses already (" +
+                        std::to_string(other.number) + ")");
+          }
+        }
+        c.interrupt = true;
+      } else if (w == "enter" && c.kind == ControlKind::List) {
+        long n = 0;
+        if (!Number(t, ++i, "the number of the button Enter presses", 0, 32767, n)) return false;
+        c.enter = static_cast<int16_t>(n);
       } else {
-        return Fail("expected 'at', 'width', 'length', 'height', 'value', 'dimmed' or, on a button, 'escape', not '" +
+        return Fail("expected 'at', 'width', 'length', 'height', 'value', 'dimmed', on a button 'escape' or "
+                    "'interrupt', on a list 'enter', not '" +
                     t[i].text + "'");
       }
     }
@@ -377,6 +390,16 @@ class Parser {
 
   bool EndPanel(const std::vector<Token>& t) {
     if (!NoMore(t, 1) || !CloseRing()) return false;
+    for (const Control& list : panel_.controls) {
+      if (list.enter < 0) continue;
+      const auto button = std::find_if(panel_.controls.begin(), panel_.controls.end(), [&](const Control& c) {
+        return c.number == list.enter && c.kind == ControlKind::Button;
+      });
+      if (button == panel_.controls.end()) {
+        return Fail("list " + std::to_string(list.number) + " of panel " + std::to_string(panel_.number) +
+                    ": Enter presses button " + std::to_string(list.enter) + ", which the panel does not have");
+      }
+    }
     resource_.panels.push_back(std::move(panel_));
     panel_ = PanelTemplate{};
     ringClosed_ = 0;

@@ -45,6 +45,8 @@ void Transcript::Show(const std::string& line, const std::string& raw) {
     forgotten_ = true;
   }
   sinceExpect_.push_back({line, raw});
+  if (!watch_.empty() && (line.find(watch_) != std::string::npos || raw.find(watch_) != std::string::npos))
+    seen_ = true;
 }
 
 bool Transcript::Expect(const std::string& wanted, std::string& recent) {

@@ -45,6 +45,13 @@ class Transcript {
   bool Expect(const std::string& text, std::string& recent);
   // Whether lines shown since the last match have left the look-back.
   bool Forgotten() const { return forgotten_; }
+  // Watches for a text in the lines shown from now on (one watch at a time,
+  // a new one replaces it); Seen tells whether one of them held it.
+  void Watch(const std::string& text) {
+    watch_ = text;
+    seen_ = false;
+  }
+  bool Seen() const { return seen_; }
 
   std::string text;  // every line, each ended by '\n', when the text is kept
 
@@ -56,6 +63,8 @@ class Transcript {
   bool keepText_;
   std::deque<Shown> sinceExpect_;
   bool forgotten_ = false;
+  std::string watch_;
+  bool seen_ = false;
 };
 
 }  // namespace toolkit

@@ -164,6 +164,20 @@ class ScriptedBackend : public Backend {
     });
   }
 
+  // A transfer looks whether the operator asked it to stop: the next
+  // script line is a key line that is due.  Any other line waits for later.
+  bool StopPressed() override {
+    return Guarded(false, [&] {
+      const ScriptLine* line = Peek();
+      if (!line || line->verb != "key") return false;
+      const KeyLine key = KeyOf(*line);
+      if (!Due(*line, key)) return false;
+      Echo("key " + key.name + " -> stop");
+      Next();
+      return true;
+    });
+  }
+
   Event WaitEvent(int16_t wait, bool scopePopup) override {
     return Guarded(Event{}, [&] { return NextEvent(wait, scopePopup); });
   }
@@ -226,6 +240,8 @@ class ScriptedBackend : public Backend {
         return e;
       } else if (verb == "wait") {
         if (!Waiting(*line, wait == 0)) return {};
+      } else if (verb == "key") {
+        if (auto e = Pressed(*line, scopePopup)) return *e;
       } else {
         Fail(*line, "'" + line->text + "' does not fit: the program waits for an event of " + Scope(scopePopup));
       }
@@ -325,9 +341,9 @@ class ScriptedBackend : public Backend {
       return true;
     }
     if (line.verb != "set" && line.verb != "event" && line.verb != "menu" && line.verb != "pick" &&
-        line.verb != "wait" && line.verb != "confirm" && line.verb != "choose") {
+        line.verb != "wait" && line.verb != "confirm" && line.verb != "choose" && line.verb != "key") {
       Fail(line, "unknown action '" + line.verb +
-                     "' (expected set, event, menu, pick, wait, choose, confirm, clock or expect)");
+                     "' (expected set, event, menu, pick, wait, key, choose, confirm, clock or expect)");
     }
     return false;
   }
@@ -390,6 +406,67 @@ class ScriptedBackend : public Backend {
       EndedWhileWaiting(what + " (it kept polling for " + ShortestText(IDLE_AFTER_END) + " s after the last line)");
     }
     clock_.PollStep(CLOCK_TICK);
+  }
+
+  // ------------------------------------------------------------ keys
+
+  // 'key esc', 'key ctrl-c', either with 'after TEXT': the key is pressed
+  // once TEXT has been shown since the line was reached.
+  struct KeyLine {
+    std::string name;   // "esc" or "ctrl-c"
+    bool interrupt = false;
+    std::string after;  // empty: at once
+  };
+
+  KeyLine KeyOf(const ScriptLine& line) {
+    KeyLine key;
+    const size_t space = line.rest.find_first_of(" \t");
+    key.name = line.rest.substr(0, space);
+    const std::string more = space == std::string::npos ? std::string() : Trim(line.rest.substr(space));
+    if (key.name != "esc" && key.name != "ctrl-c") Fail(line, "expected 'key esc' or 'key ctrl-c'");
+    key.interrupt = key.name == "ctrl-c";
+    if (!more.empty()) {
+      if (more.rfind("after", 0) != 0 || more.size() < 6 || (more[5] != ' ' && more[5] != '\t')) {
+        Fail(line, "expected 'key " + key.name + "' or 'key " + key.name + " after TEXT'");
+      }
+      key.after = Unquote(Trim(more.substr(5)));
+      if (key.after.empty()) Fail(line, "expected the text to wait for after 'after'");
+    }
+    return key;
+  }
+
+  // Whether the key is pressed now: at once, or once its text has been
+  // shown since the line was first looked at.
+  bool Due(const ScriptLine& line, const KeyLine& key) {
+    if (key.after.empty()) return true;
+    if (watchedLine_ != line.number) {
+      watchedLine_ = line.number;
+      transcript_.Watch(key.after);
+    }
+    return transcript_.Seen();
+  }
+
+  // A key while the program waits for an event: Esc presses the way out of
+  // the panel or popup (its escape button), Ctrl-C its interrupt button or
+  // else the escape button; a panel without one takes nothing.  Gives the
+  // event, or nothing when the key pressed nothing (the line is used up
+  // either way).
+  std::optional<Event> Pressed(const ScriptLine& line, bool scopePopup) {
+    const KeyLine key = KeyOf(line);
+    if (!Due(line, key)) {
+      Fail(line, "'" + line.text + "' waits for " + Quote(key.after) +
+                     " to be shown, but it was not before the program waited for an event of " + Scope(scopePopup));
+    }
+    Model& m = GetModel();
+    Panel* panel = scopePopup ? (m.popupStack.empty() ? nullptr : m.Get(m.popupStack.back())) : m.Active();
+    Control* button = !panel ? nullptr : key.interrupt ? InterruptButton(*panel) : EscapeButton(*panel);
+    Next();
+    if (!button) {
+      Echo("key " + key.name + " -> nothing");
+      return std::nullopt;
+    }
+    Echo("key " + key.name + " -> event " + Name(*panel, *button));
+    return Event{panel->handle, button->number};
   }
 
   // ------------------------------------------------------------ operator actions
@@ -582,6 +659,7 @@ class ScriptedBackend : public Backend {
   std::optional<double> waitTarget_;
   std::optional<double> idleSince_;
   int callsAfterEnd_ = 0;
+  int watchedLine_ = 0;  // the key line whose text the transcript watches for
   std::string waitingText_;
   double waitingSince_ = 0;
   std::chrono::steady_clock::time_point waitingSinceReal_;

@@ -246,6 +246,34 @@ class TerminalBackend : public toolkit::Backend {
     NotifyHeldNote(outer, false);
   }
 
+  // A transfer the operator may stop: the bottom line says how while it runs.
+  void NotifyStoppable(const std::string& text) override {
+    ui_.SetStoppable(text);
+    dirty_ = true;
+    if (screen_ && !Gone()) Flush();
+  }
+
+  // The keys typed since the last look, without waiting: Esc or Ctrl-C asks
+  // the transfer to stop; every other key is kept, in order, for the next
+  // wait.
+  bool StopPressed() override {
+    if (!screen_ || Gone()) return false;
+    bool stop = false;
+    for (;;) {
+      bool gotKey = false;
+      const std::optional<Key> key = ReadKey(0, gotKey);
+      if (!gotKey) break;
+      if (!key) continue;
+      if (key->code == KeyCode::Escape || key->code == KeyCode::Interrupt) {
+        stop = true;
+      } else {
+        ui_.Keep(*key);
+      }
+    }
+    if (dirty_) FlushWhileBusy();  // a resize meanwhile
+    return stop;
+  }
+
   toolkit::Event WaitEvent(int16_t wait, bool scopePopup) override {
     ui_.SetScope(scopePopup);
     if (auto event = ui_.TakeEvent(scopePopup)) return *event;
@@ -333,6 +361,8 @@ class TerminalBackend : public toolkit::Backend {
         if (!key) continue;
       }
       dirty_ = true;
+      // Ctrl-C in a dialog is its Esc: no, cancel, or close.
+      if (key->code == KeyCode::Interrupt) key->code = KeyCode::Escape;
       if (ui_.DialogKey(*key)) break;
     }
     ui_.PopDialog();
@@ -619,6 +649,7 @@ class TerminalBackend : public toolkit::Backend {
       case 10: case 13: key.code = KeyCode::Enter; break;
       case 8: case 127: key.code = KeyCode::Backspace; break;
       case 12: key.code = KeyCode::Redraw; break;
+      case 3: key.code = KeyCode::Interrupt; break;  // Ctrl-C (the terminal is raw: no signal)
       case 27: {
         // Esc alone, or Esc before a character: Alt with that character.
         wtimeout(stdscr, 0);

@@ -4,12 +4,12 @@
 namespace terminal {
 
 const std::vector<KeyBinding> KEY_BINDINGS = {
-    {KeyCode::Tab, Request::NextControl, "Tab", "next", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST},
-    {KeyCode::BackTab, Request::PrevControl, "S-Tab", "previous", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST},
-    {KeyCode::Down, Request::Down, "\u2191\u2193", "select", CTX_LIST | CTX_MENU},
+    {KeyCode::Tab, Request::NextControl, "Tab", "next", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST, 4},
+    {KeyCode::BackTab, Request::PrevControl, "S-Tab", "previous", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST, 5},
+    {KeyCode::Down, Request::Down, "\u2191\u2193", "select", CTX_LIST | CTX_MENU, 3},
     {KeyCode::Up, Request::Up, "", "", 0},
-    {KeyCode::Left, Request::Left, "\u2190\u2192", "change", CTX_RING},
-    {KeyCode::Left, Request::Left, "\u2190\u2192", "menus", CTX_MENU},
+    {KeyCode::Left, Request::Left, "\u2190\u2192", "change", CTX_RING, 2},
+    {KeyCode::Left, Request::Left, "\u2190\u2192", "menus", CTX_MENU, 3},
     {KeyCode::Right, Request::Right, "", "", 0},
     {KeyCode::Home, Request::Home, "", "", 0},
     {KeyCode::End, Request::End, "", "", 0},
@@ -17,15 +17,16 @@ const std::vector<KeyBinding> KEY_BINDINGS = {
     {KeyCode::PageDown, Request::PageDown, "", "", 0},
     {KeyCode::WheelUp, Request::Up, "", "", 0},
     {KeyCode::WheelDown, Request::Down, "", "", 0},
-    {KeyCode::Enter, Request::Commit, "Enter", "accept", CTX_FIELD},
-    {KeyCode::Enter, Request::Commit, "Enter", "press", CTX_BUTTON},
-    {KeyCode::Enter, Request::Commit, "Enter", "choose", CTX_LIST | CTX_MENU},
-    {KeyCode::Char, Request::Toggle, "Space", "toggle", CTX_SWITCH},  // the space bar
-    {KeyCode::Escape, Request::Cancel, "Esc", "undo", CTX_EDITING},
-    {KeyCode::Escape, Request::Cancel, "Esc", "leave", CTX_MENU},
+    {KeyCode::Enter, Request::Commit, "Enter", "accept", CTX_FIELD, 1},
+    {KeyCode::Enter, Request::Commit, "Enter", "press", CTX_BUTTON, 1},
+    {KeyCode::Enter, Request::Commit, "Enter", "choose", CTX_MENU, 1},
+    {KeyCode::Char, Request::Toggle, "Space", "toggle", CTX_SWITCH, 1},  // the space bar
+    {KeyCode::Escape, Request::Cancel, "Esc", "undo", CTX_EDITING, 0},
+    {KeyCode::Escape, Request::Cancel, "Esc", "leave", CTX_MENU, 0},
+    {KeyCode::Interrupt, Request::Interrupt, "", "", 0},
     {KeyCode::Backspace, Request::Erase, "", "", 0},
     {KeyCode::Delete, Request::EraseForward, "", "", 0},
-    {KeyCode::F10, Request::Menu, "F10", "menu", CTX_MENUBAR},
+    {KeyCode::F10, Request::Menu, "F10", "menu", CTX_MENUBAR, 2},
     {KeyCode::Redraw, Request::Redraw, "", "", 0},
 };
 
@@ -36,17 +37,50 @@ Request RequestFor(const Key& key) {
   return Request::None;
 }
 
-std::string HintText(unsigned context) {
-  std::string line;
+std::vector<Hint> Hints(unsigned context) {
+  std::vector<Hint> hints;
   for (const KeyBinding& binding : KEY_BINDINGS) {
     if (!(binding.hintIn & context) || binding.hint[0] == '\0') continue;
+    hints.push_back({binding.keyName, binding.hint, binding.rank});
+  }
+  return hints;
+}
+
+namespace {
+
+std::string Joined(const std::vector<Hint>& hints) {
+  std::string line;
+  for (const Hint& hint : hints) {
     if (!line.empty()) line += "  ";
-    line += binding.keyName;
+    line += hint.key;
     line += ' ';
-    line += binding.hint;
+    line += hint.text;
   }
   return line;
 }
+
+// Cells of a text of UTF-8 (every character of a hint takes one cell).
+int CellsOf(const std::string& text) {
+  int cells = 0;
+  for (unsigned char c : text) cells += (c & 0xC0) != 0x80 ? 1 : 0;
+  return cells;
+}
+
+}  // namespace
+
+std::string FitHints(std::vector<Hint> hints, int width) {
+  std::string line = Joined(hints);
+  while (hints.size() > 1 && CellsOf(line) > width) {
+    auto drop = hints.begin();
+    for (auto it = hints.begin(); it != hints.end(); ++it)
+      if (it->rank >= drop->rank) drop = it;
+    hints.erase(drop);
+    line = Joined(hints);
+  }
+  return line;
+}
+
+std::string HintText(unsigned context) { return Joined(Hints(context)); }
 
 char32_t Lower(char32_t ch) { return (ch >= U'A' && ch <= U'Z') ? ch - U'A' + U'a' : ch; }
 

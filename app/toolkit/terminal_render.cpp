@@ -91,6 +91,11 @@ void RenderControl(const Panel& panel, const Control& control, bool focused, con
       const Style box{dim ? Colour::Dim : Colour::Field, static_cast<uint8_t>(dim ? ATTR_DIM : ATTR_NONE)};
       cells.Fill(fr, fc, cp.field.height, cp.field.width, box);
       const int top = ListTop(control, cp.field.height);
+      // A focused list without a selected item shown (an empty one) shows
+      // the focus on its first row.
+      const int count = static_cast<int>(control.listItems.size());
+      if (focused && !(control.listSelected >= 0 && control.listSelected < count))
+        cells.Fill(fr, fc, 1, cp.field.width, Style{Colour::Focus, ATTR_REVERSE});
       for (int i = 0; i < cp.field.height; ++i) {
         const int index = top + i;
         if (index >= static_cast<int>(control.listItems.size())) break;
@@ -145,6 +150,12 @@ Layer HintLayer(const std::string& note, const std::string& hints, int rows, int
   }
   hint.cells.PutText(0, col, hints, Style{Colour::Hint, ATTR_REVERSE}, cols - col - 1);
   return hint;
+}
+
+int HintRoom(const std::string& note, int cols) {
+  // One cell before the note, two after it, one at the end of the line.
+  const int used = 1 + (note.empty() ? 0 : Cells(DisplayText(note)) + 2) + 1;
+  return std::max(cols - used, 0);
 }
 
 Layer TooSmallNotice(int rows, int cols, int needRows, int needCols) {

@@ -31,6 +31,8 @@ void RenderPanel(const toolkit::Panel& panel, bool active, const FieldEdit& edit
 // other note in bold on the hint line's own.
 Layer HintLayer(const std::string& note, const std::string& hints, int screenRows, int screenCols,
                 bool alert = true);
+// The cells the hints have on a bottom line with that note.
+int HintRoom(const std::string& note, int screenCols);
 
 // The whole screen when it is smaller than the program needs.
 Layer TooSmallNotice(int screenRows, int screenCols, int needRows, int needCols);

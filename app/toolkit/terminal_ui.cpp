@@ -29,12 +29,6 @@ std::string NoHotkey(char32_t letter) {
 
 }  // namespace
 
-Control* Ui::EscapeButton(Panel& panel) {
-  for (Control& control : panel.layout.controls)
-    if (control.escape && control.kind == ControlKind::Button && control.enabled) return &control;
-  return nullptr;
-}
-
 void Ui::Resize(int rows, int cols) {
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
@@ -176,7 +170,10 @@ Ui::Outcome Ui::ControlRequest(Panel& panel, Control& control, Request request, 
         case Request::Home: selected = 0; break;
         case Request::End: selected = count - 1; break;
         case Request::Commit:
-          if (count > 0) Send(panel, control);
+          // Enter presses the button the list names, if any (its hint says which).
+          if (Control* button = toolkit::EnterButton(panel, control); button && count > 0) {
+            if (SetFocus(panel, *button)) Send(panel, *button);
+          }
           return Outcome::Handled;
         default:
           return Outcome::Unhandled;
@@ -221,7 +218,7 @@ void Ui::HandleKey(const Key& key, bool scopePopup) {
     return;
   }
   if (menu_.IsOpen()) {
-    menu_.Key(key);
+    menu_.Key(key.code == KeyCode::Interrupt ? Key{KeyCode::Escape} : key);
     TakeMenuOutcome();
     return;
   }
@@ -240,6 +237,15 @@ void Ui::HandleKey(const Key& key, bool scopePopup) {
     return;
   }
   if (!panel) return;
+  if (request == Request::Interrupt) {
+    // Ctrl-C leaves at once: what is being typed is dropped, not committed.
+    if (Control* out = toolkit::InterruptButton(*panel)) {
+      edit_.Clear();
+      panel->focus = out->number;
+      Send(*panel, *out);
+    }
+    return;
+  }
   if (key.code == KeyCode::Char && key.alt) {
     if (!Hotkey(*panel, key.ch) && note_.empty()) Refused(NoHotkey(key.ch));
     return;
@@ -258,7 +264,7 @@ void Ui::HandleKey(const Key& key, bool scopePopup) {
     case Request::Up: MoveFocus(*panel, -1, true); break;
     case Request::Cancel:
       // Esc on a panel whose way out is one button presses it.
-      if (Control* escape = EscapeButton(*panel)) {
+      if (Control* escape = toolkit::EscapeButton(*panel)) {
         if (SetFocus(*panel, *escape)) Send(*panel, *escape);
       }
       break;
@@ -370,7 +376,10 @@ void Ui::Click(const Key& key, bool scopePopup) {
         const int index = ListTop(control, cp.field.height) + row;
         if (index < count) {
           control.listSelected = index;
-          if (key.doubleClick) Send(*target, control);
+          // A double click is Enter on the item.
+          if (Control* button = key.doubleClick ? toolkit::EnterButton(*target, control) : nullptr) {
+            if (SetFocus(*target, *button)) Send(*target, *button);
+          }
         }
         break;
       }
@@ -383,14 +392,17 @@ void Ui::Click(const Key& key, bool scopePopup) {
 
 // ---------------------------------------------------------------- the screen
 
-std::string Ui::HintLine() {
+std::string Ui::HintLine(int width) {
   if (!dialogs_.empty()) return dialogs_.back()->Hint();
   unsigned context = CTX_PANEL;
+  std::vector<Hint> hints;
   if (menu_.IsOpen()) {
     context = CTX_MENU;
+    hints = Hints(context);
   } else {
     Panel* panel = KeyPanel(scopePopup_);
-    if (Control* control = panel ? FocusedControl(*panel) : nullptr) {
+    Control* control = panel ? FocusedControl(*panel) : nullptr;
+    if (control) {
       switch (control->kind) {
         case ControlKind::Text: case ControlKind::Integer: case ControlKind::Double: context = CTX_FIELD; break;
         case ControlKind::Ring: context = CTX_RING; break;
@@ -403,14 +415,16 @@ std::string Ui::HintLine() {
     if (model_.menuBar && !scopePopup_ && model_.popupStack.empty()) context |= CTX_MENUBAR;
     // Esc undoes typing in a field being edited, else presses the panel's
     // way out.
-    if (edit_.active) {
-      context |= CTX_EDITING;
-    } else if (Control* escape = panel ? EscapeButton(*panel) : nullptr) {
-      const std::string line = HintText(context);
-      return line + (line.empty() ? "" : "  ") + "Esc " + ToUtf8(ParseLabel(escape->label).text);
+    if (edit_.active) context |= CTX_EDITING;
+    hints = Hints(context);
+    if (control && control->kind == ControlKind::List) {
+      if (Control* button = toolkit::EnterButton(*panel, *control); button && !control->listItems.empty())
+        hints.push_back({"Enter", ToUtf8(ParseLabel(button->label).text), RANK_ENTER});
     }
+    if (Control* escape = panel && !edit_.active ? toolkit::EscapeButton(*panel) : nullptr)
+      hints.push_back({"Esc", ToUtf8(ParseLabel(escape->label).text), RANK_WAY_OUT});
   }
-  return HintText(context);
+  return FitHints(std::move(hints), width);
 }
 
 void Ui::Render(std::vector<Layer>& layers) {
@@ -460,10 +474,12 @@ void Ui::Render(std::vector<Layer>& layers) {
   // refusal, the held note or the note of the moment, then the hints.
   if (!waiting_.empty()) {
     layers.push_back(HintLayer(waiting_, std::string(), rows_, cols_));
-  } else if (!note_.empty() || !heldNote_.empty()) {
-    layers.push_back(HintLayer(note_.empty() ? heldNote_ : note_, HintLine(), rows_, cols_));
   } else {
-    layers.push_back(HintLayer(timedNote_, HintLine(), rows_, cols_, false));
+    const bool alert = !note_.empty() || !heldNote_.empty();
+    const std::string& note = !note_.empty() ? note_ : !heldNote_.empty() ? heldNote_ : timedNote_;
+    // While a transfer runs the panels take no keys but the stop.
+    const std::string hints = !stoppable_.empty() ? stoppable_ : HintLine(HintRoom(note, cols_));
+    layers.push_back(HintLayer(note, hints, rows_, cols_, alert));
   }
 }
 

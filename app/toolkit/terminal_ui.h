@@ -86,12 +86,18 @@ class Ui {
   // Feeds a key to the top dialog; true when it is finished.
   bool DialogKey(const Key& key);
 
-  // A key held while the screen was too small, once it is large enough.
+  // A key held while the screen was too small, once it is large enough;
+  // or one kept while the program worked (Keep), for the next wait.
   std::optional<Key> TakeHeld();
+  void Keep(const Key& key) { held_.push_back(key); }
 
   // While the program waits on the recorder: the bottom line shows only
   // this text (empty: the wait is over).
   void SetWaiting(std::string text) { waiting_ = std::move(text); }
+
+  // While a transfer the operator may stop runs: the bottom line says how
+  // (empty: none runs).
+  void SetStoppable(std::string text) { stoppable_ = std::move(text); }
 
   // A short note on the hint line until the next key (a refused value).
   const std::string& Note() const { return note_; }
@@ -120,8 +126,6 @@ class Ui {
   toolkit::Panel* KeyPanel(bool scopePopup);
   // Tab order, or within the control's column (Up, Down); round at the ends.
   void MoveFocus(toolkit::Panel& panel, int step, bool inColumn);
-  // The enabled button Esc presses on the panel, if it has one.
-  toolkit::Control* EscapeButton(toolkit::Panel& panel);
   bool SetFocus(toolkit::Panel& panel, toolkit::Control& control);  // false: a refused edit kept it
   bool LeaveField();  // commits a changed field; false when refused
   bool CommitField(toolkit::Panel& panel, toolkit::Control& control);
@@ -139,7 +143,8 @@ class Ui {
   bool Hotkey(toolkit::Panel& panel, char32_t letter);
   void Click(const Key& key, bool scopePopup);
 
-  std::string HintLine();
+  // The hints that apply now, fitted to width cells.
+  std::string HintLine(int width);
 
   toolkit::Model& model_;
   int rows_ = MIN_ROWS, cols_ = MIN_COLS;
@@ -153,6 +158,7 @@ class Ui {
   std::string heldNote_;
   std::string timedNote_;
   std::string waiting_;
+  std::string stoppable_;
   bool bell_ = false;
   bool scopePopup_ = false;
   bool redraw_ = false;

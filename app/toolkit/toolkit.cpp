@@ -23,6 +23,8 @@ namespace {
 Backend* installed = nullptr;
 int waitingDepth = 0;
 std::vector<std::string> heldNotes;  // the HeldNotes that live, innermost last
+int stoppableDepth = 0;
+bool stopAsked = false;
 uint32_t operatorEvents = 0;
 bool opened = false;
 Model model;
@@ -167,6 +169,42 @@ WaitingNotice::WaitingNotice(const char* text) {
 
 WaitingNotice::~WaitingNotice() {
   if (--waitingDepth == 0 && installed) installed->NotifyWaiting(std::string());
+}
+
+Stoppable::Stoppable(const char* hint) {
+  if (stoppableDepth++ > 0) return;
+  stopAsked = false;
+  if (installed) installed->NotifyStoppable(hint && *hint ? hint : STOP_HINT);
+}
+
+Stoppable::~Stoppable() {
+  if (--stoppableDepth > 0) return;
+  stopAsked = false;
+  if (installed) installed->NotifyStoppable(std::string());
+}
+
+bool StopAsked() {
+  if (stoppableDepth == 0) return false;
+  if (!stopAsked && installed) stopAsked = installed->Ended() != Ending::None || installed->StopPressed();
+  return stopAsked;
+}
+
+Control* EscapeButton(Panel& panel) {
+  for (Control& control : panel.layout.controls)
+    if (control.escape && control.kind == ControlKind::Button && control.enabled) return &control;
+  return nullptr;
+}
+
+Control* InterruptButton(Panel& panel) {
+  for (Control& control : panel.layout.controls)
+    if (control.interrupt && control.kind == ControlKind::Button && control.enabled) return &control;
+  return EscapeButton(panel);
+}
+
+Control* EnterButton(Panel& panel, const Control& list) {
+  if (list.kind != ControlKind::List || list.enter < 0) return nullptr;
+  Control* button = panel.Find(list.enter);
+  return button && button->kind == ControlKind::Button && button->enabled ? button : nullptr;
 }
 
 uint32_t OperatorEvents() { return operatorEvents; }

@@ -188,6 +188,27 @@ class HeldNote {
   bool held_ = false;
 };
 
+// A long transfer the operator may stop (a card read-out, a download, a
+// send): while a Stoppable lives, Esc or Ctrl-C asks it to stop, and the
+// backend says how (the terminal on its bottom line).  StopAsked looks
+// without blocking: true once the operator has asked since the outermost
+// Stoppable began, or once the toolkit has ended (nobody is left to wait
+// for the transfer); false while no Stoppable lives.  Keys other than Esc
+// and Ctrl-C typed meanwhile are kept for the next event wait.  The
+// transfer decides where it stops (between commands, or by reading the
+// rest of a reply away) and says what it kept.
+constexpr const char* STOP_HINT = "Esc or Ctrl-C stops";
+
+class Stoppable {
+ public:
+  explicit Stoppable(const char* hint = STOP_HINT);
+  ~Stoppable();
+  Stoppable(const Stoppable&) = delete;
+  Stoppable& operator=(const Stoppable&) = delete;
+};
+
+bool StopAsked();
+
 // How many operator events PanelWaitEvent and PopupWaitEvent have handed to
 // the program (a control's event or a menu item; a poll that finds nothing
 // is none).  The handling of one event is one operator action: the link

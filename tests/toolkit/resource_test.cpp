@@ -25,8 +25,8 @@ panel 3 "Setup" size 40x10
     item "fast" 20
   double 4 "Span" at 0,2 value 2.5 dimmed
   switch 5 "On" at 0,3 value 1
-  list 6 "Files" at 0,4 width 20 height 3
-  button 7 "OK \"now\"" at 25,7
+  list 6 "Files" at 0,4 width 20 height 3 enter 7
+  button 7 "OK \"now\"" at 25,7 escape interrupt
 end
 panel 4 "Chart" size 80x23
   chart 0 "" at 0,0 width 78 height 21 traces 8
@@ -64,6 +64,9 @@ TEST(ResourceLoader, ReadsPanelsControlsRingsAndMenuBars) {
   EXPECT_EQ(p->controls[4].height, 3);
   EXPECT_EQ(p->controls[5].label, "OK \"now\"");
   EXPECT_EQ(p->controls[5].width, 12);  // label + 4
+  EXPECT_EQ(p->controls[4].enter, 7);
+  EXPECT_TRUE(p->controls[5].escape && p->controls[5].interrupt);
+  EXPECT_EQ(p->controls[0].enter, -1);
   EXPECT_EQ(r.FindPanel(4)->controls[0].traces, 8);
   const MenuBar* bar = r.FindMenuBar(0);
   ASSERT_NE(bar, nullptr);
@@ -105,6 +108,11 @@ TEST(ResourceLoader, ReportsTheFirstFaultWithItsLine) {
       {"panel 1 \"A\" size 40x10 extra\nend\n", 1, "unexpected 'extra'"},
       {"panel 1 \"A\" size 40x10\n  text 2 \"t\" at 0,0 width 10 length 9\nend\n", 2, "at least its width"},
       {"panel 1 \"A\" size 40x10\n  integer 2 \"i\" at 0,0 length 9\nend\n", 2, "not 'length'"},
+      {"panel 1 \"A\" size 40x10\n  button 1 \"a\" at 0,0 interrupt\n  button 2 \"b\" at 0,1 interrupt\nend\n", 3,
+       "a button Ctrl-C presses already (1)"},
+      {"panel 1 \"A\" size 40x10\n  text 1 \"a\" at 0,0 interrupt\nend\n", 2, "not 'interrupt'"},
+      {"panel 1 \"A\" size 40x10\n  list 1 \"a\" at 0,0 enter 2\n  text 2 \"t\" at 0,6\nend\n", 4,
+       "Enter presses button 2, which the panel does not have"},
   };
   // Labels far too long for any panel, whose widths would not fit 16 bits.
   const std::string huge(40000, 'x');

@@ -26,7 +26,7 @@ panel 1 "Form" size 60x10
   ring 5 "Unit" at 0,4
     item "C" 0
     item "F" 1
-  button 6 "OK" at 30,0
+  button 6 "OK" at 30,0 escape
   label 7 "note" at 30,1
   list 8 "Files" at 30,2 width 10 height 3
   integer 9 "Off" at 30,6 dimmed
@@ -94,7 +94,7 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
   const Case cases[] = {
       {"event 6\nevent 6\n", "script line 2: 'event 6' was not used: the program ended with status 5"},
       {"set 1 2\n", "the script ended while the program waits for an event of panel 1"},
-      {"hello\n", "script line 1: unknown action 'hello' (expected set, event, menu, pick, wait, choose, confirm, "
+      {"hello\n", "script line 1: unknown action 'hello' (expected set, event, menu, pick, wait, key, choose, confirm, "
                   "clock or expect)"},
       {"\nevent 10\n", "script line 2: panel 1 has no control 10"},
       {"event 65542\n", "script line 1: panel 1 has no control 65542"},  // not control 6 by wrapping
@@ -116,12 +116,75 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
       {"event 6\nconfirm no\n", "script line 2: 'confirm no' was not used: the program ended with status 5"},
       {"event 9\n", "script line 1: control 1.9 is dimmed"},
       {"set 1.9 4\n", "script line 1: control 1.9 is dimmed"},
+      {"key space\n", "script line 1: expected 'key esc' or 'key ctrl-c'"},
+      {"key esc later\n", "script line 1: expected 'key esc' or 'key esc after TEXT'"},
+      {"key ctrl-c after \"set 1.1\"\n", "script line 1: 'key ctrl-c after \"set 1.1\"' waits for \"set 1.1\" to "
+                                        "be shown, but it was not before the program waited for an event of panel 1"},
   };
   for (const Case& c : cases) {
     auto run = RunForm(c.script);
     EXPECT_EQ(run.status, SCRIPT_FAILED) << c.script;
     EXPECT_EQ(run.error, c.error) << c.script;
   }
+}
+
+TEST_F(ScriptTest, EscAndCtrlCPressTheWayOutOfThePanel) {
+  // Esc presses the escape button; Ctrl-C, with no button marked for it,
+  // the same one.
+  for (const char* key : {"esc", "ctrl-c"}) {
+    auto run = RunForm(std::string("set 1 4\nkey ") + key + "\n");
+    EXPECT_EQ(run.error, "") << key;
+    EXPECT_EQ(run.status, 5);
+    EXPECT_NE(run.transcript.find(std::string("> key ") + key + " -> event 1.6\n"), std::string::npos) << run.transcript;
+  }
+}
+
+// A transfer that looks for a stop after each of its ten lines: the line
+// it stopped after.
+int Transfer(const std::string& file) {
+  const int16_t p = PanelOpen(file.c_str(), 1);
+  PanelShow(p);
+  int stoppedAfter = 0;
+  {
+    Stoppable stoppable;
+    for (int line = 1; line <= 10 && stoppedAfter == 0; ++line) {
+      ControlSet(p, 1, line);
+      if (StopAsked()) stoppedAfter = line;
+    }
+  }
+  // The stop is over with the transfer.
+  if (StopAsked()) return -1;
+  int16_t panel = -1, control = -1;
+  do {
+    if (PanelWaitEvent(1, &panel, &control) < -1) return -1;
+  } while (control != 6);
+  return stoppedAfter;
+}
+
+TEST_F(ScriptTest, AKeyStopsATransferAtOnceOrOnceItsTextIsShown) {
+  struct Case {
+    const char* script;
+    int stoppedAfter;
+  } cases[] = {
+      {"key ctrl-c\nevent 6\n", 1},
+      {"key esc after \"set 1.1 = 7\"\nevent 6\n", 7},
+      // Not a key: the transfer runs to its end, and the line is the
+      // event wait's.
+      {"event 6\n", 0},
+  };
+  for (const Case& c : cases) {
+    auto run = RunScript(c.script, [&] { return Transfer(file); });
+    EXPECT_EQ(run.error, "") << c.script;
+    EXPECT_EQ(run.status, c.stoppedAfter) << c.script;
+    if (c.stoppedAfter > 0) {
+      EXPECT_NE(run.transcript.find("> key"), std::string::npos) << run.transcript;
+    }
+  }
+  // A text that never comes: the transfer ends, and the key cannot wait
+  // for it in an event wait.
+  auto run = RunScript("key esc after \"set 1.1 = 11\"\n", [&] { return Transfer(file); });
+  EXPECT_EQ(run.status, SCRIPT_FAILED);
+  EXPECT_NE(run.error.find("waits for \"set 1.1 = 11\" to be shown"), std::string::npos) << run.error;
 }
 
 TEST_F(ScriptTest, ExpectsFindTheirTextsInTheOrderShown) {

@@ -274,7 +274,7 @@ TEST_F(TerminalUiTest, LeavingAChangedFieldCommitsItAndAnUnchangedOneSendsNothin
   EXPECT_EQ(ui.EditText(), "1234");
 }
 
-TEST_F(TerminalUiTest, RingStepsSwitchTogglesButtonAndListSend) {
+TEST_F(TerminalUiTest, RingStepsSwitchTogglesButtonAndListMoves) {
   // A ring goes round at both ends, and every step sends its event.
   P().focus = 4;
   ASSERT_EQ(C(4).intValue, 1);
@@ -292,16 +292,130 @@ TEST_F(TerminalUiTest, RingStepsSwitchTogglesButtonAndListSend) {
   Keys({K(KeyCode::Enter), Ch(U' ')});
   EXPECT_EQ(Events(), (EventList{{0, 5}, {0, 6}, {0, 6}}));
   P().focus = 7;
-  Keys({K(KeyCode::Enter)});
-  EXPECT_TRUE(Events().empty());  // an empty list sends nothing
   C(7).listItems = {"a", "b", "c", "d"};
   C(7).listSelected = 0;
-  Keys({K(KeyCode::Down), K(KeyCode::Down), K(KeyCode::End), K(KeyCode::Down), K(KeyCode::Enter)});
+  Keys({K(KeyCode::Down), K(KeyCode::Down), K(KeyCode::End), K(KeyCode::Down)});
   EXPECT_EQ(C(7).listSelected, 3);
-  EXPECT_EQ(Events(), (EventList{{0, 7}}));
+  EXPECT_TRUE(Events().empty());  // moving through a list sends nothing
   // The selection stays in view.
   EXPECT_EQ(Row(6).substr(0, 1), "b");
   EXPECT_EQ(Row(8).substr(0, 1), "d");
+}
+
+TEST_F(TerminalUiTest, EnterOnAListPressesTheButtonItNamesAndItsHintSaysWhich) {
+  P().focus = 7;
+  auto hints = [&] { return ui.Screen().RowText(24); };
+  // A list that names no button takes no Enter and offers none.
+  C(7).listItems = {"a", "b"};
+  C(7).listSelected = 1;
+  Keys({K(KeyCode::Enter)});
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(hints().find("Enter"), std::string::npos) << hints();
+  // One that names the OK button: Enter and a double click press it.
+  C(7).enter = 6;
+  EXPECT_NE(hints().find("Enter OK"), std::string::npos) << hints();
+  Keys({K(KeyCode::Enter)});
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  EXPECT_EQ(P().focus, 6);
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  Key click{KeyCode::Mouse};
+  click.row = place.row + 1 + 6;
+  click.col = place.col + 2;
+  click.doubleClick = true;
+  Keys({click});
+  EXPECT_EQ(C(7).listSelected, 0);
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  // Empty, or with its button dimmed, it takes none either.
+  P().focus = 7;
+  C(7).listItems.clear();
+  C(7).listSelected = -1;
+  Keys({K(KeyCode::Enter)});
+  EXPECT_EQ(hints().find("Enter"), std::string::npos) << hints();
+  C(7).listItems = {"a"};
+  C(7).listSelected = 0;
+  C(6).enabled = false;
+  Keys({K(KeyCode::Enter)});
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(hints().find("Enter"), std::string::npos) << hints();
+}
+
+TEST_F(TerminalUiTest, AFocusedListShowsTheFocusEvenWhenEmpty) {
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  auto firstRow = [&] { return ui.Screen().At(place.row + 1 + 6, place.col + 2).colour; };
+  P().focus = 6;
+  EXPECT_NE(firstRow(), terminal::Colour::Focus);
+  P().focus = 7;
+  EXPECT_EQ(firstRow(), terminal::Colour::Focus);
+  // With items, the selected one carries it.
+  C(7).listItems = {"a", "b"};
+  C(7).listSelected = 1;
+  EXPECT_NE(firstRow(), terminal::Colour::Focus);
+  EXPECT_EQ(ui.Screen().At(place.row + 1 + 7, place.col + 2).colour, terminal::Colour::Focus);
+}
+
+TEST_F(TerminalUiTest, CtrlCLeavesAtOnceThroughTheInterruptOrTheEscapeButton) {
+  C(6).escape = true;
+  // Typing is dropped, not committed, and the way out is pressed.
+  P().focus = 1;
+  C(1).text = "old";
+  Type(U"new");
+  Keys({K(KeyCode::Interrupt)});
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  EXPECT_FALSE(ui.Editing());
+  EXPECT_EQ(C(1).text, "old");
+  // A button marked for Ctrl-C goes before the escape button (the main
+  // panel's Exit); Esc still presses the escape button.
+  C(9).enabled = true;
+  C(9).interrupt = true;
+  Keys({K(KeyCode::Interrupt)});
+  EXPECT_EQ(Events(), (EventList{{0, 9}}));
+  Keys({K(KeyCode::Escape)});
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+  // Nothing marked: nothing.
+  C(9).interrupt = false;
+  C(6).escape = false;
+  Keys({K(KeyCode::Interrupt)});
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST(TerminalHints, ALineTooLongDropsTheHintsThatMatterLeast) {
+  using terminal::Hint;
+  const std::vector<Hint> all = {{"Tab", "next", 4},       {"S-Tab", "previous", 5}, {"Enter", "accept", 1},
+                                 {"F10", "menu", 2},       {"Esc", "Leave acquisition", 0}};
+  struct Case {
+    int width;
+    const char* line;
+  } cases[] = {
+      {80, "Tab next  S-Tab previous  Enter accept  F10 menu  Esc Leave acquisition"},
+      {60, "Tab next  Enter accept  F10 menu  Esc Leave acquisition"},
+      {45, "Enter accept  F10 menu  Esc Leave acquisition"},
+      {35, "Enter accept  Esc Leave acquisition"},
+      {22, "Esc Leave acquisition"},
+      {10, "Esc Leave acquisition"},  // the last one is cut by the line, not dropped
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminal::FitHints(all, c.width), c.line) << c.width;
+}
+
+TEST_F(TerminalUiTest, TheHintLineKeepsTheWayOutAndWhileATransferRunsSaysHowToStop) {
+  // A field on a panel with the menu bar and a long way out: the least
+  // needed hints go, the line ends inside the screen.
+  toolkit::MenuBar bar;
+  model.menuBar = &bar;
+  C(6).escape = true;
+  C(6).label = "Leave without saving or sending the settings";
+  P().focus = 1;
+  Type(U"x");
+  Keys({K(KeyCode::Escape)});  // typing undone: Esc is the way out again
+  const std::string line = ui.Screen().RowText(24);
+  EXPECT_NE(line.find("Esc Leave without saving or sending the settings"), std::string::npos) << line;
+  EXPECT_NE(line.find("Enter accept"), std::string::npos) << line;
+  EXPECT_EQ(line.find("S-Tab"), std::string::npos) << line;
+  EXPECT_EQ(line.back(), ' ') << line;  // nothing cut at the edge
+  model.menuBar = nullptr;
+  ui.SetStoppable(toolkit::STOP_HINT);
+  EXPECT_EQ(ui.Screen().RowText(24).rfind(std::string(" ") + toolkit::STOP_HINT, 0), 0u) << ui.Screen().RowText(24);
+  ui.SetStoppable("");
+  EXPECT_NE(ui.Screen().RowText(24).find("Tab next"), std::string::npos);
 }
 
 TEST_F(TerminalUiTest, HotkeysJumpToTheirControl) {
