@@ -22,6 +22,24 @@ void SetNumber(int16_t panel, int16_t control, int n) {
 
 void SetOnOff(int16_t panel, int16_t control, int16_t v) { ControlSet(panel, control, OnOffText(v)); }
 
+// The columns both overviews show of a channel's options: its number twice,
+// its tag, zone and option switches (the moving average only for a
+// measuring channel), row and opt being the first control of its row in
+// each of the two tables of the page.
+void SetChannelOptions(int16_t panel, int16_t row, int16_t opt, int ch, bool movingAverage) {
+  const ChannelOptions& o = *recorderSettings.channelOptions;
+  SetNumber(panel, row, ch);
+  SetNumber(panel, opt, ch);
+  ControlSet(panel, row + 1, o.tag[ch]);
+  SetNumber(panel, opt + 1, o.zoneLeft[ch]);
+  SetNumber(panel, opt + 2, o.zoneRight[ch]);
+  SetOnOff(panel, opt + 3, o.interpolation[ch]);
+  SetOnOff(panel, opt + 4, o.printFormatSecond[ch]);
+  SetOnOff(panel, opt + 5, o.printFormatFirst[ch]);
+  if (movingAverage) SetOnOff(panel, opt + 6, o.movingAverage[ch]);
+  SetOnOff(panel, movingAverage ? opt + 7 : opt + 6, o.memoryWrite[ch]);
+}
+
 // A kept first channel that is no page start (never set by the program, but
 // a global can be) shows the first page.
 int16_t PageStart(int16_t first, int16_t lowest) {
@@ -71,22 +89,12 @@ int16_t OverviewRun(int16_t number, int16_t pageButton, int16_t lowest, int16_t&
 void ChannelOverviewFill(int16_t panel, int16_t first) {
   using namespace editor::channeloverview;
   const ChannelRanges& r = *recorderSettings.channelRanges;
-  const ChannelOptions& o = *recorderSettings.channelOptions;
   for (int16_t i = 0; i < 10; ++i) {
     const int ch = first + i;
     if (ch < 1 || ch > MEASURING_CHANNELS) continue;
     const int16_t row = static_cast<int16_t>(ROW_FIRST + 10 * i);
     const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + 8 * i);
-    SetNumber(panel, row, ch);
-    SetNumber(panel, opt, ch);
-    ControlSet(panel, row + 1, o.tag[ch]);
-    SetNumber(panel, opt + 1, o.zoneLeft[ch]);
-    SetNumber(panel, opt + 2, o.zoneRight[ch]);
-    SetOnOff(panel, opt + 3, o.interpolation[ch]);
-    SetOnOff(panel, opt + 4, o.printFormatSecond[ch]);
-    SetOnOff(panel, opt + 5, o.printFormatFirst[ch]);
-    SetOnOff(panel, opt + 6, o.movingAverage[ch]);
-    SetOnOff(panel, opt + 7, o.memoryWrite[ch]);
+    SetChannelOptions(panel, row, opt, ch, true);
     const int16_t type = r.inputType[ch];
     if (type == INPUT_SKIP) {
       ControlSet(panel, row + 2, "SKIP");
@@ -118,22 +126,13 @@ void ChannelOverviewFill(int16_t panel, int16_t first) {
 void ComputationOverviewFill(int16_t panel, int16_t first) {
   using namespace editor::computationoverview;
   const ComputationChannels& cc = *recorderSettings.computationChannels;
-  const ChannelOptions& o = *recorderSettings.channelOptions;
   for (int16_t i = 0; i < 10; ++i) {
     const int ch = first + i;
     if (ch <= MEASURING_CHANNELS || ch > ALL_CHANNELS) continue;
     const int k = ch - MEASURING_CHANNELS;
     const int16_t row = static_cast<int16_t>(ROW_FIRST + 6 * i);
     const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + 7 * i);
-    SetNumber(panel, row, ch);
-    SetNumber(panel, opt, ch);
-    ControlSet(panel, row + 1, o.tag[ch]);
-    SetNumber(panel, opt + 1, o.zoneLeft[ch]);
-    SetNumber(panel, opt + 2, o.zoneRight[ch]);
-    SetOnOff(panel, opt + 3, o.interpolation[ch]);
-    SetOnOff(panel, opt + 4, o.printFormatSecond[ch]);
-    SetOnOff(panel, opt + 5, o.printFormatFirst[ch]);
-    SetOnOff(panel, opt + 6, o.memoryWrite[ch]);
+    SetChannelOptions(panel, row, opt, ch, false);
     if (cc.computationOn[k] != 1) {
       ControlSet(panel, row + 2, "OFF");
       for (int16_t c = 3; c <= 5; ++c) ControlSet(panel, row + c, "");
