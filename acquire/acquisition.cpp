@@ -90,7 +90,7 @@ void RecordReading(bool good) {
   // as failed (its value already is).
   std::span<const int16_t> kinds = good ? std::span<const int16_t>(replyKinds) : std::span<const int16_t>();
   if (WriteReadingLine(replyValues, kinds) != 0) {
-    PopupMessage("Error in writing to data acquisition file");
+    PopupMessage(DATA_FILE_WRITE_ERROR);
     CloseDataFile();
   }
 }
@@ -126,7 +126,7 @@ void TakeReading() {
   // done: the message's own loop goes on taking readings.
   if (failedInARow >= FAILED_READINGS_NOTICE && !failureTold) {
     failureTold = true;
-    PopupMessageLive("Error in communicating with recorder");
+    PopupMessageLive(COMMUNICATING_ERROR);
   }
 }
 

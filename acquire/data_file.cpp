@@ -18,6 +18,7 @@ namespace acquire {
 namespace {
 
 constexpr const char* CHOOSER_TITLE = "Data Acquisition File Location";
+constexpr const char* OPEN_ERROR = "Error in opening data acquisition file";
 // A path the chooser gives: the directory and the 12-character name.
 constexpr size_t PATH_SIZE = DATA_DIRECTORY_SIZE + DATA_FILE_NAME_LENGTH + 1;
 
@@ -87,12 +88,12 @@ bool ChooseLocation(const char* name) {
     }
     const size_t directoryLength = length - DATA_FILE_NAME_LENGTH;
     if (directoryLength >= sizeof dataDirectory) {
-      PopupMessage("Error in opening data acquisition file");
+      PopupMessage(OPEN_ERROR);
       continue;
     }
     if (chosen == CHOOSE_EXISTING_FILE) {
       char question[64];
-      FormatToString(question, "Do you want to replace %s?", name);
+      FormatToString(question, REPLACE_QUESTION, name);
       if (!PopupConfirm(question)) continue;
     }
     std::memcpy(dataDirectory, path, directoryLength);
@@ -146,7 +147,7 @@ int16_t StartDataFile(int16_t askLocation) {
   std::string path = std::string(dataDirectory) + name;
   int16_t handle = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
   if (handle < 0) {
-    PopupMessage("Error in opening data acquisition file");
+    PopupMessage(OPEN_ERROR);
     return 0;
   }
   dataFileHandle = handle;
@@ -161,7 +162,7 @@ int16_t StartDataFile(int16_t askLocation) {
   }
   header += '\n';
   if (WriteLine(header) != 0) {
-    PopupMessage("Error in writing to data acquisition file");
+    PopupMessage(DATA_FILE_WRITE_ERROR);
     CloseDataFile();
     return 0;
   }

@@ -43,6 +43,9 @@
 inline constexpr int16_t DATA_FILE_NAME_LENGTH = 12;  // "MMDDHHMM.PRN"
 inline constexpr int16_t DATA_DIRECTORY_SIZE = 1024;
 
+// A reading line or a header that could not be written: the file is closed.
+inline constexpr const char* DATA_FILE_WRITE_ERROR = "Error in writing to data acquisition file";
+
 extern int16_t dataFileOpen;     // 1 while a data file is being written
 extern int16_t dataFileHandle;   // the open data file (file layer handle)
 extern int16_t samplesInFile;    // readings written to the current data file

@@ -1,8 +1,6 @@
 // Start-up, the main panel's rules and their dispatch.
 #include "app/program.h"
 
-#include <string>
-
 #include "acquire/acquisition.h"
 #include "acquire/acquisition_buffers.h"
 #include "acquire/channel_display.h"
@@ -26,9 +24,6 @@ int16_t mainPanel = -1;
 namespace program {
 namespace {
 
-// The resource fault as the main menu says it: with a line feed.
-const std::string RESOURCE_READ_ERROR_LINE = std::string(RESOURCE_READ_ERROR) + "\n";
-
 // Every text the program writes to standard output goes through here.
 void WriteConsole(const char* text) { FormatToConsole(text); }
 
@@ -36,7 +31,7 @@ void WriteConsole(const char* text) { FormatToConsole(text); }
 void About() {
   static const toolkit::Rule RULES[] = {toolkit::On(aboutpanel::CLOSE, toolkit::Leave())};
   toolkit::RunScreen(
-      {.panel = aboutpanel::PANEL, .popup = true, .rules = RULES, .failureText = RESOURCE_READ_ERROR_LINE.c_str()});
+      {.panel = aboutpanel::PANEL, .popup = true, .rules = RULES, .failureText = RESOURCE_READ_ERROR_LINE});
 }
 
 // Event 1: the communication panel, with the main panel out of the way.
@@ -57,7 +52,8 @@ bool SettingsDownloaded() {
 void Memory() {
   bool ready = false;
   {
-    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, settings::transferwaitpanel::PANEL, RESOURCE_READ_ERROR_LINE.c_str());
+    toolkit::ScopedPanel wait =
+        toolkit::OpenOrSay(RESOURCE_FILE, settings::transferwaitpanel::PANEL, RESOURCE_READ_ERROR_LINE);
     if (!wait) return;
     wait.Popup();
     ready = SettingsDownloaded();
@@ -144,7 +140,7 @@ int ProgramMain() {
   const int16_t opened = PanelOpen(RESOURCE_FILE, mainpanel::PANEL);
   if (opened < 0) {
     ToolkitClose();
-    WriteConsole(RESOURCE_READ_ERROR_LINE.c_str());
+    WriteConsole(RESOURCE_READ_ERROR_LINE);
     return 1;
   }
   mainPanel = opened;

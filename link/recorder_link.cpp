@@ -227,7 +227,7 @@ int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code
 
 int16_t RecorderConnect() {
   if (LinkOpenConfigured() != 0) {
-    PopupLinkMessage("Error in communicating with recorder");
+    PopupLinkMessage(COMMUNICATING_ERROR);
     return 1;
   }
   return 0;

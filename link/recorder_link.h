@@ -85,8 +85,18 @@ constexpr int16_t GPIB_TIMEOUT_NORMAL = 12;  // 3 s
 constexpr int16_t GPIB_TIMEOUT_LONG = 14;    // 30 s
 constexpr int16_t GPIB_TIMEOUT_SHORT = 11;   // 1 s
 
-// Opens the link with the CommConfig choices; on failure shows "Error in
-// communicating with recorder", with the cause beside it on the bottom line
+// What the features say when the recorder cannot be reached or does not
+// take what was sent: three texts that look alike and stay apart, byte for
+// byte.  COMMUNICATING_ERROR is RecorderConnect's and most features';
+// COMMUNICATION_ERROR the settings sends' and the trigger commands';
+// COMMUNCATING_ERROR, misspelt and with its full stop, the card settings
+// transfer's.
+inline constexpr const char* COMMUNICATING_ERROR = "Error in communicating with recorder";
+inline constexpr const char* COMMUNICATION_ERROR = "Error in communication with recorder";
+inline constexpr const char* COMMUNCATING_ERROR = "Error in communcating with recorder.";
+
+// Opens the link with the CommConfig choices; on failure shows
+// COMMUNICATING_ERROR, with the cause beside it on the bottom line
 // (PopupLinkMessage, link/link_cause.h), and returns 1, else 0.
 int16_t RecorderConnect();
 // Opens the link with the CommConfig choices as RecorderConnect does, without

@@ -45,7 +45,7 @@ CardPanel::CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleCont
   panel_.Show();
   const int16_t count = BuildCardDirectory();
   if (count <= 0) {
-    if (count == -2) PopupMessage("Error in communicating with recorder");
+    if (count == -2) PopupMessage(COMMUNICATING_ERROR);
     if (count == -1) PopupMessage("Insufficient memory to read IC card directory");
     if (count == 0) PopupMessage("No data present on the IC Card");
     FreeCardDirectory();

@@ -67,6 +67,10 @@ int16_t DirectorySelectionChanged(int16_t panel, int16_t listControl, std::span<
 
 namespace memory {
 
+// A first sample below 1 of a card file, refused alike by the read-out and
+// the card read trigger.
+inline constexpr const char* FIRST_BELOW_ONE = "The First Sample must be > 0";
+
 class CardPanel {
  public:
   CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleControl);

@@ -17,7 +17,6 @@ using namespace memory::cardreadpanel;
 namespace memory {
 namespace {
 
-constexpr const char* FIRST_BELOW_ONE = "The First Sample must be > 0";
 constexpr const char* TRIGGERS_OFF = "All triggers cannot be off";
 
 // The panel's state; the resource file shows the same initial values.

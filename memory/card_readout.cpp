@@ -19,11 +19,9 @@ using namespace memory::readoutpanel;
 namespace memory {
 namespace {
 
-constexpr const char* FIRST_BELOW_ONE = "The First Sample must be > 0";
 constexpr const char* FIRST_ABOVE_LAST = "The First Sample must be < or = Last Sample";
 constexpr const char* LAST_BELOW_FIRST = "The Last Sample must be > or = Starting Sample";
 constexpr const char* READ_ERROR = "Error in reading IC Card";
-constexpr const char* OPEN_ERROR = "Error in opening file";
 constexpr const char* REQUEST_ERROR = "Error in asking for IC Card data";
 constexpr const char* DATA_ERROR = "Error in reading IC Card Data";
 constexpr const char* WRITE_ERROR = "Error in writing to file";
@@ -231,7 +229,7 @@ bool ChooseTarget(const char* cardName, std::span<char> path) {
   const int16_t chosen = PopupChooseFile("", pattern, "", 0, 0, 1, path);
   if (chosen == CHOOSE_EXISTING_FILE) {
     std::string question(path.size() + 32, '\0');
-    FormatToString(std::span<char>(question), "Do you want to replace %s?",
+    FormatToString(std::span<char>(question), REPLACE_QUESTION,
                    static_cast<const char*>(path.data()));
     return PopupConfirm(question.c_str()) == 1;
   }
@@ -263,7 +261,7 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
     // The sample asked for is on its way: read it away, so the next request
     // does not start with its lines.
     ReadAway(READOUT_POSITIONS + READ_AWAY_LINES);
-    PopupMessage(OPEN_ERROR);
+    PopupMessage(FILE_OPEN_ERROR);
     return;
   }
   file.Quoted(line2);

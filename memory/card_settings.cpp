@@ -26,7 +26,7 @@ void CardSettingsPanel() {
                     if (!toolkit::ReadBack(form, {NAME})) return toolkit::Refused();
                     const int16_t r = CardSettingsTransfer(accepted, direction);
                     settingsRead = 0;
-                    if (r != 0) PopupMessage("Error in communcating with recorder.");
+                    if (r != 0) PopupMessage(COMMUNCATING_ERROR);
                     SendCommand(2, 1);
                     return toolkit::Handled();
                   }),

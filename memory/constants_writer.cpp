@@ -57,7 +57,7 @@ bool ChooseFile(std::span<char> path) {
     const int16_t chosen = PopupChooseFile("", "*.PRN", "ASCII File to Write to Recorder", 0, 0, 1, path);
     if (chosen == CHOOSE_EXISTING_FILE) return true;
     if (chosen != CHOOSE_NEW_NAME) return false;
-    PopupMessage("You must select an exising file");
+    PopupMessage(EXISTING_FILE_REQUIRED);
   }
 }
 
@@ -74,7 +74,7 @@ void ConstantsWriter(int16_t period) {
   if (!ChooseFile(path)) return;
   InputFile file(path);
   if (file.Handle() < 0) {
-    PopupMessage("Error in opening file");
+    PopupMessage(FILE_OPEN_ERROR);
     return;
   }
   int16_t sent = 0;
@@ -98,7 +98,7 @@ void ConstantsWriter(int16_t period) {
     }
     for (int16_t k = 1; k <= CONSTANTS_COUNT; ++k) {
       if (SendConstant(k, values[k - 1]) != 0) {
-        PopupMessage("Error in communicating with recorder");
+        PopupMessage(COMMUNICATING_ERROR);
         return toolkit::Leave();
       }
     }

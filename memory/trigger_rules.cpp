@@ -109,7 +109,7 @@ toolkit::Dim DimmedInDirectMode(const TriggerControls& c, int16_t control, const
 }
 
 void TriggerSent(int16_t result) {
-  if (result != 0) PopupMessage("Error in communication with recorder");
+  if (result != 0) PopupMessage(COMMUNICATION_ERROR);
   SendCommand(2, 1);
 }
 

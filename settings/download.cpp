@@ -125,7 +125,7 @@ int16_t Download(const SettingsModel& model) {
   // Every failure past this point: one message, the link closed, then the
   // popup removed and the panel closed with the scope.
   auto failed = [] {
-    PopupMessage("Error in communicating with recorder");
+    PopupMessage(COMMUNICATING_ERROR);
     LinkClose();
     return 1;
   };
@@ -203,7 +203,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
     const Read read = listing.Next();
     if (read == Read::End) return Saved::Complete;
     if (read == Read::Failed) {
-      PopupMessage("Error in communicating with recorder");
+      PopupMessage(COMMUNICATING_ERROR);
       return Saved::Failed;
     }
     // A line with a control character in it is noise on the line, not a
@@ -212,7 +212,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
     // sent from a setting file.
     const bool kept = keep(listing.Text()) && !HasControlCharacter(listing.Text());
     if (kept && !WriteSettingFileLine(file, listing.Text())) {
-      PopupMessage("Error in writing data to disk");
+      PopupMessage(DISK_WRITE_ERROR);
       listing.Drain();
       return Saved::Failed;
     }
@@ -222,7 +222,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
 // Asks for one listing and copies its kept lines into the file.
 Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last, bool (*keep)(const char*)) {
   if (!listing.Request(first, last, true)) {
-    PopupMessage("Error in communicating with recorder");
+    PopupMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
   return CopyListing(listing, file.Handle(), keep);
@@ -234,7 +234,7 @@ Saved SaveListings(SaveFile& file) {
   Listing listing;
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) {
-    PopupMessage("Error in communicating with recorder");
+    PopupMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
   if (r == 0) {
@@ -245,13 +245,13 @@ Saved SaveListings(SaveFile& file) {
   // A count of its own: the model's channel count is not changed.
   int16_t count = 0;
   if (ProbeChannelCount(count) != 0) {
-    PopupMessage("Error in communicating with recorder");
+    PopupMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
   const Saved saved = SaveListing(file, listing, 1, count, KeepMainLine);
   if (saved != Saved::Complete) return saved;
   if (!WriteSettingFileLine(file.Handle(), "EN")) {
-    PopupMessage("Error in writing data to disk");
+    PopupMessage(DISK_WRITE_ERROR);
     return Saved::Failed;
   }
   return Saved::Complete;

@@ -17,6 +17,9 @@ namespace settings {
 
 namespace {
 
+constexpr const char* OPEN_ERROR = "Error in opening %s";  // with the path
+constexpr const char* READ_ERROR = "Error in reading file";
+
 bool BeginsWith(const char* line, const char* prefix) { return std::strncmp(line, prefix, std::strlen(prefix)) == 0; }
 
 int32_t FilePosition(int16_t handle) { return FileSeek(handle, 0, FILE_SEEK_CURRENT); }
@@ -69,7 +72,7 @@ int16_t ChooseSettingFileToRead(const char* title, std::span<char> path, int32_t
   for (;;) {
     const int16_t chosen = PopupChooseFile("", SETTING_FILE_PATTERN, title, 0, 1, 1, path);
     if (chosen == CHOOSE_NEW_NAME) {
-      PopupMessage("You must select an exising file");
+      PopupMessage(EXISTING_FILE_REQUIRED);
       continue;
     }
     if (chosen != CHOOSE_EXISTING_FILE) return -1;
@@ -79,7 +82,7 @@ int16_t ChooseSettingFileToRead(const char* title, std::span<char> path, int32_t
     } else if (handle >= 0) {
       return handle;
     }
-    ShowPathMessage("Error in opening %s", path.data());
+    ShowPathMessage(OPEN_ERROR, path.data());
   }
 }
 
@@ -88,19 +91,19 @@ ChosenFile ChooseSettingFileToWrite(const char* title, std::span<char> path) {
   if (chosen == CHOOSE_NEW_NAME) return ChosenFile::Chosen;
   if (chosen != CHOOSE_EXISTING_FILE) return ChosenFile::Cancelled;
   char question[SETTING_PATH_SIZE + 64] = {};
-  FormatToString(question, "Do you want to replace %s?", std::span<const char>(path));
+  FormatToString(question, REPLACE_QUESTION, std::span<const char>(path));
   return PopupConfirm(question) == 1 ? ChosenFile::Chosen : ChosenFile::Declined;
 }
 
 int16_t OpenSettingFileToWrite(const char* path) {
   const int16_t handle = FileOpenReplacement(path, FILE_REPLACE_LINKED, FILE_MODE_TEXT);
-  if (handle < 0) ShowPathMessage("Error in opening %s", path);
+  if (handle < 0) ShowPathMessage(OPEN_ERROR, path);
   return handle;
 }
 
 bool CommitSettingFile(int16_t handle) {
   if (FileCommit(handle) == 0) return true;
-  PopupMessage("Error in writing data to disk");
+  PopupMessage(DISK_WRITE_ERROR);
   return false;
 }
 
@@ -117,7 +120,7 @@ int16_t EditSettingFile() {
     const FileLine read = ReadSettingFileLine(handle, line);
     if (read == FileLine::End) break;
     if (read == FileLine::Missing) {
-      PopupMessage("Error in reading file");
+      PopupMessage(READ_ERROR);
       break;
     }
     // A line too long for any setting is not taken apart half.
@@ -144,7 +147,7 @@ void SendSettingFile() {
     const FileLine read = ReadSettingFileLine(handle, line);
     if (read == FileLine::End) break;
     if (read == FileLine::Missing) {
-      PopupMessage("Error in reading file");
+      PopupMessage(READ_ERROR);
       break;
     }
     // The indicator follows the bytes of the file used so far, line ends
@@ -165,7 +168,7 @@ void SendSettingFile() {
     line[length] = '\0';
     const int16_t status = written == 0 ? LinkStatus() : written;
     if (status < 0) {
-      PopupMessage("Error in communication with recorder");
+      PopupMessage(COMMUNICATION_ERROR);
       linkFailed = true;
       break;
     }

@@ -37,6 +37,9 @@ inline constexpr int SETTING_LINE_LENGTH = 199;
 inline constexpr int SETTING_LINE_SIZE = SETTING_LINE_LENGTH + 2;
 inline constexpr int SETTING_PATH_SIZE = 1024;
 
+// A setting file (or a listing saved to one) that could not be written.
+inline constexpr const char* DISK_WRITE_ERROR = "Error in writing data to disk";
+
 int16_t EditSettingFile();
 void SendSettingFile();
 

@@ -40,12 +40,10 @@ bool DescribeAlarm(std::string_view c, Text text) {
 
 bool DescribeMessage(std::string_view c, Text text) {
   const char p2 = At(c, 2);
-  if (p2 == 'A' && c.size() >= 7) {
-    FormatToString(text, "Message %s", c.substr(2, 5));
-    return true;
-  }
-  if (p2 == 'C' && c.size() >= 8) {
-    FormatToString(text, "Message %s", c.substr(2, 6));
+  // An alarm message "SGALM-n" or a contact message "SGCONT-n".
+  const size_t name = p2 == 'A' ? 5 : p2 == 'C' ? 6 : 0;
+  if (name != 0 && c.size() >= name + 2) {
+    FormatToString(text, "Message %s", c.substr(2, name));
     return true;
   }
   if (p2 == 'T') return Fixed(text, "Title");

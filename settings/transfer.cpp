@@ -8,6 +8,7 @@
 #include "fmt/format_engine.h"
 #include "link/recorder_link.h"
 #include "settings/panels.h"
+#include "settings/setting_file.h"
 #include "settings/setting_lines.h"
 
 int16_t progressPanel = -1;
@@ -16,7 +17,7 @@ namespace settings {
 
 bool SettingFileSink::Take(const char* line) {
   if (FormatToFile(handle_, "%s\n", line) >= 0) return true;
-  PopupMessage("Error in writing data to disk");
+  PopupMessage(DISK_WRITE_ERROR);
   return false;
 }
 
@@ -27,7 +28,7 @@ bool ProgressPanelSink::Take(const char* line) {
   if (linkError != 0 || status < 0) {
     // The caller takes the progress panel down once the operator has seen
     // what was refused before the failure.
-    PopupMessage("Error in communication with recorder");
+    PopupMessage(COMMUNICATION_ERROR);
     return false;
   }
   if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);

@@ -59,14 +59,24 @@
 constexpr int16_t MENU_BAR_PANEL = 9999;
 
 // The resource file every panel and menu bar of the program comes from, and
-// what the program says when one of them cannot be loaded.
+// what the program says when one of them cannot be loaded: two texts, the
+// second with a line feed (the main menu's, and the constants popup's).
 constexpr const char* RESOURCE_FILE = "VUVOR.UIR";
 constexpr const char* RESOURCE_READ_ERROR = "Error in reading VUVOR.UIR";
+constexpr const char* RESOURCE_READ_ERROR_LINE = "Error in reading VUVOR.UIR\n";
 
 // Results of PopupChooseFile.
 constexpr int16_t CHOOSE_CANCELLED = 0;
 constexpr int16_t CHOOSE_EXISTING_FILE = 1;
 constexpr int16_t CHOOSE_NEW_NAME = 2;
+
+// What the features say of a file the operator chose: a new name where a
+// file to read was asked for (spelt as the program always has), the
+// question before a file is replaced (formatted with its path or name), and
+// a chosen file that cannot be opened.
+constexpr const char* EXISTING_FILE_REQUIRED = "You must select an exising file";
+constexpr const char* REPLACE_QUESTION = "Do you want to replace %s?";
+constexpr const char* FILE_OPEN_ERROR = "Error in opening file";
 
 // The clock: ClockSeconds counts seconds since midnight in ticks of
 // 1 / CLOCK_TICKS_PER_SECOND s, and rolls over after CLOCK_SECONDS_PER_DAY.
