@@ -59,6 +59,13 @@ const char HOST_USAGE[] =
     "  --garble-status     status replies that do not read as ER<n>\n"
     "  --reject PREFIX     refuse every command that begins with PREFIX\n"
     "                      (after its ';'); may be given several times\n"
+    "  --ignore PREFIX     take every setting command that begins with PREFIX\n"
+    "                      as any other, then keep the setting held before\n"
+    "                      (a command taken but not kept); may be repeated\n"
+    "  --change-after N    after N command lines (the log's lines without\n"
+    "                      STATUS and TRIGGER) the recorder takes\n"
+    "  --change LINE       this setting line as though set at its front\n"
+    "                      panel; --change may be repeated\n"
     "  --card-error        answer card requests with a line '#E'\n"
     "  --hangup-after N    hang up the line after sending N lines\n"
     "  --no-list-end       settings listings go round without ever sending EN\n"
@@ -190,6 +197,15 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
     } else if (a == "--reject") {
       if (!value(v) || v.empty()) return fail("--reject takes a command prefix");
       o.config.faults.rejectPrefixes.push_back(v);
+    } else if (a == "--ignore") {
+      if (!value(v) || v.empty()) return fail("--ignore takes a command prefix");
+      o.config.faults.ignorePrefixes.push_back(v);
+    } else if (a == "--change-after") {
+      if (!number(1, 100000000, n)) return fail("--change-after takes a number from 1");
+      o.config.faults.changeAfter = static_cast<int>(n);
+    } else if (a == "--change") {
+      if (!value(v) || v.empty()) return fail("--change takes a setting line");
+      o.config.faults.changeLines.push_back(v);
     } else if (a == "--card-error") {
       o.config.faults.cardError = true;
     } else if (a == "--card-no-end") {
@@ -224,6 +240,9 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
       return fail("unknown option " + a);
     }
   }
+  const Faults& faults = o.config.faults;
+  if (faults.changeLines.empty() != (faults.changeAfter < 0))
+    return fail("--change and --change-after go together");
   return HOST_RUN;
 }
 
@@ -237,6 +256,13 @@ bool LoadHostFiles(const HostOptions& o, Recorder& recorder, std::string& error)
     std::string why;
     if (!recorder.LoadSettings(text, why)) {
       error = o.settingsFile + ": " + why;
+      return false;
+    }
+  }
+  // The front panel's change is judged against the recorder as it starts.
+  for (const std::string& line : o.config.faults.changeLines) {
+    if (!recorder.TakesSetting(line)) {
+      error = "--change: refused: " + line;
       return false;
     }
   }

@@ -8,8 +8,9 @@
 //   for --version, or HOST_BAD with error set to "... (see --help)".  It
 //   reads no file.
 // - LoadHostFiles loads the --settings and --card files (names relative to
-//   the current directory) into a recorder; false with error set to "cannot
-//   read FILE" or "FILE: line N: ..." when one cannot be read or is refused.
+//   the current directory) into a recorder and judges the --change lines
+//   against it; false with error set to "cannot read FILE", "FILE: line N:
+//   ..." or "--change: refused: LINE" when one cannot be read or is refused.
 // - No I/O beyond reading those two files.
 #pragma once
 

@@ -138,6 +138,11 @@ bool Recorder::LoadSettings(std::string_view text, std::string& error) {
   return true;
 }
 
+bool Recorder::TakesSetting(std::string_view line) const {
+  SettingStore scratch(*store_);
+  return scratch.Accept(line);
+}
+
 void Recorder::SetCard(Card card) { card_ = std::move(card); }
 
 void Recorder::SetClock(std::function<SimTime()> clock) { clock_ = std::move(clock); }
@@ -242,12 +247,22 @@ void Recorder::HandleLine(std::string raw) {
   std::string command = raw[0] == ';' ? raw.substr(1) : raw;
   lastLine_ = Printable(raw);
   log_.push_back(lastLine_);
-  if (command.empty()) return;
-  Execute(command);
+  if (!command.empty()) Execute(command);
+  const Faults& faults = config_.faults;
+  if (++commandsReceived_ == faults.changeAfter) {
+    // Someone at the recorder's front panel: what it sets is simply held.
+    for (const std::string& line : faults.changeLines) store_->Accept(line);
+  }
 }
 
 bool Recorder::Refused(const std::string& command) const {
   for (const std::string& p : config_.faults.rejectPrefixes)
+    if (!p.empty() && StartsWith(command, p)) return true;
+  return false;
+}
+
+bool Recorder::Ignored(const std::string& command) const {
+  for (const std::string& p : config_.faults.ignorePrefixes)
     if (!p.empty() && StartsWith(command, p)) return true;
   return false;
 }
@@ -271,6 +286,9 @@ void Recorder::Execute(const std::string& command) {
     ok = ExecuteConstant(command);
   } else if (kw == "WR" || kw == "RD" || kw == "LI" || kw == "LO") {
     ok = ExecuteTriggerCommand(command);
+  } else if (Ignored(command)) {
+    // Judged as any other setting, then forgotten.
+    ok = TakesSetting(command);
   } else {
     ok = store_->Accept(command);
   }

@@ -25,7 +25,9 @@
 //   settings and the seed, so two engines with the same configuration and
 //   clock give the same bytes.
 // - Faults (Faults below) shape what is sent: nothing at all, nothing after
-//   n lines, a garbled status reply, refusals by prefix, '#' card replies,
+//   n lines, a garbled status reply, refusals by prefix, setting commands
+//   taken and forgotten by prefix, a setting changed at the front panel
+//   after n commands, '#' card replies,
 //   a hang-up after n lines (HungUp() tells the host to drop the line), and
 //   an unplug after n lines (UnplugDue() tells the host to pull the line and
 //   plug it in again), one measurement reply that comes late
@@ -83,6 +85,15 @@ struct Faults {
   // its line takes no more bytes from the PC (RS-232; HoldsLine tells the
   // host).
   int xoffAfter = -1;
+  // Setting commands that begin with one of these are taken as any other
+  // (no command error unless the recorder refuses them anyway) and then
+  // forgotten: the recorder keeps the setting it held.
+  std::vector<std::string> ignorePrefixes;
+  // Once this many command lines have been received and carried out (-1:
+  // never), the recorder takes changeLines as though they were set at its
+  // front panel: stored, and logged nowhere.
+  int changeAfter = -1;
+  std::vector<std::string> changeLines;
 };
 
 // The NUL bytes received that NulsReceived keeps.
@@ -114,6 +125,9 @@ class Recorder {
   // setting command this recorder accepts; otherwise returns false and sets
   // error to "line N: refused: TEXT" (lines before it stay loaded).
   bool LoadSettings(std::string_view text, std::string& error);
+  // Whether the recorder would take the setting line now (nothing is
+  // stored): for the front-panel change, judged before the recorder serves.
+  bool TakesSetting(std::string_view line) const;
   void SetCard(Card card);
   void SetClock(std::function<SimTime()> clock);
 
@@ -166,6 +180,7 @@ class Recorder {
   void Emit(std::string_view line);
   void Refuse();
   bool Refused(const std::string& command) const;
+  bool Ignored(const std::string& command) const;
   bool ExecuteTable(const std::string& command);
   bool ExecuteRequest(const std::string& command);
   bool ExecuteCard(const std::string& command);
@@ -191,6 +206,7 @@ class Recorder {
   bool unplugDone_ = false;
   std::string output_;
   int measurementReplies_ = 0;       // measurement requests answered
+  int commandsReceived_ = 0;         // command lines received (the front-panel change counts them)
   double outputDelay_ = 0;           // the late-reply fault's hold on output_
   double takenDelay_ = 0;            // the hold on the output taken last
   std::vector<std::string> log_;

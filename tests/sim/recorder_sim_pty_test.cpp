@@ -184,7 +184,8 @@ TEST(RecorderSimProcess, FaultOptionsShapeTheReplies) {
   struct Case {
     std::vector<std::string> options;
     const char* request;
-    std::vector<std::string> reply;  // every line that comes
+    std::vector<std::string> reply;  // every line that comes (the first ones of a listing)
+    bool listing = false;
   } cases[] = {
       {{"--mute"}, ";\x1bS", {}},
       {{"--answer-lines", "1"}, ";\x1bS;\x1bS", {"ER0\r\n"}},
@@ -192,6 +193,11 @@ TEST(RecorderSimProcess, FaultOptionsShapeTheReplies) {
       {{"--reject", "SC", "--reject", "SR"}, "SR01,SKIP\r\n;\x1bSSC10\r\n;\x1bSSE10,1h\r\n;\x1bS",
        {"ER2\r\n", "ER2\r\n", "ER0\r\n"}},
       {{"--card-error"}, ";TS3\r\n\x1bT;MF0\r\n", {"#E\r\n"}},
+      // Taken, not kept: the listing still has the built-in chart speed.
+      {{"--ignore", "SC", "--channels", "10"}, "SC10\r\n;\x1bS;TS1\r\n\x1bTLF01,10\r\n", {"ER0\r\n", "SC20\r\n"}, true},
+      // Changed at the front panel after the first command line.
+      {{"--change-after", "1", "--change", "SC77", "--channels", "10"}, "SC10\r\n;TS1\r\n\x1bTLF01,10\r\n",
+       {"SC77\r\n"}, true},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -209,7 +215,9 @@ TEST(RecorderSimProcess, FaultOptionsShapeTheReplies) {
       lines.push_back(*line);
     }
     EXPECT_EQ(lines, c.reply) << c.options[0];
-    EXPECT_FALSE(link.ReadLine(0.2)) << c.options[0] << ": nothing more";
+    if (!c.listing) {
+      EXPECT_FALSE(link.ReadLine(0.2)) << c.options[0] << ": nothing more";
+    }
   }
 }
 
@@ -287,6 +295,9 @@ TEST(RecorderSimProcess, BadOptionsAndFilesEndWithAMessage) {
       {{"--frobnicate"}, "unknown option --frobnicate"},
       {{"--settings", "bad.RNG"}, "line 2: refused: SR45,VOLT,2V,0,1"},
       {{"--settings", "missing.RNG"}, "cannot read missing.RNG"},
+      {{"--change", "SC20"}, "--change and --change-after go together"},
+      {{"--change-after", "3"}, "--change and --change-after go together"},
+      {{"--change-after", "3", "--change", "SR45,SKIP"}, "--change: refused: SR45,SKIP"},
   };
   for (const Case& c : cases) {
     RecorderSimProcess sim;

@@ -538,6 +538,47 @@ TEST(RecorderFaults, ShapeWhatIsSent) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "EN"), 0);
     EXPECT_EQ(lines[once.size()], once[0]);  // round again
   }
+  {
+    // Taken and forgotten: no refusal, the old setting stays; a command the
+    // recorder would refuse anyway is still refused.
+    RecorderConfig c = Config(10);
+    c.faults.ignorePrefixes = {"SR05"};
+    Rec rec(c);
+    const std::vector<std::string> before = rec.r.Listing(1, 10);
+    for (const char* cmd : {"SR05,SKIP", "SR05,VOLT,2V,-10000,10000"}) {
+      rec.Send(std::string(cmd) + "\r\n");
+      EXPECT_EQ(rec.Status(), "ER0\r\n") << cmd;
+    }
+    rec.Send("SR05,VOLT,99V,0,1\r\n");
+    EXPECT_EQ(rec.Status(), "ER2\r\n");
+    EXPECT_EQ(rec.r.Listing(1, 10), before);
+    rec.Send("SR06,SKIP\r\n");
+    EXPECT_EQ(rec.Status(), "ER0\r\n");
+    EXPECT_NE(rec.r.Listing(1, 10), before);
+  }
+  {
+    // The front panel's change comes once, right after the second command
+    // line; status requests and triggers are no command lines.
+    RecorderConfig c = Config(10);
+    c.faults.changeAfter = 2;
+    c.faults.changeLines = {"SC600", "ST03,PANEL"};
+    Rec rec(c);
+    EXPECT_TRUE(rec.r.TakesSetting("SC600"));
+    EXPECT_FALSE(rec.r.TakesSetting("SC0"));
+    auto held = [&rec] {
+      std::vector<std::string> lines;
+      for (const std::string& line : rec.r.Listing(1, 10))
+        if (line.rfind("SC", 0) == 0 || line.rfind("ST03", 0) == 0) lines.push_back(line);
+      return lines;
+    };
+    const std::vector<std::string> before = {"SC20", "ST03,TAG03"};
+    rec.Send(";LD1,10\r\n;\x1bS\x1bT");
+    EXPECT_EQ(held(), before);
+    rec.Send("SC30\r\n");
+    EXPECT_EQ(held(), (std::vector<std::string>{"SC600", "ST03,PANEL"}));
+    rec.Send("SC40\r\nSC50\r\n");  // later commands are the PC's again
+    EXPECT_EQ(held(), (std::vector<std::string>{"SC50", "ST03,PANEL"}));
+  }
   for (int n : {0, 2}) {
     RecorderConfig c = Config();
     c.faults.hangupAfter = n;
