@@ -3,6 +3,8 @@
 #include "settings/download.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
@@ -116,7 +118,7 @@ bool KeepMainLine(const char* line) { return line[0] != '\0' && In(line[1], "ABC
 
 // ---------------------------------------------------------------- download
 
-int16_t Download(const SettingsModel& model) {
+int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
   toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, transferwaitpanel::PANEL, RESOURCE_READ_ERROR);
   if (!wait) return 1;
   wait.Popup();
@@ -146,6 +148,7 @@ int16_t Download(const SettingsModel& model) {
       if (read == Read::Failed) return failed();
       if (read == Read::End) break;
       ParseSettingLine(model, listing.Text(), 0);
+      if (listed != nullptr) listed->emplace_back(listing.Text());
     }
   }
 
@@ -160,6 +163,7 @@ int16_t Download(const SettingsModel& model) {
     if (read == Read::Failed) return failed();
     if (read == Read::End) break;
     ParseSettingLine(model, listing.Text(), 0);
+    if (listed != nullptr) listed->emplace_back(listing.Text());
   }
   LinkClose();
   return 0;
@@ -260,9 +264,14 @@ Saved SaveListings(SaveFile& file) {
 }  // namespace
 }  // namespace settings
 
-int16_t DownloadSettings() { return settings::Download(ProgramSettings()); }
+int16_t DownloadSettings() { return settings::Download(ProgramSettings(), nullptr); }
 
-int16_t DownloadSettings(const SettingsModel& model) { return settings::Download(model); }
+int16_t DownloadSettings(const SettingsModel& model) { return settings::Download(model, nullptr); }
+
+int16_t DownloadSettings(const SettingsModel& model, std::vector<std::string>& listed) {
+  listed.clear();
+  return settings::Download(model, &listed);
+}
 
 void SaveRecorderSettings() {
   using namespace settings;

@@ -20,7 +20,8 @@
 //   It fills the program's model, or the model it is given: then
 //   channelCount, computationPresent, userTablesPresent and the partial
 //   option it sets are that model's, and the program's model stays as it
-//   was.
+//   was.  With listed, every settings line the recorder listed is kept
+//   there too, in the order listed (what was parsed before a failure).
 // - SaveRecorderSettings: asks for a file, then writes the recorder's lines
 //   that belong in a setting file and a closing "EN" (a line with a
 //   control character in it, noise: a line end in it would split it in the
@@ -36,6 +37,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "settings/model.h"
 
@@ -44,4 +47,5 @@ inline constexpr int MAX_LISTING_LINES = 2000;
 
 int16_t DownloadSettings();
 int16_t DownloadSettings(const SettingsModel& model);
+int16_t DownloadSettings(const SettingsModel& model, std::vector<std::string>& listed);
 void SaveRecorderSettings();

@@ -102,6 +102,21 @@ SettingsModel ProgramSettings() { return {&recorderSettings, &generalSettings, &
 namespace settings {
 ModelStorage::ModelStorage() { AllocateBlocks(blocks_, 0); }
 ModelStorage::~ModelStorage() { ReleaseBlocks(blocks_); }
+
+void CopySettingsModel(const SettingsModel& from, const SettingsModel& to) {
+  if (!from.Allocated() || !to.Allocated()) return;
+  const RecorderSettings& a = *from.blocks;
+  RecorderSettings& b = *to.blocks;
+  *b.computationChannels = *a.computationChannels;
+  *b.channelRanges = *a.channelRanges;
+  *b.channelOptions = *a.channelOptions;
+  *b.messageTexts = *a.messageTexts;
+  *b.headerTexts = *a.headerTexts;
+  *b.userTablePoints = *a.userTablePoints;
+  *b.userTables = *a.userTables;
+  *to.general = *from.general;
+  *to.partialOption = *from.partialOption;
+}
 }  // namespace settings
 
 const char* RangeName(int code) { return RANGE_TABLE[settings::ValidRange(code) ? code : 0].name; }

@@ -379,6 +379,11 @@ class ModelStorage {
   int16_t partialOption_ = 0;
 };
 
+// Makes `to` hold what `from` holds: the seven blocks, the recorder-wide
+// record and the partial option.  Both must be Allocated(); nothing is done
+// otherwise.
+void CopySettingsModel(const SettingsModel& from, const SettingsModel& to);
+
 // Test seam: when set, block k (1..7) of the next AllocateSettingsModel()
 // call fails as though memory were exhausted.  0 turns it off.
 void FailAllocationOfBlockForTest(int16_t block);
