@@ -7,16 +7,12 @@
 
 namespace settings {
 
-namespace {
-
-const toolkit::Rule RULES[] = {toolkit::On(progresspanel::CLOSE, toolkit::Leave())};
-
-}  // namespace
-
 ProgressPopup::ProgressPopup() : panel_(toolkit::OpenOrSay(RESOURCE_FILE, progresspanel::PANEL, RESOURCE_READ_ERROR)) {}
 
-std::array<toolkit::Dim, 1> ProgressPopup::Dimming() const {
-  return {toolkit::Dimmed(progresspanel::CLOSE, [this] { return running_; }, "The settings are still being sent")};
+std::array<toolkit::Dim, 2> ProgressPopup::Dimming() const {
+  return {toolkit::Dimmed(progresspanel::CLOSE, [this] { return running_; }, "The settings are still being sent"),
+          toolkit::Dimmed(progresspanel::COMPARE, [this] { return running_ || !compare_; },
+                          running_ ? "The settings are still being sent" : "Nothing was sent to compare")};
 }
 
 void ProgressPopup::Begin() {
@@ -32,9 +28,17 @@ void ProgressPopup::SetPercent(double percent) {
   ControlSet(panel_.Handle(), progresspanel::INDICATOR, percent);
 }
 
-void ProgressPopup::WaitForClose() {
+void ProgressPopup::WaitForClose(std::function<void()> compare) {
   running_ = false;
-  toolkit::RunScreen({.popup = true, .dimming = Dimming(), .rules = RULES}, panel_.Handle());
+  compare_ = std::move(compare);
+  const toolkit::Rule rules[] = {
+      toolkit::On(progresspanel::CLOSE, toolkit::Leave()),
+      toolkit::On(progresspanel::COMPARE, [this] {
+        if (compare_) compare_();
+      }),
+  };
+  const std::array<toolkit::Dim, 2> dimming = Dimming();
+  toolkit::RunScreen({.popup = true, .dimming = dimming, .rules = rules}, panel_.Handle());
   panel_.Close();  // off the popup stack and closed
 }
 

@@ -9,10 +9,15 @@
 //   inside 0..100; WaitForClose() undims the button, waits for the operator
 //   to press it (Esc presses it too) or for the toolkit's end, and takes
 //   the panel down, once.
+// - The compare button (control 5) is dimmed while the transfer runs.
+//   WaitForClose(compare) undims it too and runs compare each time the
+//   operator presses it, the panel staying up; without compare (nothing
+//   was sent) it stays dimmed.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
@@ -27,14 +32,15 @@ class ProgressPopup {
   bool Ok() const { return static_cast<bool>(panel_); }
   void Begin();
   void SetPercent(double percent);
-  void WaitForClose();
+  void WaitForClose(std::function<void()> compare = {});
 
  private:
-  // The close button is dimmed while the transfer runs.
-  std::array<toolkit::Dim, 1> Dimming() const;
+  // The close and compare buttons are dimmed while the transfer runs.
+  std::array<toolkit::Dim, 2> Dimming() const;
 
   toolkit::ScopedPanel panel_;
   bool running_ = false;
+  std::function<void()> compare_;
 };
 
 }  // namespace settings

@@ -3,11 +3,15 @@
 #include "settings/setting_file.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
+#include "settings/compare_panel.h"
 #include "settings/model.h"
 #include "settings/parser.h"
 #include "settings/progress_popup.h"
@@ -49,6 +53,20 @@ FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
     // Any line that begins with "EN" ends the file, however long it is.
     if (BeginsWith(line.data(), "EN")) return FileLine::End;
     return tooLong ? FileLine::TooLong : FileLine::Text;
+  }
+}
+
+void ReadSettingFileLines(int16_t handle, const std::function<void(const char* line)>& take) {
+  char line[SETTING_LINE_SIZE] = {};
+  for (;;) {
+    const FileLine read = ReadSettingFileLine(handle, line);
+    if (read == FileLine::End) return;
+    if (read == FileLine::Missing) {
+      PopupMessage(READ_ERROR);
+      return;
+    }
+    // A line too long for any setting is not taken apart half.
+    if (read == FileLine::Text) take(line);
   }
 }
 
@@ -115,17 +133,7 @@ int16_t EditSettingFile() {
   char path[SETTING_PATH_SIZE] = {};
   const int16_t handle = ChooseSettingFileToRead("Select Setting file to Edit", path);
   if (handle < 0) return 1;
-  char line[SETTING_LINE_SIZE] = {};
-  for (;;) {
-    const FileLine read = ReadSettingFileLine(handle, line);
-    if (read == FileLine::End) break;
-    if (read == FileLine::Missing) {
-      PopupMessage(READ_ERROR);
-      break;
-    }
-    // A line too long for any setting is not taken apart half.
-    if (read == FileLine::Text) ParseSettingLine(line, 1);
-  }
+  ReadSettingFileLines(handle, [](const char* line) { ParseSettingLine(line, 1); });
   FileClose(handle);
   return 0;
 }
@@ -143,6 +151,7 @@ void SendSettingFile() {
   progress.SetPercent(0);
   char line[SETTING_LINE_SIZE] = {};
   bool linkFailed = false;
+  std::vector<std::string> sent;  // what the recorder was sent, for a comparison
   for (;;) {
     const FileLine read = ReadSettingFileLine(handle, line);
     if (read == FileLine::End) break;
@@ -172,9 +181,19 @@ void SendSettingFile() {
       linkFailed = true;
       break;
     }
+    sent.emplace_back(line);
     if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
   }
   FileClose(handle);
   if (!linkFailed) progress.SetPercent(100);
-  progress.WaitForClose();
+  std::function<void()> compare;
+  if (!sent.empty()) {
+    compare = [&sent] {
+      // The comparison reads the recorder on a link of its own; the link is
+      // then handed back as the caller opened it.
+      CompareWithRecorder(sent, nullptr);
+      if (RecorderConnect() == 0) LinkSetTimeout(1);
+    };
+  }
+  progress.WaitForClose(compare);
 }

@@ -20,13 +20,16 @@
 //   progress panel and, when the recorder refuses a line, names it in the
 //   panel's error list.  A link failure ends the send with "Error in
 //   communication with recorder"; the panel stays up until the operator
-//   closes it.
+//   closes it.  Its compare button compares the lines sent with what the
+//   recorder then holds (settings/compare_panel.h) and opens the link
+//   again with the long time-out, as the caller had it.
 // - The file helpers show their own messages ("Error in opening %s", "You
 //   must select an exising file", "Do you want to replace %s?").
 // - Owns no state; files are closed before every return.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 inline constexpr const char* SETTING_FILE_PATTERN = "*.RNG";
@@ -56,6 +59,12 @@ enum class FileLine {
 // Reads the next line of a setting file opened in text mode, skipping blank
 // lines.
 FileLine ReadSettingFileLine(int16_t handle, std::span<char> line);
+
+// Reads a setting file opened in text mode up to its "EN" line and hands
+// every settings line to take; a line too long for any setting is passed
+// over.  When the file ends before "EN" (or cannot be read), says "Error in
+// reading file": what was read before stands.
+void ReadSettingFileLines(int16_t handle, const std::function<void(const char* line)>& take);
 
 // Writes one line and its line end; false when the write failed.
 bool WriteSettingFileLine(int16_t handle, const char* line);

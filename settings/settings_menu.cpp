@@ -1,6 +1,10 @@
 // The settings menu and the transfer panel.
 #include "settings/settings_menu.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
@@ -8,12 +12,14 @@
 #include "fmt/file_layer.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
+#include "settings/compare_panel.h"
 #include "settings/download.h"
 #include "settings/encoder.h"
 #include "settings/model.h"
 #include "settings/panels.h"
 #include "settings/progress_popup.h"
 #include "settings/setting_file.h"
+#include "settings/transfer.h"
 
 namespace settings {
 
@@ -60,13 +66,16 @@ bool SendModelToRecorder() {
   LinkSetTimeout(1);
   progress.Begin();
   progressTotal = ProgressTotalOfChangedItems();
-  const bool sent = EncodeSettings(0, 0) == 0;
+  std::vector<std::string> lines;  // what the recorder was sent, for a comparison
+  const bool sent = EncodeSettingsToRecorder(&lines) == 0;
   LinkSetTimeout(0);
   SendCommand(LD0, 1);
   LinkClose();
   // After a failure the indicator stays where the send stopped.
   if (sent) progress.SetPercent(100);
-  progress.WaitForClose();
+  std::function<void()> compare;
+  if (!lines.empty()) compare = [&lines] { CompareWithRecorder(lines, nullptr); };
+  progress.WaitForClose(compare);
   return sent;
 }
 
@@ -120,6 +129,9 @@ const toolkit::Rule MENU_RULES[] = {
     toolkit::On(menupanel::EDIT_RECORDER, EditRecorder),
     toolkit::On(menupanel::EDIT_FILE, EditFile),
     toolkit::On(menupanel::RETURN, toolkit::Leave()),
+    // The recorder's settings are read beside the operator's: nothing of
+    // the operator's changes, settingsRead included.
+    toolkit::On(menupanel::COMPARE_FILE, CompareSettingFile),
 };
 
 // A save that fails or is given up, and a send that fails, keep the panel.

@@ -31,6 +31,7 @@ bool ProgressPanelSink::Take(const char* line) {
     PopupMessage(COMMUNICATION_ERROR);
     return false;
   }
+  if (sent_ != nullptr) sent_->emplace_back(line);
   if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
   // Nothing counted yet (only unflagged lines so far) shows as 0.
   double percent = progressTotal > 0 ? progressSent / progressTotal * 100.0 : 0.0;
@@ -39,15 +40,18 @@ bool ProgressPanelSink::Take(const char* line) {
   return true;
 }
 
+int16_t EncodeSettingsToRecorder(std::vector<std::string>* sent) {
+  ProgressPanelSink recorder(sent);
+  return EncodeSettingLines(ProgramSettings(), {false, onlyChangedMode == 1}, recorder, progressSent) ? 0 : 1;
+}
+
 }  // namespace settings
 
 int16_t EncodeSettings(int16_t toFile, int16_t fileHandle) {
   using namespace settings;
+  if (toFile != 1) return EncodeSettingsToRecorder(nullptr);
   SettingFileSink file(fileHandle);
-  ProgressPanelSink recorder;
-  SettingLineSink& sink = toFile == 1 ? static_cast<SettingLineSink&>(file) : recorder;
-  const EncodeOptions options{toFile == 1, onlyChangedMode == 1};
-  return EncodeSettingLines(ProgramSettings(), options, sink, progressSent) ? 0 : 1;
+  return EncodeSettingLines(ProgramSettings(), {true, onlyChangedMode == 1}, file, progressSent) ? 0 : 1;
 }
 
 int16_t SendSettingCommand(const char* text, int16_t toFile, int16_t fileHandle) {

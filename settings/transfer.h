@@ -16,12 +16,17 @@
 //   ShowCommandError and is taken.  Then the indicator is set to
 //   progressSent / progressTotal x 100 (0 while progressTotal is 0, at
 //   most 100).
+// - A ProgressPanelSink given a list keeps in it every line it sent whose
+//   status it read (refused or not): what the recorder was sent.
+//   EncodeSettingsToRecorder(sent) is EncodeSettings(0, 0) keeping them.
 // - ShowCommandError names the setting of a refused command
 //   (CommandErrorText) as the first item of the panel's list and redraws
 //   the list, the newest item selected.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "settings/encoder.h"
 
@@ -42,7 +47,13 @@ class SettingFileSink final : public SettingLineSink {
 
 class ProgressPanelSink final : public SettingLineSink {
  public:
+  explicit ProgressPanelSink(std::vector<std::string>* sent = nullptr) : sent_(sent) {}
   bool Take(const char* line) override;
+
+ private:
+  std::vector<std::string>* sent_;
 };
+
+int16_t EncodeSettingsToRecorder(std::vector<std::string>* sent);
 
 }  // namespace settings

@@ -115,7 +115,7 @@ TEST_F(SendFileTest, PartialLinesGoOnlyWithThePartialOption) {
     EXPECT_EQ(Count(Log(), "STATUS"), sent.size() + 1);
     EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
     // The indicator ends at 100, and the panel waits for its close button.
-    EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n> event 23.0\npopdown 23\nclose 23\n"),
+    EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\n"),
               std::string::npos)
         << run.transcript;
     StopRecorder();
@@ -160,7 +160,7 @@ TEST_F(SendFileTest, ALinkFailureKeepsThePanelUpUntilTheOperatorClosesIt) {
   EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"Chart Speed\""});
   EXPECT_EQ(Shown(run.transcript, "popdown"), Lines{"popdown 23"});
   EXPECT_EQ(run.transcript.find("set 23.2 = 100"), std::string::npos) << run.transcript;
-  EXPECT_NE(run.transcript.find("undim 23.0\n> event 23.0\npopdown 23\nclose 23\n"), std::string::npos)
+  EXPECT_NE(run.transcript.find("undim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\n"), std::string::npos)
       << run.transcript;
 }
 

@@ -63,7 +63,7 @@ TEST_F(TransferTest, AfterADownloadOnlyTheEditedChannelGoesOut) {
   EXPECT_EQ(CommandsAfter(Commands(), "LF01,10"), expected);
   EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
   // Two of the 1 + 1 counted items: the indicator is clamped, then 100.
-  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n> event 23.0\npopdown 23\nclose 23\nhide 34\nclose 34\n"),
+  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\nhide 34\nclose 34\n"),
             std::string::npos)
       << run.transcript;
 }
@@ -143,7 +143,7 @@ TEST_F(TransferTest, ASendThatFailsPartWayLeavesTheOperatorInThePanel) {
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communication with recorder\""});
   EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"CHART'\""});
   EXPECT_EQ(Shown(run.transcript, "popdown"), Lines{"popdown 23"});
-  EXPECT_NE(run.transcript.find("undim 23.0\n> event 23.0\npopdown 23\nclose 23\n> event 34.3\nhide 34\nclose 34\n"),
+  EXPECT_NE(run.transcript.find("undim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\n> event 34.3\nhide 34\nclose 34\n"),
             std::string::npos)
       << run.transcript;
 }
