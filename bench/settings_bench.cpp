@@ -1,8 +1,9 @@
 // The settings road against recorder-sim at 9600 baud, paced both ways
 // (--pace-input: the program's bytes reach the recorder at the baud rate,
 // as on a real line): a full download of a 30-channel recorder with
-// computation channels (DownloadSettings), and sending the setting file
-// saved from it back (SendSettingFile), each timed against the wire time of
+// computation channels (DownloadSettings), sending the setting file saved
+// from it back (SendSettingFile), and comparing that file with the recorder
+// (CompareSettingFile), each timed against the wire time of
 // the bytes that crossed the line (10 bits a byte at 9600 baud).  The bytes are counted from the recorder's log: every
 // command with its line end, 3 bytes per status request, 2 per trigger; the
 // recorder sent 5 bytes per status reply and, for the download, its two
@@ -13,6 +14,9 @@
 //                1.05: the program adds little to the line itself)
 //   reply_ratio  wall time / wire time of the bytes the recorder sent
 //   bytes        bytes exchanged in one run
+//   download_ratio  (the comparison) its wall time / that of a download
+//                into a model in the same run (goal at most 1.0 plus a
+//                little: the comparison is one download)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,6 +27,7 @@
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 #include "link/recorder_link.h"
+#include "settings/compare_panel.h"
 #include "settings/download.h"
 #include "settings/model.h"
 #include "settings/setting_file.h"
@@ -179,8 +184,47 @@ void SendSavedFile(benchmark::State& state) {
   qmbench::ReportWireRatios(state, seconds, sent, received);
 }
 
+// A setting file saved from the recorder compared with it (the settings
+// menu's choice, its panels pressed at once), against a download into a
+// model of its own in the same run: the comparison is one download and
+// what it does besides costs next to nothing.
+void CompareSavedFile(benchmark::State& state) {
+  Bench bench(state);
+  if (!bench.Ok()) return;
+  bench.Op().file = bench.Dir().File("SAVED.RNG");
+  SaveRecorderSettings();
+  settings::ModelStorage model;
+  if (!bench.Op().messages.empty() || bench.Dir().Read("SAVED.RNG").empty() || !model.Ok()) {
+    state.SkipWithError("the recorder's settings could not be saved");
+    return;
+  }
+  double seconds = 0, downloadSeconds = 0;
+  size_t sent = 0, received = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (DownloadSettings(model.Model()) != 0) {
+      state.SkipWithError("the download failed");
+      return;
+    }
+    downloadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const size_t before = bench.LogSize();
+    start = std::chrono::steady_clock::now();
+    settings::CompareSettingFile();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!bench.Op().messages.empty()) {
+      state.SkipWithError(bench.Op().messages.front().c_str());
+      return;
+    }
+    bench.Count(before, sent, received);
+    received += ListingBytes();
+  }
+  qmbench::ReportWireRatios(state, seconds, sent, received);
+  state.counters["download_ratio"] = seconds / downloadSeconds;
+}
+
 BENCHMARK(FullDownload)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SendSavedFile)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CompareSavedFile)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -115,6 +115,27 @@ case $case in
     [ "$(tail -c 4 A.RNG)" = "$(printf 'EN\r\n')" ] || fail "A.RNG does not end with EN"
     [ "$(stat -c %a A.RNG)" = 640 ] || fail "the saved A.RNG lost the permissions"
     ;;
+  compare)
+    # A bench script checks the recorder before a run.  A save and a compare
+    # find nothing; someone then changes the chart speed at the recorder's
+    # front panel (after the save's and the compare's twelve commands), and
+    # the next compare finds it.  Then a file is sent, one of whose commands
+    # the recorder takes and does not keep, and the sending panel's compare
+    # finds exactly that item.
+    start_sim dump.txt --computation --settings rich.RNG --ignore SR05 --change-after 12 --change SC600
+    printf 'SR05,VOLT,2V,-10000,10000\r\nST05,NEWTAG\r\nEN\r\n' >B.RNG
+    run_qm 'event 5\nevent 0\nchoose A.RNG\nevent 5\nchoose A.RNG\nevent 0\nevent 5\nchoose A.RNG\nevent 0\n'\
+'event 1\nchoose B.RNG\nevent 5\nevent 0\nevent 0\nevent 4\nevent 7\n'
+    stop_recorder
+    grep '^list 41\.1 insert' out.txt >listed.txt
+    printf '%s\n' 'list 41.1 insert 0 "The recorder holds every item of A.RNG"' \
+      'list 41.1 insert 0 "Chart speed: file 20, recorder 600"' \
+      'list 41.1 insert 0 "Channel 05 span: sent -1.0000 .. 1.0000, recorder -2.0000 .. 2.0000"' >expected.txt
+    diff expected.txt listed.txt || fail "not the differences expected"
+    grep -qx 'ST05,NEWTAG' dump.txt || fail "the recorder did not take ST05"
+    grep -qx 'SR05,VOLT,2V,-20000,20000' dump.txt || fail "the recorder kept the ignored SR05"
+    [ "$(grep -v '^STATUS$' sim.log | tail -1)" = ';LD0' ] || fail "the send did not end with ;LD0"
+    ;;
   *) fail "unknown case" ;;
 esac
 echo "ok ($case)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # qm itself on an 80x24 terminal (tmux) against recorder-sim at 4800 baud:
 # the settings menu, the progress panel while a setting file is sent, the
-# list of the commands the recorder refused, Esc on both, and the wait panel
-# while the recorder lists its settings.
+# list of the commands the recorder refused, the comparison of what was sent
+# with the recorder, Esc on each, and the wait panel while the recorder
+# lists its settings.
 # Usage: settings_tmux.sh QM RECORDER_SIM
 set -u
 qm=$1
@@ -58,6 +59,21 @@ done
 [ "$(grep -o 'Zone 10\|Interpolation 07\|Range Channel 03' <<<"$s" | tr '\n' ,)" = \
   "Zone 10,Interpolation 07,Range Channel 03,Zone 10,Interpolation 07,Range Channel 03," ] ||
   fail "the refused commands are not listed newest first"
+# Once the transfer has ended, its letter compares what was sent with the
+# recorder, on a panel of its own that Esc closes.  Of the refused commands
+# only SR03 leaves the recorder holding something else: it already held
+# what SB07 and SZ10 would have set.
+tmux -L "$socket" send-keys -t qm m
+wait_for "Channel 03 input: sent VOLT 2V, recorder RTD Pt100:1"
+s=$(screen)
+for item in "Channel 03 span: sent -2.0000 .. 2.0000, recorder 0.0 .. 200.0" \
+  "The settings sent: 2 of 80 items differ from the recorder"; do
+  grep -qF "$item" <<<"$s" || fail "not compared: $item"
+done
+grep -q "Channel 07\|Channel 10" <<<"$s" && fail "a channel the recorder holds as sent is listed"
+screen | tail -1 | grep -qF "Esc Close" || fail "the comparison's hint line does not offer Esc to close"
+tmux -L "$socket" send-keys -t qm Escape
+wait_gone "Channel 03 input: sent"
 # Once the transfer has ended, Esc presses Close.
 screen | tail -1 | grep -qF "Esc Close" || fail "the hint line does not offer Esc to close"
 tmux -L "$socket" send-keys -t qm Escape
