@@ -17,13 +17,14 @@
 // What the file pairs compare.  A file call of the engine hands its bytes
 // to the system before it returns (its 256-byte buffer is emptied at the
 // start of each call and written out at its end, in blocks of 256 bytes),
-// and reads a text file a byte per read.  The C side is what the program
-// needs of the call: the data file's line is on the system when the call
-// returns (fputs and fflush: the file is cut back to its last whole line on
-// a failure), the read-out's values and the setting file's lines go
-// through the C library's buffer (fputs, fprintf), and a setting file is
-// read with fgets.  The output goes to /dev/null, so a write costs the
-// system call and no disk.
+// and runs its format item by item, taking a text file a byte per read of
+// the file layer (which reads the file ahead in blocks).  The C side is
+// what the program needs of the call: the data file's line is on the
+// system when the call returns (fputs and fflush: the file is cut back to
+// its last whole line on a failure), the read-out's values and the setting
+// file's lines go through the C library's buffer (fputs, fprintf), and a
+// setting file is read with fgets.  The output goes to /dev/null, so a
+// write costs the system call and no disk.
 //
 // Pinned to one core:
 //

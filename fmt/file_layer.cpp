@@ -28,10 +28,22 @@ struct HandleSlot {
   bool binary = false;
   std::string path;    // the name it was opened under (a replacement's temporary)
   std::string target;  // the file a replacement takes the place of; empty for others
+  // A text file read a byte at a time (the format engine's scans) is read
+  // ahead in blocks: the bytes read from the file and not yet handed out,
+  // from aheadUsed on.  The handle's position is the descriptor's less
+  // those bytes.
+  std::string ahead;
+  std::size_t aheadUsed = 0;
+
+  std::size_t Unconsumed() const { return ahead.size() - aheadUsed; }
+  void DropAhead() {
+    ahead.clear();
+    aheadUsed = 0;
+  }
 };
 
-HandleSlot handles[MAX_FILE_HANDLES] = {{0, true, false, {}, {}}, {1, true, false, {}, {}},
-                                        {2, true, false, {}, {}}};
+HandleSlot handles[MAX_FILE_HANDLES] = {{0, true, false, {}, {}, {}, 0}, {1, true, false, {}, {}, {}, 0},
+                                        {2, true, false, {}, {}, {}, 0}};
 WriteObserver writeObserver = nullptr;
 
 constexpr char CTRL_Z = 26;
@@ -163,6 +175,74 @@ int32_t ReadText(int fd, char* buffer, std::size_t count) {
   return static_cast<int32_t>(out);
 }
 
+constexpr std::size_t READ_AHEAD = 512;
+
+enum class Ahead { Byte, Empty, End, Error };
+
+// The next byte of what a text handle read ahead, as text mode gives it (a
+// CR followed by LF as one LF, the LF read after a CR at the end of the
+// block when needed); End at a byte 26, which stays so that every later
+// read ends too; Empty when nothing is left.
+Ahead TakeAhead(HandleSlot& slot, char& c) {
+  if (slot.aheadUsed == slot.ahead.size()) return Ahead::Empty;
+  c = slot.ahead[slot.aheadUsed];
+  if (c == CTRL_Z) return Ahead::End;
+  if (c == '\r') {
+    if (slot.aheadUsed + 1 == slot.ahead.size()) {
+      char next = 0;
+      const ssize_t r = ReadRaw(slot.fd, &next, 1);
+      if (r < 0) return Ahead::Error;
+      if (r == 1) slot.ahead.push_back(next);
+    }
+    if (slot.aheadUsed + 1 < slot.ahead.size() && slot.ahead[slot.aheadUsed + 1] == '\n') {
+      ++slot.aheadUsed;
+      c = '\n';
+    }
+  }
+  ++slot.aheadUsed;
+  return Ahead::Byte;
+}
+
+// A read of a text handle: first what was read ahead, then straight from
+// the file; a read of one byte when nothing is left reads a block ahead.
+int32_t ReadTextHandle(HandleSlot& slot, char* buffer, std::size_t count) {
+  std::size_t produced = 0;
+  while (produced < count) {
+    char c = 0;
+    const Ahead taken = TakeAhead(slot, c);
+    if (taken == Ahead::Byte) {
+      buffer[produced++] = c;
+      continue;
+    }
+    if (taken == Ahead::Error) return -1;
+    if (taken == Ahead::End) break;
+    if (count - produced > 1) {
+      const int32_t r = ReadText(slot.fd, buffer + produced, count - produced);
+      if (r < 0) return -1;
+      produced += static_cast<std::size_t>(r);
+      break;
+    }
+    slot.ahead.resize(READ_AHEAD);
+    slot.aheadUsed = 0;
+    const ssize_t r = ReadRaw(slot.fd, slot.ahead.data(), READ_AHEAD);
+    if (r < 0) {
+      slot.DropAhead();
+      return -1;
+    }
+    slot.ahead.resize(static_cast<std::size_t>(r));
+    if (r == 0) break;
+  }
+  return static_cast<int32_t>(produced);
+}
+
+// Puts the descriptor back where the handle stands, so that a write or a
+// cut works at the handle's position; false when the system refuses.
+bool GiveBackAhead(HandleSlot& slot) {
+  if (slot.Unconsumed() > 0 && ::lseek(slot.fd, -static_cast<off_t>(slot.Unconsumed()), SEEK_CUR) < 0) return false;
+  slot.DropAhead();
+  return true;
+}
+
 // Text-mode write: every LF goes out as CR LF.
 bool WriteText(int fd, const char* data, std::size_t count) {
   char block[2 * 256];
@@ -212,7 +292,7 @@ int16_t FileOpen(std::string_view name, int16_t access, int16_t action, int16_t 
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
-  handles[handle] = {fd, true, mode == FILE_MODE_BINARY, std::move(path), {}};
+  handles[handle] = {fd, true, mode == FILE_MODE_BINARY, std::move(path), {}, {}, 0};
   return handle;
 }
 
@@ -237,7 +317,7 @@ int32_t FileRead(int16_t handle, std::span<char> buffer, uint32_t count) {
     ssize_t r = qmfmt::ReadRaw(slot->fd, buffer.data(), n);
     return r < 0 ? -1 : static_cast<int32_t>(r);
   }
-  return qmfmt::ReadText(slot->fd, buffer.data(), n);
+  return qmfmt::ReadTextHandle(*slot, buffer.data(), n);
 }
 
 int32_t FileWrite(int16_t handle, std::span<const char> buffer, uint32_t count) {
@@ -246,6 +326,7 @@ int32_t FileWrite(int16_t handle, std::span<const char> buffer, uint32_t count) 
   std::size_t n = std::min<std::size_t>({count, buffer.size(), static_cast<std::size_t>(INT32_MAX)});
   if (qmfmt::writeObserver != nullptr) qmfmt::writeObserver(handle, static_cast<uint32_t>(n));
   if (n == 0) return 0;
+  if (!qmfmt::GiveBackAhead(*slot)) return -1;
   bool ok = (slot->binary || qmfmt::IsStandard(handle)) ? qmfmt::WriteAll(slot->fd, buffer.data(), n)
                                                          : qmfmt::WriteText(slot->fd, buffer.data(), n);
   return ok ? static_cast<int32_t>(n) : -1;
@@ -263,8 +344,17 @@ int32_t FileSeek(int16_t handle, int32_t offset, int16_t origin) {
     case FILE_SEEK_END: whence = SEEK_END; break;
     default: return -1;
   }
-  off_t r = ::lseek(slot->fd, offset, whence);
-  if (r < 0 || r > INT32_MAX) return -1;
+  // What was read ahead counts as not read yet.
+  const off_t unconsumed = static_cast<off_t>(slot->Unconsumed());
+  if (whence == SEEK_CUR && offset == 0) {
+    const off_t here = ::lseek(slot->fd, 0, SEEK_CUR);
+    if (here < 0 || here - unconsumed > INT32_MAX) return -1;
+    return static_cast<int32_t>(here - unconsumed);
+  }
+  off_t r = ::lseek(slot->fd, whence == SEEK_CUR ? offset - unconsumed : offset, whence);
+  if (r < 0) return -1;
+  slot->DropAhead();
+  if (r > INT32_MAX) return -1;
   return static_cast<int32_t>(r);
 }
 
@@ -331,7 +421,7 @@ int16_t FileOpenReplacement(std::string_view target, int16_t links, int16_t mode
     ::unlink(temporary.c_str());
     return -1;
   }
-  handles[handle] = {fd, true, mode == FILE_MODE_BINARY, std::move(temporary), std::move(replaced)};
+  handles[handle] = {fd, true, mode == FILE_MODE_BINARY, std::move(temporary), std::move(replaced), {}, 0};
   return handle;
 }
 
@@ -362,6 +452,7 @@ int16_t FileSync(int16_t handle) {
 int16_t FileTruncate(int16_t handle, int32_t size) {
   qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
   if (slot == nullptr || size < 0 || qmfmt::IsStandard(handle)) return -1;
+  slot->DropAhead();  // the position goes to the cut
   int r;
   do {
     r = ::ftruncate(slot->fd, size);

@@ -56,6 +56,10 @@ int16_t FileOpen(std::string_view name, int16_t access, int16_t action, int16_t 
 int16_t FileClose(int16_t handle);
 // Reads up to count bytes (at most buffer.size()); bytes read, 0 at end of
 // file, -1 on error.  Handle 0 reads standard input.
+// A text file read a byte at a time (as the format engine's scans read it)
+// is read ahead in blocks; the position FileSeek gives and works from, and
+// where a FileWrite or FileTruncate on the handle goes, are those of the
+// bytes handed out.
 int32_t FileRead(int16_t handle, std::span<char> buffer, uint32_t count);
 // Writes count bytes (at most buffer.size()); bytes written, -1 on error or
 // for a negative handle.

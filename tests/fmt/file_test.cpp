@@ -155,6 +155,56 @@ TEST_F(FileTest, TextModeLineEnds) {
   EXPECT_EQ(FileRead(h, c, 3), 0);  // the 26 keeps ending the file
 }
 
+TEST_F(FileTest, ATextFileReadAByteAtATimeStandsWhereItWasRead) {
+  // A text file read as the scans read it, one byte a call (the layer reads
+  // it ahead in blocks): the bytes are text mode's, and the position after
+  // each is the file's own position of the next byte, also for a CR LF that
+  // straddles a block, a lone CR, and a byte 26 that keeps ending the file.
+  std::string raw = std::string(511, 'a') + "\r\nB\rC\r\nEND\x1a" + "after";
+  Write("t", raw);
+  int16_t h = FileOpen(Path("t"), FILE_ACCESS_READ, 0, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  std::string got;
+  std::vector<int32_t> positions;
+  char c = 0;
+  while (FileRead(h, std::span<char>(&c, 1), 1) == 1) {
+    got += c;
+    positions.push_back(FileSeek(h, 0, FILE_SEEK_CURRENT));
+  }
+  EXPECT_EQ(got, std::string(511, 'a') + "\nB\rC\nEND");
+  std::vector<int32_t> expected;
+  for (int32_t k = 1; k <= 511; ++k) expected.push_back(k);
+  for (int32_t at : {513, 514, 515, 516, 518, 519, 520, 521}) expected.push_back(at);
+  EXPECT_EQ(positions, expected);
+  EXPECT_EQ(FileRead(h, std::span<char>(&c, 1), 1), 0);
+  EXPECT_EQ(FileSeek(h, 0, FILE_SEEK_CURRENT), 521);  // on the 26
+
+  // A seek from where the handle stands, back to the start, and a read of
+  // many bytes after single ones.
+  EXPECT_EQ(FileSeek(h, -6, FILE_SEEK_CURRENT), 515);
+  ASSERT_EQ(FileRead(h, std::span<char>(&c, 1), 1), 1);
+  EXPECT_EQ(c, 'C');
+  char rest[16] = {};
+  EXPECT_EQ(FileRead(h, rest, sizeof rest), 4);
+  EXPECT_EQ(std::string(rest, 4), "\nEND");
+  EXPECT_EQ(FileSeek(h, 0, FILE_SEEK_START), 0);
+  ASSERT_EQ(FileRead(h, std::span<char>(&c, 1), 1), 1);
+  EXPECT_EQ(FileRead(h, rest, 3), 3);
+  EXPECT_EQ(FileSeek(h, 0, FILE_SEEK_CURRENT), 4);
+  FileClose(h);
+
+  // A write after reading goes where the reading stopped.
+  Write("w", "L1\r\nL2\r\n");
+  h = FileOpen(Path("w"), FILE_ACCESS_READ_WRITE, FILE_ACTION_KEEP, FILE_MODE_TEXT);
+  ASSERT_GE(h, 3);
+  char line[8] = {};
+  ASSERT_EQ(ScanFromFile(h, "%s[t10]>%s[t0]", line), 1);
+  EXPECT_STREQ(line, "L1");
+  EXPECT_EQ(FileWrite(h, std::span<const char>("X\n", 2), 2), 2);
+  FileClose(h);
+  EXPECT_EQ(Contents("w"), "L1\r\nX\r\n\n");  // over "L2\r"
+}
+
 // ---------------------------------------------------------------- durable writes
 
 class ReplacementTest : public FileTest {
