@@ -42,8 +42,8 @@ void Communication() {
 // The settings the memory menu and the acquisition work from: downloaded
 // unless the model already holds them.  True when they are there.
 bool SettingsDownloaded() {
-  if (settingsRead == 0 && DownloadSettings() != 0) return false;
-  settingsRead = 1;
+  if (!SettingsRead() && DownloadSettings() != 0) return false;
+  MarkSettingsRead();
   return true;
 }
 
@@ -112,7 +112,7 @@ const toolkit::Rule MAIN_MENU_RULES[] = {
 
 int ProgramMain() {
   using namespace program;
-  settingsRead = 0;
+  ForgetSettingsRead();
 
   if (ToolkitOpen() != 0) {
     WriteConsole("Error with video display.  Are you using a VGA, EGA or \n");

@@ -25,7 +25,7 @@ void CardSettingsPanel() {
                     ControlGet(form.panel, DIRECTION, &direction);
                     if (!toolkit::ReadBack(form, {NAME})) return toolkit::Refused();
                     const int16_t r = CardSettingsTransfer(accepted, direction);
-                    settingsRead = 0;
+                    ForgetSettingsRead();
                     if (r != 0) PopupMessage(COMMUNCATING_ERROR);
                     SendCommand(2, 1);
                     return toolkit::Handled();

@@ -11,7 +11,7 @@
 //   (CardSettingsTransfer, which leaves the link's time-out at its short
 //   value).  A refused or failed transfer is told as "Error in communcating
 //   with recorder."; then, either way, LD0 is sent and the panel stays.
-// - After every transfer settingsRead is cleared: the recorder's settings
+// - After every transfer settingsRead is forgotten: the recorder's settings
 //   may have changed behind the model, so the next memory or acquisition
 //   choice downloads them again.
 #pragma once

@@ -9,10 +9,10 @@
 
 RecorderSettings recorderSettings;
 GeneralSettings generalSettings;
-int16_t settingsRead = 0;
 
 namespace settings {
 namespace {
+int16_t settingsRead = 0;
 int16_t failBlock = 0;
 
 template <typename Block>
@@ -89,6 +89,10 @@ int16_t AllocateSettingsModel() {
 }
 
 void ReleaseSettingsModel() { settings::ReleaseBlocks(recorderSettings); }
+
+bool SettingsRead() { return settings::settingsRead != 0; }
+void MarkSettingsRead() { settings::settingsRead = 1; }
+void ForgetSettingsRead() { settings::settingsRead = 0; }
 
 bool SettingsModel::Allocated() const {
   if (blocks == nullptr || general == nullptr || partialOption == nullptr) return false;

@@ -17,9 +17,11 @@
 // - Texts are fixed-size NUL-terminated arrays; the size includes the NUL.
 // - The blocks are never cleared as a whole: a download or a setting file
 //   overwrites only what its lines mention.
-// - settingsRead: set while the model holds settings just downloaded from the
-//   recorder (start-up clears it, the main menu and the settings menu set and
-//   clear it).
+// - settingsRead: set while the model holds the settings just downloaded
+//   from the recorder.  Owned here; the others ask SettingsRead() and tell
+//   it with MarkSettingsRead / ForgetSettingsRead (start-up forgets, the
+//   main menu and the settings menu mark and forget, the card settings
+//   transfer forgets).
 #pragma once
 
 #include <cstdint>
@@ -300,7 +302,6 @@ struct GeneralSettings {
 
 extern RecorderSettings recorderSettings;
 extern GeneralSettings generalSettings;
-extern int16_t settingsRead;
 
 // Allocates the seven blocks zero-filled in the order ComputationChannels,
 // ChannelRanges, ChannelOptions, MessageTexts, HeaderTexts, UserTablePoints,
@@ -311,6 +312,17 @@ int16_t AllocateSettingsModel();
 
 // Releases the blocks in reverse order (program exit).
 void ReleaseSettingsModel();
+
+// settingsRead.  True while the model holds the settings just downloaded
+// from the recorder, so the features that need them need not download
+// again.
+bool SettingsRead();
+// The model now holds what the recorder holds (a download filled it).
+void MarkSettingsRead();
+// The recorder may now hold other settings than the model (something was
+// sent to it, or the model was filled from elsewhere): the next feature
+// that needs them downloads again.
+void ForgetSettingsRead();
 
 // ---------------------------------------------------------------- a model
 

@@ -54,7 +54,7 @@ bool SaveModelToFile() {
       FileClose(file);
     }
   }
-  if (settingsRead == 0) onlyChangedMode = sendMode;
+  if (!SettingsRead()) onlyChangedMode = sendMode;
   return saved;
 }
 
@@ -94,21 +94,21 @@ void SendFile() {
   LinkSetTimeout(0);
   SendCommand(LD0, 1);
   LinkClose();
-  settingsRead = 0;
+  ForgetSettingsRead();
 }
 
 // Choice 2: edit what the recorder holds, downloaded unless the model has it.
 void EditRecorder(const toolkit::Form& menu) {
   GeneralSettings& g = generalSettings;
   onlyChangedMode = 1;
-  if (settingsRead == 0) {
+  if (!SettingsRead()) {
     g.userTablesPresent = 0;
     g.computationPresent = 0;
     if (DownloadSettings() != 0) return;
   }
-  settingsRead = 1;
+  MarkSettingsRead();
   EditAndTransfer(menu.panel);
-  settingsRead = 0;
+  ForgetSettingsRead();
 }
 
 // Choice 3: only what the file holds is marked changed, and only that is
@@ -117,7 +117,7 @@ void EditFile(const toolkit::Form& menu) {
   GeneralSettings& g = generalSettings;
   g.userTablesPresent = 0;
   g.computationPresent = 0;
-  settingsRead = 0;
+  ForgetSettingsRead();
   ClearChangedFlags();
   onlyChangedMode = 1;
   if (EditSettingFile() == 0) EditAndTransfer(menu.panel);

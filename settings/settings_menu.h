@@ -11,7 +11,7 @@
 //   the recorder exactly what the file holds), return (4), compare a setting
 //   file with the recorder (5: settings/compare_panel.h; nothing of the
 //   operator's model or settingsRead changes).  settingsRead is
-//   cleared after a send and after the transfer panel, so that the next
+//   forgotten after a send and after the transfer panel, so that the next
 //   feature downloads again.
 // - TransferPanel: save the model to a setting file in full (1), send it to
 //   the recorder with the progress panel (2), leave (3).  A save that fails

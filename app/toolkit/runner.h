@@ -18,7 +18,7 @@
 //           ControlGet(form.panel, DIRECTION, &direction);
 //           if (!toolkit::ReadBack(form, {NAME})) return toolkit::Refused();   // said, refilled
 //           const int16_t r = CardSettingsTransfer(accepted, direction);
-//           settingsRead = 0;
+//           ForgetSettingsRead();
 //           if (r != 0) PopupMessage("Error in communcating with recorder.");
 //           SendCommand(2, 1);
 //           return toolkit::Handled();

@@ -51,7 +51,7 @@ TEST_F(MainMenuSettingsTest, AcquisitionDownloadsOnceThenOpensTheLinkForItself) 
   // 122 leaves the readings table.
   auto run = Run("event 3\nevent 122\nevent 3\nevent 122\nevent 7\n");
   EXPECT_EQ(Logged("LF01,10"), 1u);  // the second choice works from the model
-  EXPECT_EQ(settingsRead, 1);
+  EXPECT_TRUE(SettingsRead());
   EXPECT_EQ(Shown(run.transcript, "hide 0"), 2u);
   // Per choice the link is opened again after the download: its status
   // request comes after the listing.
@@ -65,7 +65,7 @@ TEST_F(MainMenuSettingsTest, AFailedDownloadIsTriedAgainNextTime) {
   auto run = Run("event 3\nevent 3\nevent 7\n");
   EXPECT_EQ(Shown(run.transcript, "message \"Error in communicating with recorder\""), 2u);
   EXPECT_EQ(Shown(run.transcript, "hide 0"), 0u);
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
 }
 
 TEST_F(MainMenuSettingsTest, MemoryShowsTheWaitPanelAroundItsDownloadStepEveryTime) {

@@ -166,13 +166,13 @@ TEST_F(ProgramTest, StartClearsBuffersAndSettingsRead) {
   readingHistory[199][59] = 5;
   (*readingMarks[5])[59][1] = 'x';
   (*channelKinds)[59] = 'S';
-  settingsRead = 1;
+  MarkSettingsRead();
   auto second = Run("event 7\n");
   ASSERT_EQ(second.status, 0) << second.error;
   EXPECT_EQ(readingHistory[199][59], 0);
   EXPECT_EQ((*readingMarks[5])[59][1], 0);
   EXPECT_EQ((*channelKinds)[59], 0);
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
   for (int row = 1; row < READING_HISTORY_ROWS; ++row) {
     EXPECT_EQ(readingHistory[row] - readingHistory[row - 1], READING_CHANNELS) << row;
   }

@@ -197,30 +197,30 @@ TEST_F(TriggerPanelsTest, CardReadOnAnEmptyCardSaysSoAndCloses) {
 
 TEST_F(TriggerPanelsTest, CardSettingsSendTheNameInCapitalsAndTheModelIsNoLongerTheRecorders) {
   StartRecorder();
-  settingsRead = 1;
+  MarkSettingsRead();
   auto run = Run("set 0 keep\nset 1 #1\nevent 2\nset 1 #0\nevent 2\nevent 3\n", CardSettingsPanel);
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
   EXPECT_EQ(Commands(), (Lines{"LOKEEP", ";LD0", "LIKEEP", ";LD0"}));
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
 }
 
 TEST_F(TriggerPanelsTest, ARefusedCardSettingsTransferIsToldAndTheDisplayCommandFollows) {
   StartRecorder();
-  settingsRead = 1;
+  MarkSettingsRead();
   auto run = Run("set 0 none\nevent 2\nevent 3\n", CardSettingsPanel);  // LI of a file the card lacks
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communcating with recorder.\""});
   EXPECT_EQ(Commands(), (Lines{"LINONE", ";LD0"}));
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
 }
 
 TEST_F(TriggerPanelsTest, CardSettingsRefuseANameBeforeAnythingIsSent) {
   StartRecorder();
-  settingsRead = 1;
+  MarkSettingsRead();
   auto run = Run("set 0 \"A,B\"\nevent 2\nset 0 \"\"\nevent 2\nevent 3\n", CardSettingsPanel);
   const std::string refused = std::string("message \"") + memory::CARD_NAME_REFUSED + "\"";
   EXPECT_EQ(Shown(run.transcript, "message"), (Lines{refused, refused}));
   EXPECT_TRUE(Commands().empty());
-  EXPECT_EQ(settingsRead, 1);
+  EXPECT_TRUE(SettingsRead());
 }
 
 TEST_F(TriggerPanelsTest, AFailingLineCostsOneWaitPerPressAndTheNextPressTriesAgain) {

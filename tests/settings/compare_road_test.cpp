@@ -62,7 +62,7 @@ TEST_F(CompareFileTest, ASavedFileComparedShowsNoDifference) {
   generalSettings.computationPresent = 0;
   generalSettings.userTablesPresent = 0;
   commConfig.partialOption = 0;
-  settingsRead = 1;
+  MarkSettingsRead();
   const ModelSnapshot before = ModelSnapshot::Take();
 
   auto run = Run("event 0\nchoose A.RNG\nevent 5\nchoose A.RNG\nevent 0\nevent 4\n", Menu);
@@ -79,7 +79,7 @@ TEST_F(CompareFileTest, ASavedFileComparedShowsNoDifference) {
   EXPECT_EQ(generalSettings.computationPresent, 0);
   EXPECT_EQ(generalSettings.userTablesPresent, 0);
   EXPECT_EQ(commConfig.partialOption, 0);
-  EXPECT_EQ(settingsRead, 1);
+  EXPECT_TRUE(SettingsRead());
   EXPECT_EQ(recorderLink.handle, -1);
 }
 
@@ -145,7 +145,7 @@ class CompareSentTest : public CompareTest {};
 TEST_F(CompareSentTest, TheIgnoredCommandShowsExactlyThatItem) {
   StartRecorder({"--channels", "10", "--ignore", "SR05"});
   ASSERT_EQ(Run("", [] { return static_cast<int>(DownloadSettings()); }).status, 0);
-  settingsRead = 1;
+  MarkSettingsRead();
   onlyChangedMode = 1;
   ChannelRanges& r = *recorderSettings.channelRanges;
   r.spanRight[5] = 1.0;  // the operator's edits

@@ -45,7 +45,7 @@ class TransferTest : public SettingsRoadTest {
     options.insert(options.end(), {"--channels", "10"});
     StartRecorder(options);
     ASSERT_EQ(Run("", [] { return static_cast<int>(DownloadSettings()); }).status, 0);
-    settingsRead = 1;
+    MarkSettingsRead();
     onlyChangedMode = 1;
   }
 };
@@ -179,7 +179,7 @@ TEST_P(FileEditTest, SendsExactlyTheFilesItems) {
                                "SR03,VOLT,2V,-10000,10000", "SA03,1,OFF", "SA03,2,OFF", "SA03,3,OFF", "SA03,4,OFF",
                                "SA03,5,OFF", "SA03,6,OFF", "WC03,OFF", "SV03,OFF", "SB03,OFF", "SF03,OFF,OFF",
                                "ST03,", "SZ03,0,0", ";LD0"}));
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfer, FileEditTest,
@@ -198,7 +198,7 @@ TEST_F(MenuTest, EditingTheRecordersSettingsDownloadsAndClearsSettingsReadAfter)
   EXPECT_EQ(generalSettings.userTablesPresent, 1);  // the recorder's UL lines set it again
   EXPECT_EQ(recorderSettings.messageTexts->changed[0], 0);
   EXPECT_EQ(onlyChangedMode, 1);
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
   EXPECT_NE(run.transcript.find("hide 24\nmenubar 0\n"), std::string::npos) << run.transcript;
   EXPECT_NE(run.transcript.find("menubar close\nopen 34\nshow 34\n> event 34.3\nhide 34\nclose 34\nshow 24\n"), std::string::npos)
       << run.transcript;
@@ -209,16 +209,16 @@ TEST_F(MenuTest, AFailedDownloadStaysInTheMenu) {
   auto run = Run("event 2\nevent 4\n", Menu);
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in communicating with recorder\""});
   EXPECT_EQ(run.transcript.find("open 34"), std::string::npos);
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
 }
 
 TEST_F(MenuTest, SendingAFileEndsWithTheDisplayCommandAndClearsSettingsRead) {
   StartRecorder({"--channels", "10"});
   dir_.Write("S.RNG", "SC25\r\nEN\r\n");
-  settingsRead = 1;
+  MarkSettingsRead();
   Run("event 1\nchoose S.RNG\nevent 0\nevent 4\n", Menu);
   EXPECT_EQ(Commands(), (Lines{"SC25", ";LD0"}));
-  EXPECT_EQ(settingsRead, 0);
+  EXPECT_FALSE(SettingsRead());
 }
 
 TEST_F(MenuTest, SavingTheRecordersSettingsWritesACompleteFile) {

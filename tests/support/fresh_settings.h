@@ -33,7 +33,7 @@ inline int16_t FreshSettingsModel() {
   std::memset(m.userTables, 0, sizeof *m.userTables);
   generalSettings = GeneralSettings{};
   commConfig = CommConfig{};
-  settingsRead = 0;
+  ForgetSettingsRead();
   return 0;
 }
 
