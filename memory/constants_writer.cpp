@@ -38,14 +38,16 @@ bool DataFileHeader(const char* line) { return std::strncmp(line, "\"Date\",\"Ti
 bool Blank(const char* line) { return line[std::strspn(line, " \t\r\v\f")] == '\0'; }
 
 // The next line that holds a set of constants, whole (blanks kept, the rest
-// of a line past its room dropped).  False at the end of the file: a read
+// of a line past its room, or past a NUL in it, dropped).  False at the end of the file: a read
 // that takes nothing from the file (an empty line still takes its line
 // feed).
 bool NextLine(int16_t file, std::span<char> line) {
   for (;;) {
     const int32_t before = FileSeek(file, 0, FILE_SEEK_CURRENT);
     line[0] = '\0';
-    if (ScanFromFile(file, "%s[t0t10]>%s[yt0]", line) < 1) return false;
+    // The whole line up to its LF is one line: a NUL in it ends its text,
+    // and what follows the NUL is no line of its own.
+    if (ScanFromFile(file, "%s[t10]>%s[yt-]", line) < 1) return false;
     if (FileSeek(file, 0, FILE_SEEK_CURRENT) == before) return false;
     if (!Blank(line.data()) && !DataFileHeader(line.data())) return true;
   }

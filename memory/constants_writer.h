@@ -16,7 +16,8 @@
 //   used up, the operator stops (Stop before the first period sends
 //   nothing), or a failure was shown.
 // - A set is one whole line of the file (read up to its line feed, blanks
-//   kept, anything past CONSTANTS_LINE_LENGTH characters dropped): numbers
+//   kept, anything past CONSTANTS_LINE_LENGTH characters or past a NUL in
+//   it dropped): numbers
 //   each ended by a comma or the line's end, after two comma-ended fields
 //   when the line begins with '"' (a reading line of a data file).  A blank
 //   line and the header line of a data file ("Date","Time",...) are passed

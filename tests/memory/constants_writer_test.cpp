@@ -63,13 +63,16 @@ TEST_F(ConstantsWriterTest, AnAcquisitionDataFileSendsItsReadingsAndNotItsHeader
   EXPECT_EQ(Commands(), Set({"25.5", "0.0", "-3.25"}));
 }
 
-TEST_F(ConstantsWriterTest, AFileLineIsOneSetWhateverItsBlanksAndLength) {
+TEST_F(ConstantsWriterTest, AFileLineIsOneSetWhateverItsBlanksLengthAndNuls) {
   StartRecorder();
   // Blank lines are passed over; blanks after the commas stay in the line;
-  // the part of a line past 449 characters is dropped, not taken as a line.
+  // the part of a line past 449 characters is dropped, not taken as a line,
+  // and so is the part after a NUL.
   const std::string longLine = "7.5,8.5" + std::string(460, ' ') + ",9.5";
-  SendFile("\r\n   \r\n1.5, 2.5, 3.5\r\n" + longLine + "\r\n\r\n4\r\n");
-  EXPECT_EQ(Commands(), Joined({Set({"1.5", "2.5", "3.5"}), Set({"7.5", "8.5", "3.5"}), Set({"4.0", "8.5", "3.5"})}));
+  const std::string nulLine = std::string("5.5\0,6.5", 8);
+  SendFile("\r\n   \r\n1.5, 2.5, 3.5\r\n" + longLine + "\r\n\r\n" + nulLine + "\r\n4\r\n", "wait 11\n");
+  EXPECT_EQ(Commands(), Joined({Set({"1.5", "2.5", "3.5"}), Set({"7.5", "8.5", "3.5"}), Set({"5.5", "8.5", "3.5"}),
+                                Set({"4.0", "8.5", "3.5"})}));
 }
 
 TEST_F(ConstantsWriterTest, ThePeriodIsRefusedOutsideTwoToSixtySeconds) {
