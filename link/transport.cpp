@@ -1,6 +1,7 @@
 // The rules every RS-232 or GPIB transport of the link shares.
 #include "link/transport.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "fmt/format_engine.h"
@@ -9,21 +10,40 @@
 
 namespace qmlink {
 
+namespace {
+
+// The bytes a status reply is read in ("ER" and a number), and the reads
+// of a longer one that are read away at most.
+constexpr int16_t STATUS_REPLY_LENGTH = 9;
+constexpr int STATUS_REST_READS = 16;
+
+}  // namespace
+
 int16_t Rs232Status() {
   int16_t r = LinkWrite(";\x1bS", 3);
   if (r != 0) {
     linkError = r;
     return r;
   }
-  char reply[10];
-  r = LinkReadLine(reply, 9, CR_TERMINATOR);
+  char reply[STATUS_REPLY_LENGTH + 1];
+  r = LinkReadLine(reply, STATUS_REPLY_LENGTH, CR_TERMINATOR);
+  // A reply longer than any status (noise) is read away to its end, so that
+  // no rest of it is taken for the start of the next reply; one that does
+  // not end within STATUS_REST_READS more reads is a status read that failed.
+  char rest[STATUS_REPLY_LENGTH + 1];
+  for (int k = 0; r == 0 && LinkLineLength() >= STATUS_REPLY_LENGTH; ++k) {
+    r = k < STATUS_REST_READS ? LinkReadLine(rest, STATUS_REPLY_LENGTH, CR_TERMINATOR) : -3;
+  }
   if (r != 0) {
     linkError = r;
     return r;
   }
-  int16_t status = 0;
-  if (ScanFromString(static_cast<const char*>(reply), "ER%d", &status) != 1) return 0;
-  return status;
+  // The recorder's status is never negative: a number that is no status
+  // (a sign, or more than a 16-bit status holds) counts as a reply that
+  // does not match, not as a failure of the link.
+  int32_t status = 0;
+  if (ScanFromString(static_cast<const char*>(reply), "ER%d[b4]", &status) != 1) return 0;
+  return status >= 0 && status <= INT16_MAX ? static_cast<int16_t>(status) : 0;
 }
 
 int16_t Rs232Trigger() { return LinkWrite("\x1bT", 2); }
@@ -51,7 +71,9 @@ int16_t Rs232ReadLine(ReadUntil readUntil, char* buffer, int32_t max, int termin
 
 void GpibEndLine(char* buffer, int32_t max, int32_t count) {
   int32_t k = count < 0 || count > max ? 0 : count;
-  if (k >= 2 && buffer[k - 2] == '\r') {
+  // Only a real CR LF end goes: a read cut by its length may hold a CR one
+  // byte before its end, and that byte and the CR are the line's.
+  if (k >= 2 && buffer[k - 2] == '\r' && buffer[k - 1] == '\n') {
     buffer[k - 2] = '\0';
   } else {
     buffer[k] = '\0';

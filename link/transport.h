@@ -70,8 +70,10 @@ struct Transport {
 constexpr int32_t LINK_INPUT_QUEUE_SIZE = 10240;
 constexpr int32_t LINK_OUTPUT_QUEUE_SIZE = 1024;
 
-// RS-232: the status request ';' ESC 'S' and its reply "ER<n>" (any other
-// reply is status 0), through LinkWrite and LinkReadLine.
+// RS-232: the status request ';' ESC 'S' and its reply "ER<n>", through
+// LinkWrite and LinkReadLine.  Any other reply, and a number below 0 or past
+// 32767, is status 0; a reply longer than a status is read away to its end,
+// and one that does not end soon fails as a read does.
 int16_t Rs232Status();
 // RS-232: the trigger ESC 'T', through LinkWrite.
 int16_t Rs232Trigger();

@@ -90,10 +90,13 @@ TEST_F(LinkTest, SerialStatusReplies) {
     const char* reply;
     int16_t status;
   };
-  // Anything but "ER" and a number counts as status 0.
+  // Anything but "ER" and a number counts as status 0, and so does a number
+  // that is no status (negative, or past 16 bits); a reply longer than any
+  // status is read to its end, so the next one is read whole.
   const Case cases[] = {
-      {"ER0\r\n", 0}, {"ER2\r\n", 2}, {"ER18\r\n", 18}, {"XR5\r\n", 0},
-      {"ER\r\n", 0},  {"\r\n", 0},    {"#?\r\n", 0},
+      {"ER0\r\n", 0},      {"ER2\r\n", 2},     {"ER18\r\n", 18},           {"XR5\r\n", 0},
+      {"ER\r\n", 0},       {"\r\n", 0},        {"#?\r\n", 0},              {"ER-5\r\n", 0},
+      {"ER70000\r\n", 0},  {"ER2XXXXXXXXXXXXXXXXXXXX\r\n", 2}, {"ER4\r\n", 4},
   };
   PtyPeer com("COM2");
   com.On(STATUS_REQUEST, "ER0\r\n");
@@ -225,6 +228,14 @@ TEST_F(LinkTest, GpibOpenAndReadLines) {
     ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
     EXPECT_STREQ(line, c.line);
   }
+  // A line longer than the read comes in pieces, and only a real CR LF end
+  // goes: a CR one byte before a piece's end stays, and so does that byte.
+  gpib.On("++read 10\n", "ABCDEFGHIJKL\rXYZ\r\n");
+  char piece[16];
+  ASSERT_EQ(LinkReadLine(piece, 14, 13), 0);
+  EXPECT_EQ(std::string(piece, static_cast<size_t>(LinkLineLength())), "ABCDEFGHIJKL\rX");
+  ASSERT_EQ(LinkReadLine(piece, 14, 13), 0);
+  EXPECT_STREQ(piece, "YZ");
 
   // Status: the polled byte AND 0x1F, after a pause of one second (as at
   // the probe of opening).
