@@ -9,3 +9,9 @@ add_executable(fuzz_listing "${CMAKE_CURRENT_LIST_DIR}/fuzz_listing.cpp")
 target_link_libraries(fuzz_listing PRIVATE qm_settings)
 target_compile_options(fuzz_listing PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_listing PRIVATE -fsanitize=fuzzer)
+
+# A setting file of any bytes, read for editing and sent.
+add_executable(fuzz_setting_file "${CMAKE_CURRENT_LIST_DIR}/fuzz_setting_file.cpp")
+target_link_libraries(fuzz_setting_file PRIVATE qm_settings)
+target_compile_options(fuzz_setting_file PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_setting_file PRIVATE -fsanitize=fuzzer)

@@ -31,10 +31,16 @@ int32_t FilePosition(int16_t handle) { return FileSeek(handle, 0, FILE_SEEK_CURR
 }  // namespace
 
 FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
+  if (line.empty()) return FileLine::Missing;
   for (;;) {
-    if (!line.empty()) line[0] = '\0';
+    // Filled with a byte no scan leaves behind, so the NUL that ends what
+    // the scan stored is the last one, whatever NULs the line holds.
+    std::memset(line.data(), 0xFF, line.size());
+    line[0] = '\0';
     const int32_t before = FilePosition(handle);
-    const int16_t r = ScanFromFile(handle, "%s[t10]>%s[t0]", line);
+    // The whole line up to its LF, NULs and all: a NUL is a byte of the
+    // line, not its end, so no rest of a line is read as a line of its own.
+    const int16_t r = ScanFromFile(handle, "%s[t10]>%s[t-]", line);
     if (r < 0) return FileLine::Missing;
     if (r == 0) {
       // Nothing scanned: a blank line when the file moved on, else its end.
@@ -44,15 +50,19 @@ FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
       if (before < 0 || after <= before) return FileLine::Missing;
       continue;
     }
+    size_t stored = line.size() - 1;
+    while (stored > 0 && line[stored] != '\0') --stored;
     size_t length = std::strlen(line.data());
+    const bool nul = length < stored;
     // Judged before the CRs go: a line that filled the buffer was cut by the
     // scan, and its cut text may end in a CR that trimming would hide.
-    const bool tooLong = length > static_cast<size_t>(SETTING_LINE_LENGTH);
+    const bool tooLong = stored > static_cast<size_t>(SETTING_LINE_LENGTH);
     while (length > 0 && line[length - 1] == '\r') line[--length] = '\0';
-    if (length == 0) continue;
+    if (length == 0 && !nul) continue;
     // Any line that begins with "EN" ends the file, however long it is.
     if (BeginsWith(line.data(), "EN")) return FileLine::End;
-    return tooLong ? FileLine::TooLong : FileLine::Text;
+    if (tooLong) return FileLine::TooLong;
+    return nul || HasControlCharacter(line.data()) ? FileLine::Control : FileLine::Text;
   }
 }
 
@@ -65,7 +75,9 @@ void ReadSettingFileLines(int16_t handle, const std::function<void(const char* l
       PopupMessage(READ_ERROR);
       return;
     }
-    // A line too long for any setting is not taken apart half.
+    // A line too long for any setting is not taken apart half, and one with
+    // a control character in it is not taken in at all: a send would carry
+    // that character to the recorder.
     if (read == FileLine::Text) take(line);
   }
 }
@@ -164,7 +176,7 @@ void SendSettingFile() {
     const int32_t position = FileSeek(handle, 0, FILE_SEEK_CURRENT);
     if (size > 0 && position >= 0) progress.SetPercent(static_cast<double>(position) / size * 100.0);
 
-    if (read == FileLine::TooLong || HasControlCharacter(line)) {
+    if (read == FileLine::TooLong || read == FileLine::Control) {
       // Never sent: listed as a setting the recorder did not get.
       ShowCommandError(line, progressPanel);
       continue;

@@ -6,12 +6,15 @@
 // Contract
 // - A setting file is text, one settings line a line (CR LF on disk), ended
 //   by a line that begins with "EN"; nothing after it is read.  A line holds
-//   at most SETTING_LINE_LENGTH characters; a longer one is never parsed,
-//   written or sent.  A blank line is skipped.
+//   at most SETTING_LINE_LENGTH characters; a longer one, and one with a
+//   control character in it (a NUL too), is never parsed, written or sent.
+//   A line is read whole up to its LF, blanks at its start skipped.  A
+//   blank line is skipped.
 // - Lines from a file are outside input: they are only ever passed to the
 //   format engine as arguments, never as formats, and a line holding a
 //   control character is never sent to the recorder (an ESC in it would act
-//   as a command of its own).
+//   as a command of its own) nor taken into the model (from where a send
+//   would carry it to the recorder).
 // - EditSettingFile: 1 when the operator cancelled the file selection, 0
 //   otherwise (the file's items are in the model, each marked changed;
 //   "Error in reading file" once when the file ends before "EN").
@@ -52,6 +55,7 @@ namespace settings {
 enum class FileLine {
   Text,     // a settings line (trailing CRs removed)
   TooLong,  // a line of more than SETTING_LINE_LENGTH characters (its start is kept)
+  Control,  // a line with a control character in it, a NUL too (its text up to a NUL is kept)
   End,      // the "EN" line
   Missing,  // end of file or a read error before "EN"
 };

@@ -84,6 +84,23 @@ TEST_F(EditFileTest, ALineLongerThanTheLimitIsNeverParsedHowEverItEnds) {
   }
 }
 
+// A line with a control character in it is not taken in (a send of the
+// edited settings would carry an ESC to the recorder, where it acts), and a
+// NUL in a line is such a character, not the line's end: what follows it is
+// no line of its own.
+TEST_F(EditFileTest, ALineWithAControlCharacterIsNeverTakenIn) {
+  dir_.Write("S.RNG", "SC25\r\nSGTITLE,AB\x1bTCD\r\n" + std::string("SH1,AB\0SR03,SKIP", 17) +
+                          "\r\nSH2,OK\r\nEN\r\n");
+  recorderSettings.channelRanges->inputType[3] = INPUT_TC;
+  auto run = Edit("choose S.RNG\n");
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  EXPECT_EQ(generalSettings.chartSpeed, 25);
+  EXPECT_STREQ(recorderSettings.messageTexts->title, "");
+  EXPECT_STREQ(recorderSettings.headerTexts->headers[0], "");
+  EXPECT_EQ(recorderSettings.channelRanges->inputType[3], INPUT_TC);
+  EXPECT_STREQ(recorderSettings.headerTexts->headers[1], "OK");
+}
+
 TEST_F(EditFileTest, ANewNameIsRefusedAndCancelEnds) {
   auto run = Edit("choose NEW.RNG\nchoose cancel\n");
   EXPECT_EQ(run.status, 1);
@@ -136,6 +153,14 @@ TEST_F(SendFileTest, RefusedAndUnsendableLinesAreListedByName) {
   // Each newest refusal is selected, so the list shows it at its top.
   EXPECT_NE(run.transcript.find("insert 0 \"Header 1\"\nlist 23.1 select 0\n"), std::string::npos) << run.transcript;
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+}
+
+TEST_F(SendFileTest, ALineWithANulIsOneLineAndNeverSent) {
+  StartRecorder({"--channels", "10"});
+  dir_.Write("S.RNG", "SC25\r\n" + std::string("SH1,AB\0SR03,SKIP", 17) + "\r\nSC30\r\nEN\r\n");
+  auto run = Send("choose S.RNG\nevent 0\n");
+  EXPECT_EQ(Commands(), (Lines{"SC25", "SC30"}));
+  EXPECT_EQ(Shown(run.transcript, "list 23.1 insert"), Lines{"list 23.1 insert 0 \"Header 1\""});
 }
 
 TEST_F(SendFileTest, ALineLongerThanTheLimitIsListedAndNeverSentHowEverItEnds) {
