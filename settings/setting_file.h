@@ -65,8 +65,8 @@ enum class FileLine {
 FileLine ReadSettingFileLine(int16_t handle, std::span<char> line);
 
 // Reads a setting file opened in text mode up to its "EN" line and hands
-// every settings line to take; a line too long for any setting is passed
-// over.  When the file ends before "EN" (or cannot be read), says "Error in
+// every settings line to take; a line too long for any setting, and one
+// with a control character in it, is passed over.  When the file ends before "EN" (or cannot be read), says "Error in
 // reading file": what was read before stands.
 void ReadSettingFileLines(int16_t handle, const std::function<void(const char* line)>& take);
 
