@@ -126,7 +126,7 @@ void TakeReading() {
   // done: the message's own loop goes on taking readings.
   if (failedInARow >= FAILED_READINGS_NOTICE && !failureTold) {
     failureTold = true;
-    PopupMessageLive(COMMUNICATING_ERROR);
+    PopupLinkMessageLive(COMMUNICATING_ERROR);
   }
 }
 

@@ -20,9 +20,9 @@ constexpr const char* LINK_FAILED = "Error in communicating with recorder";
 // a refusal by the recorder only where refused says what to say.
 void Tell(int16_t result, const char* refused = nullptr) {
   if (result < 0) {
-    PopupMessageLive(LINK_FAILED);
+    PopupLinkMessageLive(LINK_FAILED);
   } else if (result != 0 && refused) {
-    PopupMessageLive(refused);
+    PopupLinkMessageLive(refused);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "acquire/acquisition.h"
 #include "app/toolkit/toolkit.h"
+#include "link/link_cause.h"
 
 namespace acquire {
 
@@ -42,6 +43,12 @@ void PopupMessageLive(const char* text) {
   const int16_t shown = RunLive(
       MESSAGE_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, text); }, OK_RULES);
   if (FallBack(shown)) PopupMessage(text);
+}
+
+void PopupLinkMessageLive(const char* text) {
+  toolkit::DropKeysTypedWhileWaiting();
+  const toolkit::HeldNote held(LinkCauseText());
+  PopupMessageLive(text);
 }
 
 void PopupTwoLinesLive(const char* first, const char* second) {

@@ -37,6 +37,11 @@
 #include "app/toolkit/runner.h"
 
 void PopupMessageLive(const char* text);
+// As PopupMessageLive for one of the features' link messages: the link's
+// cause (link/link_cause.h) is on the bottom line while it is up, and keys
+// typed while the program waited on the recorder are dropped first, so
+// they cannot close it unread.
+void PopupLinkMessageLive(const char* text);
 void PopupTwoLinesLive(const char* first, const char* second);
 void PopupInputLive(const char* prompt, std::span<char> out);
 int16_t PopupConfirmLive(const char* question);

@@ -6,6 +6,7 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
 #include "fmt/format_engine.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "memory/recorder_text.h"
 
@@ -45,7 +46,7 @@ CardPanel::CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleCont
   panel_.Show();
   const int16_t count = BuildCardDirectory();
   if (count <= 0) {
-    if (count == -2) PopupMessage(COMMUNICATING_ERROR);
+    if (count == -2) PopupLinkMessage(COMMUNICATING_ERROR);
     if (count == -1) PopupMessage("Insufficient memory to read IC card directory");
     if (count == 0) PopupMessage("No data present on the IC Card");
     FreeCardDirectory();

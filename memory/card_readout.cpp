@@ -9,6 +9,7 @@
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "memory/card_directory.h"
 #include "memory/panels.h"
@@ -252,7 +253,7 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   char text[REPLY_TEXT_SIZE] = {}, line2[HEAD_LINE_SIZE] = {}, line3[HEAD_LINE_SIZE] = {};
   if (RequestCardFile(name, visit.firstSample, visit.firstSample, firstChannel, lastChannel, &number1,
                       &number2, text, line2, line3) != 0) {
-    PopupMessage(READ_ERROR);
+    PopupLinkMessage(READ_ERROR);
     return;
   }
 
@@ -271,7 +272,11 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   // A write that failed is said before a read that failed.
   Layout layout;
   if (!ReadLayout(layout)) {
-    PopupMessage(file.Failed() ? WRITE_ERROR : READ_ERROR);
+    if (file.Failed()) {
+      PopupMessage(WRITE_ERROR);
+    } else {
+      PopupLinkMessage(READ_ERROR);
+    }
     return;
   }
   WriteLayout(file, layout);
@@ -284,7 +289,7 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   if (!progressPanel) return;
   if (RequestCardFile(name, visit.firstSample, visit.lastSample, firstChannel, lastChannel, &number1, &number2,
                       text, line2, line3) != 0) {
-    PopupMessage(REQUEST_ERROR);
+    PopupLinkMessage(REQUEST_ERROR);
     return;
   }
   progressPanel.Popup();
@@ -297,7 +302,7 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   if (file.Failed()) {
     PopupMessage(WRITE_ERROR);
   } else if (!read) {
-    PopupMessage(DATA_ERROR);
+    PopupLinkMessage(DATA_ERROR);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "memory/panels.h"
 #include "memory/trigger_rules.h"
@@ -26,7 +27,7 @@ void CardSettingsPanel() {
                     if (!toolkit::ReadBack(form, {NAME})) return toolkit::Refused();
                     const int16_t r = CardSettingsTransfer(accepted, direction);
                     ForgetSettingsRead();
-                    if (r != 0) PopupMessage(COMMUNCATING_ERROR);
+                    if (r != 0) PopupLinkMessage(COMMUNCATING_ERROR);
                     SendCommand(2, 1);
                     return toolkit::Handled();
                   }),

@@ -7,6 +7,7 @@
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "memory/panels.h"
 
@@ -100,7 +101,7 @@ void ConstantsWriter(int16_t period) {
     }
     for (int16_t k = 1; k <= CONSTANTS_COUNT; ++k) {
       if (SendConstant(k, values[k - 1]) != 0) {
-        PopupMessage(COMMUNICATING_ERROR);
+        PopupLinkMessage(COMMUNICATING_ERROR);
         return toolkit::Leave();
       }
     }

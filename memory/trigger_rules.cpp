@@ -5,6 +5,7 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 
 namespace memory {
@@ -109,7 +110,7 @@ toolkit::Dim DimmedInDirectMode(const TriggerControls& c, int16_t control, const
 }
 
 void TriggerSent(int16_t result) {
-  if (result != 0) PopupMessage(COMMUNICATION_ERROR);
+  if (result != 0) PopupLinkMessage(COMMUNICATION_ERROR);
   SendCommand(2, 1);
 }
 

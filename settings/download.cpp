@@ -9,11 +9,12 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "settings/model.h"
-#include "settings/parser.h"
 #include "settings/panels.h"
+#include "settings/parser.h"
 #include "settings/setting_file.h"
 
 namespace settings {
@@ -58,17 +59,25 @@ class Listing {
     return LinkWrite("TS1\r\n", 5) == 0 && LinkTrigger() == 0 && LinkWrite(command, length) == 0;
   }
 
+  // A listing that does not end: said as the cause of its failure.
+  static Read Endless() {
+    char text[64];
+    FormatToString(text, "the listing went on past %d lines without EN", MAX_LISTING_LINES);
+    qmlink::NoteFailureText(text);
+    return Read::Failed;
+  }
+
   // The next line of the listing (Text()), its end, or a failed read.  A
   // listing that goes on past MAX_LISTING_LINES counts as failed.
   Read Next() {
     for (;;) {
-      if (++lines_ > MAX_LISTING_LINES) return Read::Failed;
+      if (++lines_ > MAX_LISTING_LINES) return Endless();
       int length = ReadPiece();
       if (length < 0) return Read::Failed;
       if (length < LINE_READ_LENGTH) break;
       // Longer than any settings line: read the rest of it away, drop it.
       do {
-        if (++lines_ > MAX_LISTING_LINES) return Read::Failed;
+        if (++lines_ > MAX_LISTING_LINES) return Endless();
         length = ReadPiece();
         if (length < 0) return Read::Failed;
       } while (length == LINE_READ_LENGTH);
@@ -127,7 +136,7 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
   // Every failure past this point: one message, the link closed, then the
   // popup removed and the panel closed with the scope.
   auto failed = [] {
-    PopupMessage(COMMUNICATING_ERROR);
+    PopupLinkMessage(COMMUNICATING_ERROR);
     LinkClose();
     return 1;
   };
@@ -207,7 +216,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
     const Read read = listing.Next();
     if (read == Read::End) return Saved::Complete;
     if (read == Read::Failed) {
-      PopupMessage(COMMUNICATING_ERROR);
+      PopupLinkMessage(COMMUNICATING_ERROR);
       return Saved::Failed;
     }
     // A line with a control character in it is noise on the line, not a
@@ -226,7 +235,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
 // Asks for one listing and copies its kept lines into the file.
 Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last, bool (*keep)(const char*)) {
   if (!listing.Request(first, last, true)) {
-    PopupMessage(COMMUNICATING_ERROR);
+    PopupLinkMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
   return CopyListing(listing, file.Handle(), keep);
@@ -238,7 +247,7 @@ Saved SaveListings(SaveFile& file) {
   Listing listing;
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) {
-    PopupMessage(COMMUNICATING_ERROR);
+    PopupLinkMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
   if (r == 0) {
@@ -249,7 +258,7 @@ Saved SaveListings(SaveFile& file) {
   // A count of its own: the model's channel count is not changed.
   int16_t count = 0;
   if (ProbeChannelCount(count) != 0) {
-    PopupMessage(COMMUNICATING_ERROR);
+    PopupLinkMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
   const Saved saved = SaveListing(file, listing, 1, count, KeepMainLine);

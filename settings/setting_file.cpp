@@ -10,6 +10,7 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "settings/compare_panel.h"
 #include "settings/model.h"
@@ -189,7 +190,7 @@ void SendSettingFile() {
     line[length] = '\0';
     const int16_t status = written == 0 ? LinkStatus() : written;
     if (status < 0) {
-      PopupMessage(COMMUNICATION_ERROR);
+      PopupLinkMessage(COMMUNICATION_ERROR);
       linkFailed = true;
       break;
     }

@@ -6,6 +6,7 @@
 
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "settings/panels.h"
 #include "settings/setting_file.h"
@@ -28,7 +29,7 @@ bool ProgressPanelSink::Take(const char* line) {
   if (linkError != 0 || status < 0) {
     // The caller takes the progress panel down once the operator has seen
     // what was refused before the failure.
-    PopupMessage(COMMUNICATION_ERROR);
+    PopupLinkMessage(COMMUNICATION_ERROR);
     return false;
   }
   if (sent_ != nullptr) sent_->emplace_back(line);

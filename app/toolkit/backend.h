@@ -189,6 +189,8 @@ class Backend {
   // Looks, without blocking, whether the operator asked to stop since the
   // last look (Esc or Ctrl-C); any other key is kept for the next wait.
   virtual bool StopPressed() { return false; }
+  // toolkit::DropKeysTypedWhileWaiting.
+  virtual void DropKeysTypedWhileWaiting() {}
 
   // Operator input.  scopePopup: only the top popup (PopupWaitEvent) may send
   // events; otherwise the shown panels and the menu bar.  wait 0 polls.

@@ -75,12 +75,28 @@ class TerminalBackend : public toolkit::Backend {
 
   int16_t Open() override {
     if (screen_) return 0;
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return TOOLKIT_NO_DISPLAY;
+    // Each refusal says on standard error what is wrong, before the
+    // program's own two lines on standard output.
+    const bool input = isatty(STDIN_FILENO) == 1, output = isatty(STDOUT_FILENO) == 1;
+    if (!input || !output) {
+      std::fprintf(stderr, "qm: %s not a terminal; qm needs one (qm-script needs none)\n",
+                   !input && !output ? "standard input and output are"
+                   : !input          ? "standard input is"
+                                     : "standard output is");
+      return TOOLKIT_NO_DISPLAY;
+    }
     std::setlocale(LC_CTYPE, "");
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     // Check the terminal before taking it over, so a refusal leaves it as it was.
+    // (The terminal's type is the one the terminal library takes, TERM; it
+    // is named only to say what to change.)
+    const char* type = std::getenv("TERM");
+    const std::string typeShown = type && *type ? std::string("TERM=") + type : std::string("an unset TERM");
     int error = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return TOOLKIT_NO_DISPLAY;
+    if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+      std::fprintf(stderr, "qm: %s names no terminal known here (no terminfo entry)\n", typeShown.c_str());
+      return TOOLKIT_NO_DISPLAY;
+    }
     const char* cup = tigetstr(const_cast<char*>("cup"));
     const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
     int rows = 0, cols = 0;
@@ -93,7 +109,10 @@ class TerminalBackend : public toolkit::Backend {
       cols = tigetnum(const_cast<char*>("cols"));
     }
     del_curterm(cur_term);
-    if (!addressable) return TOOLKIT_NO_DISPLAY;
+    if (!addressable) {
+      std::fprintf(stderr, "qm: %s cannot position the cursor; qm needs a terminal that can\n", typeShown.c_str());
+      return TOOLKIT_NO_DISPLAY;
+    }
     if (rows < MIN_ROWS || cols < MIN_COLS) {
       // The program's own two lines follow on standard output; this one
       // says what to change.
@@ -212,6 +231,7 @@ class TerminalBackend : public toolkit::Backend {
     std::lock_guard lock(noticeLock_);
     if (!text.empty()) {
       waiting_ = true;
+      waitedSinceListening_ = true;
       waitingText_ = text;
       ++waitSerial_;
       if (!noticeThread_.joinable()) noticeThread_ = std::thread([this] { NoticeLoop(); });
@@ -274,8 +294,20 @@ class TerminalBackend : public toolkit::Backend {
     return stop;
   }
 
+  // What was typed while the program waited on the recorder is still in the
+  // terminal's input (the wait reads no keys), or kept by a transfer that
+  // looked for Esc meanwhile; it goes, unread.
+  void DropKeysTypedWhileWaiting() override {
+    if (!screen_ || !waitedSinceListening_) return;
+    waitedSinceListening_ = false;
+    std::lock_guard screen(screenLock_);
+    ui_.DropHeld();
+    flushinp();
+  }
+
   toolkit::Event WaitEvent(int16_t wait, bool scopePopup) override {
     ui_.SetScope(scopePopup);
+    waitedSinceListening_ = false;
     if (auto event = ui_.TakeEvent(scopePopup)) return *event;
     if (!screen_ || Gone()) return toolkit::Event{};
     bool first = true;
@@ -345,8 +377,11 @@ class TerminalBackend : public toolkit::Backend {
     return gone_;
   }
 
+  // A dialog that follows a wait on the recorder is not answered by keys
+  // typed during the wait (before it was seen).
   void RunDialog(Dialog& dialog) {
     if (!screen_ || Gone()) return;
+    DropKeysTypedWhileWaiting();
     ui_.PushDialog(&dialog);
     dirty_ = true;
     for (;;) {
@@ -695,6 +730,8 @@ class TerminalBackend : public toolkit::Backend {
   bool waiting_ = false;
   bool stopNotice_ = false;
   uint64_t waitSerial_ = 0;
+  // A wait on the recorder began since a wait for the operator last did.
+  bool waitedSinceListening_ = false;
   // The note of the moment, shown until noteUntil_.
   bool noteShown_ = false;
   std::chrono::steady_clock::time_point noteUntil_{};

@@ -186,14 +186,30 @@ Ui::Outcome Ui::ControlRequest(Panel& panel, Control& control, Request request, 
   }
 }
 
-bool Ui::Hotkey(Panel& panel, char32_t letter) {
+namespace {
+
+// Why the operator cannot reach a dimmed control: the program's reason when
+// it gave one.
+std::string DimmedWhy(const Control& control) {
+  if (!control.dimReason.empty()) return control.dimReason;
+  const std::u32string label = ParseLabel(control.label).text;
+  return label.empty() ? std::string(MENU_DIMMED) : ToUtf8(label) + ": not available now";
+}
+
+}  // namespace
+
+bool Ui::Hotkey(Panel& panel, char32_t letter, std::string& dimmedWhy) {
   letter = Lower(letter);
   auto& controls = panel.layout.controls;
   for (size_t i = 0; i < controls.size(); ++i) {
     Control& control = controls[i];
-    if (!control.enabled) continue;
     const LabelText label = ParseLabel(control.label);
     if (label.hotkey == 0 || Lower(label.hotkey) != letter) continue;
+    if (!control.enabled) {
+      // Another control may have the letter too; else this one says why.
+      if (dimmedWhy.empty()) dimmedWhy = DimmedWhy(control);
+      continue;
+    }
     if (Focusable(control)) {
       if (!SetFocus(panel, control)) return false;
       // A button's letter presses it.
@@ -202,8 +218,13 @@ bool Ui::Hotkey(Panel& panel, char32_t letter) {
     }
     if (control.kind == ControlKind::Label) {
       // A label names the control that follows it.
-      for (size_t k = i + 1; k < controls.size(); ++k)
+      for (size_t k = i + 1; k < controls.size(); ++k) {
         if (Focusable(controls[k])) return SetFocus(panel, controls[k]);
+        if (!controls[k].enabled && controls[k].kind != ControlKind::Label) {
+          if (dimmedWhy.empty()) dimmedWhy = DimmedWhy(controls[k]);
+          break;
+        }
+      }
     }
   }
   return false;
@@ -246,15 +267,24 @@ void Ui::HandleKey(const Key& key, bool scopePopup) {
     }
     return;
   }
+  // A letter no control takes is refused: a dimmed control's letter with
+  // the reason it is dimmed.
+  std::string dimmedWhy;
   if (key.code == KeyCode::Char && key.alt) {
-    if (!Hotkey(*panel, key.ch) && note_.empty()) Refused(NoHotkey(key.ch));
+    if (!Hotkey(*panel, key.ch, dimmedWhy) && note_.empty()) Refused(dimmedWhy.empty() ? NoHotkey(key.ch) : dimmedWhy);
     return;
   }
   Control* control = FocusedControl(*panel);
   if (control && ControlRequest(*panel, *control, request, key) == Outcome::Handled) return;
   if (key.code == KeyCode::Char && !(control && TextEntry(*control))) {
     // Letters and digits are keys of the controls marked with them.
-    if (!Hotkey(*panel, key.ch) && note_.empty() && LetterOrDigit(key.ch)) Refused(NoHotkey(key.ch));
+    if (!Hotkey(*panel, key.ch, dimmedWhy) && note_.empty()) {
+      if (!dimmedWhy.empty()) {
+        Refused(dimmedWhy);
+      } else if (LetterOrDigit(key.ch)) {
+        Refused(NoHotkey(key.ch));
+      }
+    }
     return;
   }
   switch (request) {

@@ -90,6 +90,8 @@ class Ui {
   // or one kept while the program worked (Keep), for the next wait.
   std::optional<Key> TakeHeld();
   void Keep(const Key& key) { held_.push_back(key); }
+  // Drops the keys held or kept (typed while the program waited).
+  void DropHeld() { held_.clear(); }
 
   // While the program waits on the recorder: the bottom line shows only
   // this text (empty: the wait is over).
@@ -140,7 +142,9 @@ class Ui {
 
   Outcome ControlRequest(toolkit::Panel& panel, toolkit::Control& control, Request request, const Key& key);
   Outcome FieldRequest(toolkit::Panel& panel, toolkit::Control& control, Request request, const Key& key);
-  bool Hotkey(toolkit::Panel& panel, char32_t letter);
+  // Goes to the control marked with the letter; false when none takes it,
+  // with dimmedWhy set when a dimmed control has it.
+  bool Hotkey(toolkit::Panel& panel, char32_t letter, std::string& dimmedWhy);
   void Click(const Key& key, bool scopePopup);
 
   // The hints that apply now, fitted to width cells.

@@ -225,6 +225,10 @@ HeldNote::~HeldNote() {
   if (installed) installed->NotifyHeldNote(heldNotes.empty() ? std::string() : heldNotes.back(), false);
 }
 
+void DropKeysTypedWhileWaiting() {
+  if (installed) installed->DropKeysTypedWhileWaiting();
+}
+
 void ToolkitInstallBackend(Backend* backend) {
   installed = backend;
   opened = false;

@@ -218,6 +218,13 @@ class Stoppable {
 };
 
 bool StopAsked();
+// Keys the operator typed while the program waited on the recorder
+// (WaitingNotice) since it last listened are dropped: a message or popup
+// that reports how the wait ended is then not answered by keys typed
+// before it was seen.  Message boxes, questions and file choosers do this
+// themselves; a popup of the program that reports a failure of the wait
+// calls it before it is shown.
+void DropKeysTypedWhileWaiting();
 
 // How many operator events PanelWaitEvent and PopupWaitEvent have handed to
 // the program (a control's event or a menu item; a poll that finds nothing

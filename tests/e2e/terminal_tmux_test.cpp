@@ -84,10 +84,12 @@ class Tmux {
 
   const std::string& Dir() const { return dir_; }
 
-  // Starts qm in a window of that size; environment is added to qm's own.
-  bool Start(int cols, int rows, const std::string& environment = "") {
-    const std::string command = "env LANG=C.UTF-8 " + environment + " '" + std::string(QM_BINARY) +
-                                "'; echo $? > '" + dir_ + "/status'";
+  // Starts qm in a window of that size; environment is added to qm's own,
+  // and with pipe its standard output goes through that command.
+  bool Start(int cols, int rows, const std::string& environment = "", const std::string& pipe = "") {
+    std::string command = "env LANG=C.UTF-8 " + environment + " '" + std::string(QM_BINARY) + "'; echo $? > '" +
+                          dir_ + "/status'";
+    if (!pipe.empty()) command = "{ " + command + "; } | " + pipe;
     return Tmux::Do({"-f", dir_ + "/tmux.conf", "new-session", "-d", "-s", "qm", "-c", dir_, "-x",
                      std::to_string(cols), "-y", std::to_string(rows), command})
                .status == 0;
@@ -239,27 +241,32 @@ TEST(QmOnTerminal, DimmedControlsStayVisibleOnAnEightColourTerminal) {
   EXPECT_EQ(tmux.ColouredScreen().find("\x1b[30mSerial port"), std::string::npos);
 }
 
-TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbAtStartIsRefused) {
+// Every refusal at the start says on standard error what is wrong, beside
+// the program's own two lines.
+TEST(QmOnTerminal, ATerminalTooSmallOrTooDumbOrNoneAtStartIsRefusedAndSaysWhy) {
   struct Case {
     int cols, rows;
-    std::string environment;
-    const char* sizeLine;  // on standard error, for a terminal too small
-  } cases[] = {{79, 24, "", "qm: the terminal is 79 x 24; qm needs at least 80 x 24 (columns x rows)"},
-               {80, 23, "", "qm: the terminal is 80 x 23; qm needs at least 80 x 24 (columns x rows)"},
-               {80, 25, "TERM=dumb", nullptr}};
+    std::string environment, pipe;
+    const char* why;  // on standard error
+  } cases[] = {
+      {79, 24, "", "", "qm: the terminal is 79 x 24; qm needs at least 80 x 24 (columns x rows)"},
+      {80, 23, "", "", "qm: the terminal is 80 x 23; qm needs at least 80 x 24 (columns x rows)"},
+      {80, 25, "TERM=dumb", "", "qm: TERM=dumb cannot position the cursor; qm needs a terminal that can"},
+      {80, 25, "TERM=no-such-terminal", "", "qm: TERM=no-such-terminal names no terminal known here (no terminfo entry)"},
+      {80, 24, "", "cat", "qm: standard output is not a terminal; qm needs one (qm-script needs none)"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " " + c.environment);
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " " + c.environment + " " + c.pipe);
     Tmux tmux;
-    ASSERT_TRUE(tmux.Start(c.cols, c.rows, c.environment));
+    ASSERT_TRUE(tmux.Start(c.cols, c.rows, c.environment, c.pipe));
     EXPECT_EQ(tmux.WaitExit(), 1) << tmux.History();
+    ASSERT_TRUE(tmux.WaitFor("Hercules")) << tmux.History();  // through the pipe too
     const std::string shown = tmux.History();  // tmux drops the blanks that end a line
     EXPECT_NE(shown.find("Error with video display.  Are you using a VGA, EGA or\nHercules display adapter??"),
               std::string::npos)
         << shown;
-    EXPECT_EQ(shown.find("qm: the terminal is") != std::string::npos, c.sizeLine != nullptr) << shown;
-    if (c.sizeLine) {
-      EXPECT_NE(shown.find(c.sizeLine), std::string::npos) << shown;
-    }
+    EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("qm: "), shown.rfind("qm: ")) << "one line says why\n" << shown;
   }
 }
 
@@ -349,7 +356,10 @@ TEST_P(FirstContact, PanelsWholeFocusShownTabByColumnLettersAndHints) {
 INSTANTIATE_TEST_SUITE_P(Sizes, FirstContact, ::testing::Values(24, 25),
                          [](const ::testing::TestParamInfo<int>& info) { return "80x" + std::to_string(info.param); });
 
-TEST(QmOnTerminal, AWaitOnASilentRecorderIsShownAndKeysTypedMeanwhileAreKept) {
+// A wait on a silent recorder is shown; the message it ends in says why on
+// the bottom line, and an Enter typed during the wait does not close it
+// unread.
+TEST(QmOnTerminal, AWaitThatEndsInAMessageSaysWhyAndWhatWasTypedMeanwhileIsDropped) {
   Tmux tmux;
   qmtest::RecorderSimProcess sim;
   ASSERT_TRUE(sim.Start(tmux.Dir(), {"--mute"})) << sim.Error();
@@ -357,9 +367,37 @@ TEST(QmOnTerminal, AWaitOnASilentRecorderIsShownAndKeysTypedMeanwhileAreKept) {
   ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
   tmux.Keys({"h"});  // the channel display opens the link: the recorder stays silent
   ASSERT_TRUE(tmux.WaitFor("waiting for the recorder ...")) << tmux.Screen();
-  tmux.Keys({"Enter"});  // typed during the wait: it answers the message that follows
-  ASSERT_TRUE(tmux.WaitFor("waiting for the recorder ...", false)) << tmux.Screen();
+  tmux.Keys({"Enter"});  // typed during the wait
+  ASSERT_TRUE(tmux.WaitFor("COM2: no answer within 2 s")) << tmux.Screen();
+  const std::string shown = tmux.Screen();
+  EXPECT_NE(shown.find("Error in communicating with recorder"), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.rfind('\n', shown.size() - 2) + 1).find(" COM2: no answer within 2 s  Enter OK"), 0u)
+      << "the cause on the bottom line\n"
+      << shown;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NE(tmux.Screen().find("Error in communicating with recorder"), std::string::npos) << "still up";
+  tmux.Keys({"Enter"});
   ASSERT_TRUE(tmux.WaitFor("Error in communicating with recorder", false)) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"x"});
+  EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
+}
+
+// Keys typed while the program waits on the recorder, in a wait that ends
+// well, are kept for the panel that follows: 'c' typed during the download
+// opens the chart once the readings table is up.
+TEST(QmOnTerminal, KeysTypedDuringAWaitThatEndsWellReachThePanel) {
+  Tmux tmux;
+  qmtest::RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(tmux.Dir(), {"--baud", "4800", "--channels", "10"})) << sim.Error();
+  ASSERT_TRUE(tmux.Start(80, 24));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"d"});  // Data acquisition: the settings are downloaded first
+  ASSERT_TRUE(tmux.WaitFor("Transferring settings")) << tmux.Screen();
+  tmux.Keys({"c"});
+  ASSERT_TRUE(tmux.WaitFor("Graph set-up")) << tmux.Screen();
+  tmux.Keys({"l"});  // Leave, from the chart
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
   tmux.Keys({"x"});
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
@@ -371,6 +409,7 @@ TEST(QmWithoutTerminal, SaysTheDisplayCannotBeDrivenAndEndsWithStatusOne) {
   fs::remove_all(name);
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.output,
+            "qm: standard input and output are not a terminal; qm needs one (qm-script needs none)\n"
             "Error with video display.  Are you using a VGA, EGA or \n"
             "Hercules display adapter??\n");
 }

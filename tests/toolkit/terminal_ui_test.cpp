@@ -486,6 +486,32 @@ TEST_F(TerminalUiTest, NotesStandInFrontOfTheHintsOnTheBottomLine) {
   EXPECT_EQ(bottom(), " " + std::string(78, 'n') + " ");
 }
 
+TEST_F(TerminalUiTest, ADimmedControlsLetterSaysWhyItIsDimmed) {
+  C(9).label = "&Dimmed";
+  C(9).dimReason = "Leave acquisition: stop recording first";
+  P().focus = 6;
+  for (const Key& key : {Ch(U'd'), Ch(U'd', true)}) {
+    Keys({key});
+    EXPECT_EQ(ui.Note(), "Leave acquisition: stop recording first");
+    EXPECT_EQ(P().focus, 6);
+    EXPECT_TRUE(Events().empty());
+  }
+  // Without a reason it says that the control cannot be had now.
+  C(9).dimReason.clear();
+  Keys({Ch(U'd')});
+  EXPECT_EQ(ui.Note(), "Dimmed: not available now");
+  // A label's letter names the dimmed control after it.
+  C(10).enabled = false;
+  C(10).dimReason = "The unit comes with the range";
+  Keys({Ch(U'u', true)});
+  EXPECT_EQ(ui.Note(), "The unit comes with the range");
+  // The letter of an enabled control still goes there.
+  C(9).enabled = true;
+  Keys({Ch(U'd')});
+  EXPECT_EQ(P().focus, 9);
+  EXPECT_EQ(Events(), (EventList{{0, 9}}));
+}
+
 TEST_F(TerminalUiTest, DimmedFocusMovesOnAndDimmedControlsTakeNoClicks) {
   P().focus = 6;
   C(6).enabled = false;
