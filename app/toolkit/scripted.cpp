@@ -514,7 +514,10 @@ class ScriptedBackend : public Backend {
     // it would name another one).
     Control* c = *number >= INT16_MIN && *number <= INT16_MAX ? panel->Find(static_cast<int16_t>(*number)) : nullptr;
     if (!c) Fail(line, "panel " + std::to_string(panel->layout.number) + " has no control " + controlText);
-    if (!c->enabled) Fail(line, "control " + Name(*panel, *c) + " is dimmed");
+    if (!c->enabled) {
+      // Why, where the program said, as the terminal says it for its letter.
+      Fail(line, "control " + Name(*panel, *c) + " is dimmed" + (c->dimReason.empty() ? "" : ": " + c->dimReason));
+    }
     return {panel, c};
   }
 

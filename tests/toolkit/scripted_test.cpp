@@ -126,6 +126,15 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
     EXPECT_EQ(run.status, SCRIPT_FAILED) << c.script;
     EXPECT_EQ(run.error, c.error) << c.script;
   }
+  // A control the program dimmed with a reason: the fault gives it.
+  auto run = RunScript("event 6\n", [&] {
+    const int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    ControlEnable(p, 6, 0, "OK: fill in the count first");
+    int16_t panel = -1, control = -1;
+    return PanelWaitEvent(1, &panel, &control) == TOOLKIT_ENDED ? 0 : 1;
+  });
+  EXPECT_EQ(run.error, "script line 1: control 1.6 is dimmed: OK: fill in the count first");
 }
 
 TEST_F(ScriptTest, EscAndCtrlCPressTheWayOutOfThePanel) {
