@@ -5,7 +5,7 @@
 #   acquire above the settings logic and the link; memory above acquire
 #   app on top of every program library (but not the terminal backend, which
 #   only qm adds); the viewer (qm_view, qm-view) beside the program on the
-#   format engine alone; the emulator (qm_sim) uses nothing of the program, and
+#   format engine and the toolkit (qm-view adds the terminal backend); the emulator (qm_sim) uses nothing of the program, and
 #   nothing of the program uses it: only the emulator transport and tests do.
 #
 # qm_check_library_direction() runs at the end of the configure step.  It
@@ -29,8 +29,8 @@ set(QM_USES_qm_memory qm_acquire ${QM_USES_qm_acquire})
 set(QM_USES_qm_app qm_memory qm_acquire qm_settings_menu qm_editor qm_settings ${QM_USES_qm_settings})
 set(QM_USES_qm qm_app qm_terminal ${QM_USES_qm_app})
 set(QM_USES_qm-script qm_app ${QM_USES_qm_app})
-set(QM_USES_qm_view qm_fmt)
-set(QM_USES_qm-view qm_view ${QM_USES_qm_view})
+set(QM_USES_qm_view qm_fmt qm_toolkit)
+set(QM_USES_qm-view qm_view qm_terminal ${QM_USES_qm_view})
 set(QM_USES_qm_sim "")
 set(QM_USES_recorder-sim qm_sim)
 set(QM_USES_qm_link_emulator qm_sim qm_link ${QM_USES_qm_link})

@@ -8,6 +8,7 @@
 
 #include "fmt/file_layer.h"
 #include "view/thinning.h"
+#include "view/value_axis.h"
 #include "view/view_text.h"
 
 namespace view {
@@ -22,7 +23,6 @@ constexpr const char* GRID_COLOUR = "#dddddd";
 constexpr int64_t TIME_STEPS[] = {1,    2,    5,     10,    15,    30,    60,     120,    300,    600,   900,
                                   1800, 3600, 7200,  10800, 21600, 43200, 86400,  172800, 432000, 864000};
 constexpr int64_t MAX_TIME_TICKS = 10;
-constexpr int VALUE_TICKS = 6;
 
 std::string XmlEscaped(std::string_view text) {
   std::string out;
@@ -39,35 +39,6 @@ std::string XmlEscaped(std::string_view text) {
     }
   }
   return out;
-}
-
-// A round step of about `raw`: 1, 2 or 5 times a power of ten.
-double RoundStep(double raw) {
-  const double power = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * power >= raw * (1 - 1e-9)) return m * power;
-  }
-  return 10 * power;
-}
-
-struct ValueAxis {
-  double low = 0, high = 1, step = 0.2;
-  int decimals = 1;
-};
-
-ValueAxis AxisOf(double low, double high) {
-  ValueAxis axis;
-  if (!(low <= high)) return axis;  // nothing drawn
-  if (high - low < 1e-9 * std::max(1.0, std::fabs(high))) {
-    const double pad = std::max(1.0, std::fabs(high) * 0.1);
-    low -= pad;
-    high += pad;
-  }
-  axis.step = RoundStep((high - low) / VALUE_TICKS);
-  axis.low = std::floor(low / axis.step) * axis.step;
-  axis.high = std::ceil(high / axis.step) * axis.step;
-  axis.decimals = std::max(0, -static_cast<int>(std::floor(std::log10(axis.step) + 1e-9)));
-  return axis;
 }
 
 class Chart {

@@ -23,7 +23,8 @@
 namespace view {
 
 inline constexpr std::string_view USAGE =
-    "usage: qm-view [--svg OUT.svg] [--channels 1,2,5] [--from TIME] [--to TIME] [--run N] FILE|DIRECTORY...";
+    "usage: qm-view [--svg OUT.svg] [--channels 1,2,5] [--from TIME] [--to TIME]\n"
+    "               [--run N] FILE|DIRECTORY...";
 
 struct TimeSpec {
   bool given = false;

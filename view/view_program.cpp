@@ -1,10 +1,11 @@
 #include "view/view_program.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
+#include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
+#include "view/browse_panel.h"
+#include "view/chart_path.h"
 #include "view/run_reader.h"
 #include "view/svg_chart.h"
 #include "view/view_options.h"
@@ -25,31 +26,24 @@ constexpr std::string_view HELP =
     "midnight too) and lists the runs found.  Files that are no data files and\n"
     "lines that do not read are named on standard error and left out; failed\n"
     "readings are gaps.  The data files are only read, never written.\n"
+    "Without --svg, on a terminal, it then shows a run to browse: up to 8\n"
+    "channels, Left/Right the cursor, PgUp/PgDn scroll, + and - zoom, s saves\n"
+    "the view as SVG, Esc leaves.\n"
     "\n"
     "  --svg OUT.svg     draw a chart of the runs into OUT.svg\n"
-    "  --channels LIST   the channels to draw: 1,2,5 or 1-8,31 (default: all)\n"
+    "  --channels LIST   the channels to draw: 1,2,5 or 1-8,31 (default: all;\n"
+    "                    on the terminal at most 8, default the first 8)\n"
     "  --from TIME       the chart starts at TIME: HH:MM[:SS], the first such\n"
     "                    moment of the runs, or \"MM-DD-YYYY HH:MM:SS\"\n"
     "  --to TIME         the chart ends at TIME (HH:MM[:SS]: the first such\n"
     "                    moment after the start)\n"
-    "  --run N           draw only run N of the list (default: every run)\n"
+    "  --run N           draw only run N of the list (default: every run);\n"
+    "                    on the terminal, the run shown first\n"
     "  --help            this text\n"
     "  --version         the program's version\n"
     "\n"
     "Exit status: 0 done; 1 a file could not be read, no reading was found or\n"
     "the chart could not be written; 64 a fault in the command line.\n";
-
-bool EndsWithPrn(const std::string& path) {
-  return path.size() >= 4 &&
-         CompareStrings(std::span<const char>(path.data() + path.size() - 4, 4), 0, ".PRN", 0, false) == 0;
-}
-
-bool IsFileSeen(const std::string& path, const ReadOutcome& outcome) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const std::pair<uint64_t, uint64_t> id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  return std::find(outcome.filesSeen.begin(), outcome.filesSeen.end(), id) != outcome.filesSeen.end();
-}
 
 class Program {
  public:
@@ -79,7 +73,7 @@ class Program {
     for (size_t r = 0; r < outcome_.runs.size(); ++r) {
       console_.out(RunSummary(outcome_.runs[r], static_cast<int>(r + 1)) + "\n");
     }
-    if (options_.svgPath.empty()) return VIEW_OK;
+    if (options_.svgPath.empty()) return Browse();
     return Chart();
   }
 
@@ -94,11 +88,7 @@ class Program {
   int Chart() {
     std::vector<const DataRun*> scope;
     if (options_.run > 0) {
-      if (static_cast<size_t>(options_.run) > outcome_.runs.size()) {
-        Say(Text("--run %d[b4]: there ", options_.run) +
-            (outcome_.runs.size() == 1 ? std::string("is one run") : Text("are %d[b4] runs", RunCount())));
-        return VIEW_FAILED;
-      }
+      if (static_cast<size_t>(options_.run) > outcome_.runs.size()) return NoSuchRun();
       scope.push_back(&outcome_.runs[static_cast<size_t>(options_.run - 1)]);
     } else {
       for (const DataRun& run : outcome_.runs) scope.push_back(&run);
@@ -144,7 +134,7 @@ class Program {
       return VIEW_FAILED;
     }
     const std::string& path = options_.svgPath;
-    if (IsFileSeen(path, outcome_) || IsFileSeen(path + ".new", outcome_)) {
+    if (IsFileRead(path, outcome_)) {
       Say(path + " is one of the files read; the chart is not written over it");
       return VIEW_FAILED;
     }
@@ -155,6 +145,75 @@ class Program {
     console_.out("chart of channels " + ChannelListText(request.channels) + " from " + StampText(request.from) +
                  " to " + StampText(request.to) + " written to " + path + "\n");
     return VIEW_OK;
+  }
+
+  // Browsing on the terminal: the run, channels and span the command line
+  // asks for, checked before the terminal is taken.
+  int Browse() {
+    if (!console_.terminal) {
+      Say("browsing the runs needs a terminal (standard output is none): they are only listed");
+      return VIEW_OK;
+    }
+    BrowseStart start;
+    if (options_.run > 0 && static_cast<size_t>(options_.run) > outcome_.runs.size()) return NoSuchRun();
+    const bool span = options_.from.given || options_.to.given;
+    start.run = options_.run > 0 ? static_cast<size_t>(options_.run - 1) : 0;
+    // Times of day count from the start of the run asked for, else of the
+    // runs, as for a chart.
+    const int64_t base = outcome_.runs[start.run].times.front();
+    const int64_t from = options_.from.given ? ResolveTime(options_.from, base) : base;
+    if (options_.run == 0 && span) {
+      // The first run with readings in the span asked for.
+      for (size_t r = outcome_.runs.size(); r-- > 0;) {
+        const DataRun& run = outcome_.runs[r];
+        const int64_t to = options_.to.given ? ResolveTime(options_.to, from) : run.times.back();
+        if (from <= run.times.back() && to >= run.times.front()) start.run = r;
+      }
+    }
+    const DataRun& run = outcome_.runs[start.run];
+    if (span) {
+      const int64_t to = options_.to.given ? ResolveTime(options_.to, from) : run.times.back();
+      if (to <= from) {
+        Say("the span would end (" + StampText(to) + ") before it starts (" + StampText(from) + ")");
+        return VIEW_FAILED;
+      }
+      if (to < run.times.front() || from > run.times.back()) {
+        Say(Text("no reading of run %d[b4] from ", static_cast<int32_t>(start.run + 1)) + StampText(from) + " to " +
+            StampText(to));
+        return VIEW_FAILED;
+      }
+      start.span = true;
+      start.from = static_cast<double>(from);
+      start.to = static_cast<double>(to);
+    }
+    if (options_.channels.size() > MAX_SHOWN) {
+      Say("--channels " + ChannelListText(options_.channels) + ": the terminal shows at most 8 channels at once");
+      return VIEW_FAILED;
+    }
+    for (int16_t channel : options_.channels) {
+      if (run.Column(channel) >= 0) continue;
+      Say(Text("channel %d was not recorded in run %d[b4] (its channels are ", channel,
+               static_cast<int32_t>(start.run + 1)) +
+          ChannelListText(run.channels) + ")");
+      return VIEW_FAILED;
+    }
+    start.channels = options_.channels;
+    return console_.terminal([&] {
+      if (ToolkitOpen() != 0) {
+        Say("the terminal cannot be driven for browsing: standard input and output must be a terminal of at least "
+            "80 x 24 that can position the cursor");
+        return VIEW_FAILED;
+      }
+      const int status = BrowseRuns(outcome_, start);
+      ToolkitClose();
+      return status;
+    });
+  }
+
+  int NoSuchRun() {
+    Say(Text("--run %d[b4]: there ", options_.run) +
+        (outcome_.runs.size() == 1 ? std::string("is one run") : Text("are %d[b4] runs", RunCount())));
+    return VIEW_FAILED;
   }
 
   int32_t RunCount() const { return static_cast<int32_t>(outcome_.runs.size()); }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,6 +29,14 @@ enum class ControlKind { Text, Integer, Double, Ring, Switch, Button, List, Char
 struct RingItem {
   std::string label;
   int value = 0;
+};
+
+// A trace of a chart: the name its legend shows (in the trace's colour) and
+// its own y range, or the chart's.
+struct ChartTrace {
+  std::string name;
+  bool ownRange = false;
+  double yMin = 0, yMax = 1;
 };
 
 struct Control {
@@ -56,13 +65,29 @@ struct Control {
   std::vector<std::vector<double>> chartPoints;  // oldest first, at most CHART_HISTORY
   double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
   int16_t traces = 1;         // chart: values per plotted point
+  // Chart of a series (ChartPlotSeries) instead of plotted points: the x of
+  // each point, rising, and traces values per point (NaN: a gap).
+  std::vector<double> seriesX;
+  std::vector<double> seriesValues;
+  std::vector<ChartTrace> chartTraces;  // per trace (ChartSetTrace); fewer: the rest as the chart
+  double cursorX = std::numeric_limits<double>::quiet_NaN();  // series chart: NaN, or where the cursor stands
+  bool timeAxis = false;      // chart: x is seconds, its times of day shown under it ('time')
+  bool takesKeys = false;     // chart: takes the focus, its keys are its events ('keys'); intValue the last
 };
 
 // The most characters the operator can type into a text control.
 inline int TextLength(const Control& c) { return c.length > 0 ? c.length : c.width; }
 
 // The most points a chart keeps; older ones are dropped as new ones arrive.
+// A series (ChartPlotSeries) has no such limit: it is drawn thinned, the
+// lowest and highest value of each dot column.
 constexpr size_t CHART_HISTORY = 1000;
+
+// The names of the keys a chart that takes keys sends (CHART_KEY_*), as the
+// script and the hint line call them: "Left", "PgUp", "+" ...; "" for none.
+const char* ChartKeyName(int key);
+// The key of a name, or 0.
+int ChartKeyOf(const std::string& name);
 
 struct PanelTemplate {
   int16_t number = 0;
@@ -174,6 +199,9 @@ class Backend {
   virtual void NotifyResourceFault(const std::string&) {}
   virtual void NotifyChart(const Panel&, const Control&) {}  // ChartPlot added points
   virtual void NotifyChartRange(const Panel& p, const Control& c) { NotifyChart(p, c); }  // GraphSetRange
+  virtual void NotifyChartSeries(const Panel& p, const Control& c) { NotifyChart(p, c); }  // ChartPlotSeries
+  virtual void NotifyChartTrace(const Panel& p, const Control& c, int /*trace*/) { NotifyChart(p, c); }
+  virtual void NotifyChartCursor(const Panel& p, const Control& c) { NotifyChart(p, c); }
   // A WaitingNotice began (its text) or ended (the empty text); the backend
   // shows the text once the wait has lasted WAITING_NOTICE_DELAY.
   virtual void NotifyWaiting(const std::string& /*text*/) {}

@@ -259,6 +259,10 @@ class Parser {
         }
         c.xMin = 0;
         c.xMax = static_cast<double>(n - 1);
+      } else if (w == "time" && c.kind == ControlKind::Chart) {
+        c.timeAxis = true;
+      } else if (w == "keys" && c.kind == ControlKind::Chart) {
+        c.takesKeys = true;
       } else if (w == "value") {
         if (++i >= t.size()) return Fail("expected the initial value after 'value'");
         value = &t[i];

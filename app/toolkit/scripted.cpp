@@ -133,6 +133,19 @@ class ScriptedBackend : public Backend {
     Show("chart " + Name(p, c) + " range x " + ShortestText(c.xMin) + ".." + ShortestText(c.xMax) + " y " +
          ShortestText(c.yMin) + ".." + ShortestText(c.yMax));
   }
+  void NotifyChartSeries(const Panel& p, const Control& c) override {
+    std::string text = "chart " + Name(p, c) + " series " + std::to_string(c.seriesX.size()) + " points";
+    if (!c.seriesX.empty()) text += " x " + ShortestText(c.seriesX.front()) + ".." + ShortestText(c.seriesX.back());
+    Show(text);
+  }
+  void NotifyChartTrace(const Panel& p, const Control& c, int trace) override {
+    const ChartTrace& t = c.chartTraces[static_cast<size_t>(trace)];
+    Show("chart " + Name(p, c) + " trace " + std::to_string(trace + 1) + " " + Quote(t.name) + " y " +
+         (t.ownRange ? ShortestText(t.yMin) + ".." + ShortestText(t.yMax) : std::string("common")));
+  }
+  void NotifyChartCursor(const Panel& p, const Control& c) override {
+    Show("chart " + Name(p, c) + " cursor " + (std::isnan(c.cursorX) ? std::string("none") : ShortestText(c.cursorX)));
+  }
   void NotifyResourceFault(const std::string& text) override { Show("resource " + Quote(text)); }
   // A wait on the recorder: noted when it ends, if it lasted long enough to
   // be shown (in real time on a real line, in clock time on the in-process
@@ -593,6 +606,18 @@ class ScriptedBackend : public Backend {
         c->intValue = found;
         break;
       }
+      case ControlKind::Chart: {
+        // The key the operator presses on a chart that takes keys.
+        const int key = c->takesKeys ? ChartKeyOf(text) : 0;
+        if (key == 0) {
+          std::string names;
+          for (int k = CHART_KEY_LEFT; k <= CHART_KEY_ZOOM_OUT; ++k) names += std::string(" ") + ChartKeyName(k);
+          Fail(line, c->takesKeys ? "chart " + Name(*panel, *c) + " takes a key:" + names + ", not " + Quote(text)
+                                  : "chart " + Name(*panel, *c) + " takes no keys");
+        }
+        c->intValue = key;
+        break;
+      }
       case ControlKind::List:
         Fail(line, "control " + Name(*panel, *c) + " is a list: use 'pick'");
       default:
@@ -647,6 +672,8 @@ class ScriptedBackend : public Backend {
           return "#" + std::to_string(c.intValue) + " " + Quote(c.items[static_cast<size_t>(c.intValue)].label);
         }
         return "#" + std::to_string(c.intValue);
+      case ControlKind::Chart:
+        return Quote(ChartKeyName(c.intValue));
       default:
         return std::to_string(c.intValue);
     }

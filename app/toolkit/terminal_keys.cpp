@@ -4,23 +4,26 @@
 namespace terminal {
 
 const std::vector<KeyBinding> KEY_BINDINGS = {
-    {KeyCode::Tab, Request::NextControl, "Tab", "next", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST, 4},
-    {KeyCode::BackTab, Request::PrevControl, "S-Tab", "previous", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST, 5},
+    {KeyCode::Tab, Request::NextControl, "Tab", "next", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST | CTX_CHART, 4},
+    {KeyCode::BackTab, Request::PrevControl, "S-Tab", "previous", CTX_PANEL | CTX_FIELD | CTX_RING | CTX_SWITCH | CTX_BUTTON | CTX_LIST | CTX_CHART, 5},
     {KeyCode::Down, Request::Down, "\u2191\u2193", "select", CTX_LIST | CTX_MENU, 3},
     {KeyCode::Up, Request::Up, "", "", 0},
     {KeyCode::Left, Request::Left, "\u2190\u2192", "change", CTX_RING, 2},
     {KeyCode::Left, Request::Left, "\u2190\u2192", "menus", CTX_MENU, 3},
+    {KeyCode::Left, Request::Left, "\u2190\u2192", "cursor", CTX_CHART, 2},
     {KeyCode::Right, Request::Right, "", "", 0},
     {KeyCode::Home, Request::Home, "", "", 0},
     {KeyCode::End, Request::End, "", "", 0},
     {KeyCode::PageUp, Request::PageUp, "", "", 0},
     {KeyCode::PageDown, Request::PageDown, "", "", 0},
+    {KeyCode::PageUp, Request::PageUp, "PgUp PgDn", "scroll", CTX_CHART, 3},
     {KeyCode::WheelUp, Request::Up, "", "", 0},
     {KeyCode::WheelDown, Request::Down, "", "", 0},
     {KeyCode::Enter, Request::Commit, "Enter", "accept", CTX_FIELD, 1},
     {KeyCode::Enter, Request::Commit, "Enter", "press", CTX_BUTTON, 1},
     {KeyCode::Enter, Request::Commit, "Enter", "choose", CTX_MENU, 1},
     {KeyCode::Char, Request::Toggle, "Space", "toggle", CTX_SWITCH, 1},  // the space bar
+    {KeyCode::Char, Request::None, "+-", "zoom", CTX_CHART, 2},          // taken by the chart itself
     {KeyCode::Escape, Request::Cancel, "Esc", "undo", CTX_EDITING, 0},
     {KeyCode::Escape, Request::Cancel, "Esc", "leave", CTX_MENU, 0},
     {KeyCode::Interrupt, Request::Interrupt, "", "", 0},

@@ -40,7 +40,7 @@ enum class Request {
 // Where a binding applies and where its hint is shown.
 enum Context : unsigned {
   CTX_PANEL = 1, CTX_FIELD = 2, CTX_RING = 4, CTX_SWITCH = 8, CTX_BUTTON = 16, CTX_LIST = 32,
-  CTX_MENU = 64, CTX_MENUBAR = 128, CTX_EDITING = 256, CTX_ALL = 0x1FF
+  CTX_MENU = 64, CTX_MENUBAR = 128, CTX_EDITING = 256, CTX_CHART = 512, CTX_ALL = 0x3FF
 };
 
 struct KeyBinding {

@@ -54,6 +54,8 @@ bool Focusable(const Control& control) {
     case ControlKind::Ring: case ControlKind::Switch: case ControlKind::Button:
     case ControlKind::List:
       return true;
+    case ControlKind::Chart:
+      return control.takesKeys;
     default:
       return false;
   }

@@ -66,7 +66,7 @@ struct ControlPlace {
 ControlPlace PlaceControl(const toolkit::Control& control);
 
 // True for an enabled control that takes the focus (fields, rings,
-// switches, buttons, lists).
+// switches, buttons, lists, charts that take keys).
 bool Focusable(const toolkit::Control& control);
 // True for the controls the operator types into (text, integer, double).
 bool TextEntry(const toolkit::Control& control);

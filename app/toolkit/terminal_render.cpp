@@ -107,7 +107,7 @@ void RenderControl(const Panel& panel, const Control& control, bool focused, con
       break;
     }
     case ControlKind::Chart:
-      RenderChart(control, cells, Rect{fr, fc, cp.field.height, cp.field.width});
+      RenderChart(control, cells, Rect{fr, fc, cp.field.height, cp.field.width}, focused);
       break;
   }
 }

@@ -181,6 +181,26 @@ Ui::Outcome Ui::ControlRequest(Panel& panel, Control& control, Request request, 
       if (count > 0) control.listSelected = std::clamp(selected, 0, count - 1);
       return Outcome::Handled;
     }
+    case ControlKind::Chart: {
+      // A chart that takes keys sends each of them as its event.
+      int chartKey = 0;
+      switch (request) {
+        case Request::Left: chartKey = CHART_KEY_LEFT; break;
+        case Request::Right: chartKey = CHART_KEY_RIGHT; break;
+        case Request::PageUp: chartKey = CHART_KEY_PAGE_LEFT; break;
+        case Request::PageDown: chartKey = CHART_KEY_PAGE_RIGHT; break;
+        case Request::Home: chartKey = CHART_KEY_FIRST; break;
+        case Request::End: chartKey = CHART_KEY_LAST; break;
+        default:
+          if (key.code == KeyCode::Char && !key.alt && key.ch == U'+') chartKey = CHART_KEY_ZOOM_IN;
+          if (key.code == KeyCode::Char && !key.alt && key.ch == U'-') chartKey = CHART_KEY_ZOOM_OUT;
+          break;
+      }
+      if (!control.takesKeys || chartKey == 0) return Outcome::Unhandled;
+      control.intValue = chartKey;
+      Send(panel, control);
+      return Outcome::Handled;
+    }
     default:
       return Outcome::Unhandled;
   }
@@ -439,6 +459,7 @@ std::string Ui::HintLine(int width) {
         case ControlKind::Switch: context = CTX_SWITCH; break;
         case ControlKind::Button: context = CTX_BUTTON; break;
         case ControlKind::List: context = CTX_LIST; break;
+        case ControlKind::Chart: context = CTX_CHART; break;
         default: break;
       }
     }

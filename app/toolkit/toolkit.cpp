@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <limits>
 
 #include "app/toolkit/backend.h"
@@ -104,10 +105,17 @@ int16_t GetNumber(const Control& c, double& value) {
     case ControlKind::List:
       value = c.listSelected;
       return 0;
+    case ControlKind::Chart:
+      // The last key a chart that takes keys was sent.
+      value = c.intValue;
+      return 0;
     default:
       return TOOLKIT_WRONG_KIND;
   }
 }
+
+// The keys of a chart that takes keys, by CHART_KEY_* value.
+constexpr const char* CHART_KEY_NAMES[] = {"", "Left", "Right", "PgUp", "PgDn", "Home", "End", "+", "-"};
 
 // Copies text into a caller's buffer, always terminated; a text that does
 // not fit is cut and reported.
@@ -681,6 +689,8 @@ int16_t ChartPlot(int16_t panel, int16_t control, std::span<const double> values
       return TOOLKIT_OUT_OF_RANGE;
     }
     // Values come interleaved by trace: point k holds values k*traces .. k*traces+traces-1.
+    c.seriesX.clear();
+    c.seriesValues.clear();
     std::vector<double> point;
     for (int16_t i = 0; i < count; ++i) {
       point.push_back(values[static_cast<size_t>(firstIndex) + static_cast<size_t>(i) * step]);
@@ -717,6 +727,64 @@ int16_t GraphSetRange(int16_t panel, int16_t control, int16_t xMode, double xMin
     if (installed) installed->NotifyChartRange(p, c);
     return 0;
   });
+}
+
+int16_t ChartPlotSeries(int16_t panel, int16_t control, std::span<const double> x, std::span<const double> values) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::Chart) return TOOLKIT_WRONG_KIND;
+    if (c.traces < 1 || values.size() != x.size() * static_cast<size_t>(c.traces)) return TOOLKIT_OUT_OF_RANGE;
+    for (size_t i = 0; i < x.size(); ++i) {
+      if (!std::isfinite(x[i]) || (i > 0 && x[i] < x[i - 1])) return TOOLKIT_OUT_OF_RANGE;
+    }
+    c.chartPoints.clear();
+    c.seriesX.assign(x.begin(), x.end());
+    c.seriesValues.assign(values.begin(), values.end());
+    if (installed) installed->NotifyChartSeries(p, c);
+    return 0;
+  });
+}
+
+int16_t ChartSetTrace(int16_t panel, int16_t control, int16_t trace, const char* name, int16_t yMode, double yMin,
+                      double yMax) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::Chart) return TOOLKIT_WRONG_KIND;
+    if (trace < 0 || trace >= c.traces) return TOOLKIT_OUT_OF_RANGE;
+    const bool own = yMode == 0;
+    if (!own && yMode != -1) return TOOLKIT_OUT_OF_RANGE;
+    if (own && !(std::isfinite(yMin) && std::isfinite(yMax) && yMin < yMax)) return TOOLKIT_OUT_OF_RANGE;
+    if (c.chartTraces.size() <= static_cast<size_t>(trace)) c.chartTraces.resize(static_cast<size_t>(trace) + 1);
+    ChartTrace& t = c.chartTraces[static_cast<size_t>(trace)];
+    t.name = name ? name : "";
+    t.ownRange = own;
+    if (own) {
+      t.yMin = yMin;
+      t.yMax = yMax;
+    }
+    if (installed) installed->NotifyChartTrace(p, c, trace);
+    return 0;
+  });
+}
+
+int16_t ChartSetCursor(int16_t panel, int16_t control, double x) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    if (c.kind != ControlKind::Chart) return TOOLKIT_WRONG_KIND;
+    if (std::isinf(x)) return TOOLKIT_OUT_OF_RANGE;
+    c.cursorX = x;
+    if (installed) installed->NotifyChartCursor(p, c);
+    return 0;
+  });
+}
+
+const char* toolkit::ChartKeyName(int key) {
+  if (key < 0 || key >= static_cast<int>(std::size(CHART_KEY_NAMES))) return "";
+  return CHART_KEY_NAMES[key];
+}
+
+int toolkit::ChartKeyOf(const std::string& name) {
+  for (int key = 1; key < static_cast<int>(std::size(CHART_KEY_NAMES)); ++key) {
+    if (name == CHART_KEY_NAMES[key]) return key;
+  }
+  return 0;
 }
 
 double ClockSeconds() {

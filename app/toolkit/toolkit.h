@@ -49,6 +49,20 @@
 //   traces, or values past the end of the span, are refused); a chart keeps
 //   its last CHART_HISTORY points.
 // - GraphSetRange refuses a manual axis whose minimum is not below its maximum.
+// - ChartPlotSeries replaces what a chart shows with a series: one x per
+//   point (finite, never falling) and the traces' values of each point,
+//   interleaved by trace (NaN: a gap); any number of points.  The chart then
+//   draws the points whose x lies in its x range, thinned to the lowest and
+//   highest value of each dot column, so no spike is lost.  ChartPlot on it
+//   starts plotting points again (the series is dropped).
+// - ChartSetTrace names a trace (its legend, in the trace's colour) and gives
+//   it its own y range (yMode 0, yMin below yMax) or the chart's (yMode -1).
+// - ChartSetCursor puts a series chart's cursor, a vertical line, at x (NaN:
+//   none).
+// - A chart marked `keys` in VUVOR.UIR takes the focus; the keys it takes
+//   (CHART_KEY_*) are its events, and its value (ControlGet) is the last of
+//   them.  A chart marked `time` has x in seconds and shows the times of day
+//   of round moments under it.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +100,16 @@ constexpr double CLOCK_SECONDS_PER_DAY = 86400.0;
 
 // Element type of ChartPlot values.
 constexpr int16_t CHART_DOUBLE = 4;
+
+// The keys a chart that takes keys sends as its events (its value).
+constexpr int16_t CHART_KEY_LEFT = 1;        // Left: the cursor a step earlier
+constexpr int16_t CHART_KEY_RIGHT = 2;       // Right: a step later
+constexpr int16_t CHART_KEY_PAGE_LEFT = 3;   // PgUp: the span shown earlier
+constexpr int16_t CHART_KEY_PAGE_RIGHT = 4;  // PgDn: later
+constexpr int16_t CHART_KEY_FIRST = 5;       // Home: to the beginning
+constexpr int16_t CHART_KEY_LAST = 6;        // End: to the end
+constexpr int16_t CHART_KEY_ZOOM_IN = 7;     // +: a shorter span
+constexpr int16_t CHART_KEY_ZOOM_OUT = 8;    // -: a longer span
 
 // Failure codes shared by the operations (all negative).
 constexpr int16_t TOOLKIT_NO_DISPLAY = -1;     // ToolkitOpen: the display cannot be driven
@@ -149,6 +173,10 @@ int16_t ChartPlot(int16_t panel, int16_t control, std::span<const double> values
                   int16_t firstIndex, int16_t gap, int16_t type);
 int16_t GraphSetRange(int16_t panel, int16_t control, int16_t xMode, double xMin, double xMax,
                       int16_t yMode, double yMin, double yMax);
+int16_t ChartPlotSeries(int16_t panel, int16_t control, std::span<const double> x, std::span<const double> values);
+int16_t ChartSetTrace(int16_t panel, int16_t control, int16_t trace, const char* name, int16_t yMode, double yMin,
+                      double yMax);
+int16_t ChartSetCursor(int16_t panel, int16_t control, double x);
 
 double ClockSeconds();
 void ClockWait(double seconds);

@@ -638,6 +638,58 @@ TEST_F(TerminalUiTest, ALabelsTextStaysInItsWidth) {
   EXPECT_EQ(Row(0).substr(30, 8), "mV     0") << Row(0);
 }
 
+TEST(TerminalChartKeys, AChartThatTakesKeysSendsThemAsItsEventsAndTheHintLineSaysThem) {
+  toolkit::Model model;
+  auto panel = std::make_unique<toolkit::Panel>();
+  panel->handle = 0;
+  panel->shown = true;
+  panel->layout.rows = 20;
+  panel->layout.cols = 60;
+  Control chart = Make(0, ControlKind::Chart, "", 0, 0, 50);
+  chart.height = 10;
+  chart.takesKeys = true;
+  Control plain = Make(1, ControlKind::Chart, "", 0, 10, 50);  // a chart without keys takes no focus
+  plain.height = 4;
+  panel->layout.controls = {chart, plain, Make(2, ControlKind::Button, "&Save", 0, 15, 10),
+                            Make(3, ControlKind::Button, "E&xit", 20, 15, 10)};
+  panel->layout.controls.back().escape = true;
+  model.panels.push_back(std::move(panel));
+  model.shownOrder.push_back(0);
+  terminal::Ui ui(model);
+  ui.Resize(24, 80);
+  const std::string hints = ui.Screen().RowText(23);
+  EXPECT_NE(hints.find("Tab next  S-Tab previous  ←→ cursor  PgUp PgDn scroll  +- zoom  Esc Exit"), std::string::npos)
+      << hints;
+  EXPECT_EQ(model.panels[0]->focus, 0) << "the chart has the focus first";
+
+  struct Case {
+    Key key;
+    int chartKey;
+  } cases[] = {
+      {K(KeyCode::Left), CHART_KEY_LEFT},          {K(KeyCode::Right), CHART_KEY_RIGHT},
+      {K(KeyCode::PageUp), CHART_KEY_PAGE_LEFT},   {K(KeyCode::PageDown), CHART_KEY_PAGE_RIGHT},
+      {K(KeyCode::Home), CHART_KEY_FIRST},         {K(KeyCode::End), CHART_KEY_LAST},
+      {Ch(U'+'), CHART_KEY_ZOOM_IN},               {Ch(U'-'), CHART_KEY_ZOOM_OUT},
+  };
+  for (const Case& c : cases) {
+    ui.HandleKey(c.key, false);
+    const auto event = ui.TakeEvent(false);
+    ASSERT_TRUE(event) << c.chartKey;
+    EXPECT_EQ(event->control, 0);
+    EXPECT_EQ(model.panels[0]->Find(0)->intValue, c.chartKey);
+    EXPECT_FALSE(ui.TakeEvent(false));
+  }
+  // A letter is a button's, Esc the way out's, Tab goes on past the plain chart.
+  ui.HandleKey(Ch(U's'), false);
+  EXPECT_EQ(ui.TakeEvent(false)->control, 2);
+  ui.HandleKey(K(KeyCode::Escape), false);
+  EXPECT_EQ(ui.TakeEvent(false)->control, 3);
+  ui.HandleKey(K(KeyCode::Tab), false);
+  EXPECT_EQ(model.panels[0]->focus, 0);  // from Exit round to the chart
+  ui.HandleKey(K(KeyCode::Tab), false);
+  EXPECT_EQ(model.panels[0]->focus, 2);
+}
+
 TEST(TerminalChart, BrailleDotsFollowTheValuesOneColourPerTrace) {
   Control chart;
   chart.kind = ControlKind::Chart;

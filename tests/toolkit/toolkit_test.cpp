@@ -30,6 +30,7 @@ panel 1 "One" size 60x12
   button 9 "Dim" at 30,1 dimmed
   chart 10 "" at 30,4 width 20 height 5 traces 2
   label 11 "hello" at 30,2
+  chart 12 "" at 0,8 width 20 height 2 traces 2 time keys
 end
 panel 2 "Two" size 30x6
   button 1 "A" at 0,0
@@ -343,6 +344,84 @@ TEST_F(ToolkitTest, ChartKeepsInterleavedPointsAndRanges) {
   EXPECT_EQ(yMax, 100);
   EXPECT_NE(run.transcript.find("chart 1.10 plot 3 4\nchart 1.10 range x 0..200 y 0..50\n"), std::string::npos)
       << run.transcript;
+}
+
+TEST_F(ToolkitTest, ASeriesReplacesThePointsAndTracesAndCursorAreKept) {
+  std::array<int16_t, 9> status{};
+  std::vector<double> seriesX, seriesValues;
+  size_t pointsAfter = 99;
+  ChartTrace second;
+  auto run = RunScript("", [&] {
+    int16_t p = Open(1);
+    const double one[] = {1, 2};
+    ChartPlot(p, 10, one, 2, 0, 0, CHART_DOUBLE);
+    const double x[] = {10, 20, 20, 30};
+    const double values[] = {1, 2, 3, 4, std::nan(""), 6, 7, 8};
+    const double falling[] = {10, 30, 20, 40};
+    const double endless[] = {10, 20, INFINITY, 40};
+    status[0] = ChartPlotSeries(p, 10, x, values);
+    status[1] = ChartPlotSeries(p, 10, falling, values);             // x goes back
+    status[2] = ChartPlotSeries(p, 10, endless, values);             // x not finite
+    status[3] = ChartPlotSeries(p, 10, x, std::span(values, 6));     // not two values a point
+    status[4] = ChartSetTrace(p, 10, 1, "31", 0, -5, 5);
+    status[5] = ChartSetTrace(p, 10, 2, "32", -1, 0, 0);              // the chart has two traces
+    status[6] = ChartSetTrace(p, 10, 0, "1", 0, 5, 5);                // an own range without width
+    status[7] = ChartSetCursor(p, 10, 20);
+    status[8] = ChartSetCursor(p, 11, 20);                            // a label
+    ChartSetTrace(p, 10, 0, "1", -1, 0, 0);
+    ChartSetCursor(p, 10, std::nan(""));
+    const Control* chart = GetModel().Get(p)->Find(10);
+    seriesX = chart->seriesX;
+    seriesValues = chart->seriesValues;
+    pointsAfter = chart->chartPoints.size();
+    second = chart->chartTraces[1];
+    return 0;
+  });
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(status, (std::array<int16_t, 9>{0, TOOLKIT_OUT_OF_RANGE, TOOLKIT_OUT_OF_RANGE, TOOLKIT_OUT_OF_RANGE, 0,
+                                            TOOLKIT_OUT_OF_RANGE, TOOLKIT_OUT_OF_RANGE, 0, TOOLKIT_WRONG_KIND}));
+  EXPECT_EQ(seriesX, (std::vector<double>{10, 20, 20, 30}));
+  EXPECT_EQ(seriesValues.size(), 8u);
+  EXPECT_EQ(pointsAfter, 0u) << "the series took the plotted points' place";
+  EXPECT_EQ(second.name, "31");
+  EXPECT_TRUE(second.ownRange);
+  EXPECT_EQ(second.yMax, 5);
+  EXPECT_NE(run.transcript.find("chart 1.10 series 4 points x 10..30\n"
+                                "chart 1.10 trace 2 \"31\" y -5..5\n"
+                                "chart 1.10 cursor 20\n"
+                                "chart 1.10 trace 1 \"1\" y common\n"
+                                "chart 1.10 cursor none\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
+TEST_F(ToolkitTest, AChartThatTakesKeysIsGivenThemByTheScript) {
+  std::vector<int> keys;
+  auto run = RunScript("set 12 PgDn\nevent 12\nset 12 +\nevent 12\nevent 8\n", [&] {
+    int16_t p = Open(1);
+    PanelShow(p);
+    for (;;) {
+      int16_t panel = -1, control = -1;
+      if (PanelWaitEvent(1, &panel, &control) < -1 || control == 8) return 0;
+      int key = 0;
+      ControlGet(p, control, &key);
+      keys.push_back(key);
+    }
+  });
+  ASSERT_EQ(run.error, "");
+  EXPECT_EQ(keys, (std::vector<int>{CHART_KEY_PAGE_RIGHT, CHART_KEY_ZOOM_IN}));
+  EXPECT_NE(run.transcript.find("> set 1.12 = \"PgDn\"\n> event 1.12\n"), std::string::npos) << run.transcript;
+  // A key the chart does not take, and a chart that takes none, end the run.
+  for (const char* line : {"set 12 Up", "set 10 Left"}) {
+    run = RunScript(std::string(line) + "\n", [&] {
+      PanelShow(Open(1));
+      int16_t panel = -1, control = -1;
+      return PanelWaitEvent(1, &panel, &control) < -1 ? 0 : 1;
+    });
+    EXPECT_EQ(run.error, std::string(line) == "set 12 Up"
+                             ? "script line 1: chart 1.12 takes a key: Left Right PgUp PgDn Home End + -, not \"Up\""
+                             : "script line 1: chart 1.10 takes no keys");
+  }
 }
 
 TEST_F(ToolkitTest, FocusAndDimmingAreShown) {

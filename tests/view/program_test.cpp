@@ -56,8 +56,10 @@ TEST_F(ViewProgram, ListsTheRunsFoundAndSaysWhatItPassedOver) {
             "(12211000.PRN to 12211002.PRN)\n"
             "run 2: 12-21-1993 14:00:00 to 12-21-1993 14:00:04, 3 readings every 2 s, channels 1,3, 1 file "
             "(12211400.PRN)\n");
+  // Without a terminal the runs are only listed.
   EXPECT_EQ(o.err, "qm-view: " + dir.File("CARD.PRN") +
-                       ": no data file (its first line is no \"Date\",\"Time\",... header); passed over\n");
+                       ": no data file (its first line is no \"Date\",\"Time\",... header); passed over\n"
+                       "qm-view: browsing the runs needs a terminal (standard output is none): they are only listed\n");
 }
 
 TEST_F(ViewProgram, FaultsOfTheCommandLineEndWithTheUsageLineAndStatus64) {
