@@ -137,6 +137,8 @@ void BrowsePanel::ShowRun(size_t run, std::vector<int16_t> channels) {
   CopyString(channelsText_, 0, ChannelListText(view_->Channels()), 0, sizeof channelsText_ - 1);
   ControlSet(Handle(), CHANNELS, channelsText_);
   ControlSet(Handle(), RUN, static_cast<int>(runNumber_));
+  goToText_[0] = '\0';  // a time of the run shown before
+  ControlSet(Handle(), GO_TO, goToText_);
   std::string summary = Text("Run %d[b4] of %d[b4]: ", static_cast<int32_t>(run + 1),
                              static_cast<int32_t>(outcome_.runs.size())) +
                         StampText(data.times.front()) + " to " + StampText(data.times.back()) +

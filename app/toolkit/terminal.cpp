@@ -3,6 +3,7 @@
 // here each layer becomes a curses window in a panel of the panel library,
 // stacked in the layers' order, and curses keys become Key values.
 #include <curses.h>
+#include <errno.h>
 #include <langinfo.h>
 #include <panel.h>
 #include <poll.h>
@@ -114,10 +115,11 @@ class TerminalBackend : public toolkit::Backend {
       return TOOLKIT_NO_DISPLAY;
     }
     if (rows < MIN_ROWS || cols < MIN_COLS) {
-      // The program's own two lines follow on standard output; this one
-      // says what to change.
-      std::fprintf(stderr, "qm: the terminal is %d x %d; qm needs at least %d x %d (columns x rows)\n", cols,
-                   rows, MIN_COLS, MIN_ROWS);
+      // The program's own lines follow; this one says what to change, in
+      // the name of the program that was started (qm, qm-view).
+      const char* name = program_invocation_short_name;
+      std::fprintf(stderr, "%s: the terminal is %d x %d; %s needs at least %d x %d (columns x rows)\n", name, cols,
+                   rows, name, MIN_COLS, MIN_ROWS);
       return TOOLKIT_NO_DISPLAY;
     }
 

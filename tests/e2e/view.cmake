@@ -8,3 +8,8 @@ foreach(case chart recording)
                    "$<TARGET_FILE:recorder-sim>" ${case})
   set_tests_properties(view_e2e_${case} PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
 endforeach()
+
+# qm-view browsing on an 80x24 terminal in tmux.
+find_program(QM_VIEW_TMUX tmux REQUIRED)
+add_test(NAME view_tmux_browse COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/view_tmux.sh" "$<TARGET_FILE:qm-view>")
+set_tests_properties(view_tmux_browse PROPERTIES TIMEOUT 120)
