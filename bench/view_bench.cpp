@@ -2,7 +2,10 @@
 // 2 s, 1 hour (1800 lines, one file) and 10 hours (18000 lines, three files
 // of 6000), written as live acquisition writes them (the engine's "%f,"
 // values, CR LF), with a failed reading now and then.  Then the SVG chart of
-// all 60 channels of the 10-hour run.
+// all 60 channels of the 10-hour run, and browsing it on the terminal: one
+// key of the chart (a zoom, a scroll, a step of the cursor) with eight
+// channels shown, from the key to the screen drawn in cells (the panel's
+// work, the toolkit's and the terminal's drawing; not curses' output).
 //
 //   build/default/bin/bench_view
 //
@@ -12,7 +15,9 @@
 //   data_MB       bytes the runs' columns and times hold
 //   peak_heap_MB  the most heap in use at once, above what was in use before
 //   peak_per_data peak_heap_MB / data_MB (1.0: memory is the run's data)
-// The goal: 10 hours read in well under a second, peak_per_data near 1.
+//   keys          keys given (browsing)
+// The goals: 10 hours read in well under a second, peak_per_data near 1;
+// a key of the browsing answered within 100 ms.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -24,7 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit/terminal_ui.h"
+#include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "tests/support/silent_backend.h"
+#include "view/browse_panel.h"
 #include "view/run_reader.h"
 #include "view/svg_chart.h"
 
@@ -150,8 +159,76 @@ void ChartOfTenHours(benchmark::State& state) {
   state.counters["svg_MB"] = static_cast<double>(bytes) / MB;
 }
 
+// The 10-hour run on the browsing panel, eight channels shown, and the
+// screen as the terminal draws it.
+class Browsing {
+ public:
+  Browsing() : files_(18000, 3), outcome_(view::ReadRuns(std::vector<std::string>{files_.Path()})) {
+    ui_.Resize(24, 80);
+    opened_ = !outcome_.runs.empty() && panel_.Open();
+  }
+  bool Opened() const { return opened_; }
+  // One key, then the screen drawn.
+  void Press(int key) {
+    panel_.Key(key);
+    const terminal::CellBuffer screen = ui_.Screen();
+    benchmark::DoNotOptimize(screen.At(10, 40));
+  }
+  const view::BrowseView& View() const { return panel_.View(); }
+
+ private:
+  RunFiles files_;
+  view::ReadOutcome outcome_;
+  qmtest::SilentBackend backend_;
+  view::BrowsePanel panel_{outcome_, view::BrowseStart{}};
+  terminal::Ui ui_{toolkit::GetModel()};
+  bool opened_ = false;
+};
+
+// Zooming in from the whole run to single readings and out again, a step a
+// key: every depth, the whole run the dearest.
+void BrowseZoom(benchmark::State& state) {
+  Browsing browsing;
+  if (!browsing.Opened()) state.SkipWithError("the panel did not open");
+  int key = CHART_KEY_ZOOM_IN;
+  size_t keys = 0;
+  for (auto _ : state) {
+    const double span = browsing.View().Span();
+    browsing.Press(key);
+    if (browsing.View().Span() == span) key = key == CHART_KEY_ZOOM_IN ? CHART_KEY_ZOOM_OUT : CHART_KEY_ZOOM_IN;
+    ++keys;
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+}
+
+// Scrolling: a page on or back at a span of range(0) readings (18000: the
+// whole run, where a page has nowhere to go and the cursor steps instead).
+void BrowseScroll(benchmark::State& state) {
+  Browsing browsing;
+  if (!browsing.Opened()) state.SkipWithError("the panel did not open");
+  while (browsing.View().EndShown() - browsing.View().FirstShown() > static_cast<size_t>(state.range(0))) {
+    browsing.Press(CHART_KEY_ZOOM_IN);
+  }
+  const bool whole = browsing.View().Span() >= browsing.View().WholeTo() - browsing.View().WholeFrom();
+  int key = whole ? CHART_KEY_RIGHT : CHART_KEY_PAGE_RIGHT;
+  size_t keys = 0;
+  for (auto _ : state) {
+    const double from = browsing.View().From();
+    const size_t cursor = browsing.View().Cursor();
+    browsing.Press(key);
+    if (browsing.View().From() == from && browsing.View().Cursor() == cursor) {
+      key = whole ? (key == CHART_KEY_RIGHT ? CHART_KEY_LEFT : CHART_KEY_RIGHT)
+                  : (key == CHART_KEY_PAGE_RIGHT ? CHART_KEY_PAGE_LEFT : CHART_KEY_PAGE_RIGHT);
+    }
+    ++keys;
+  }
+  state.counters["keys"] = static_cast<double>(keys);
+}
+
 }  // namespace
 
+BENCHMARK(BrowseZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BrowseScroll)->Arg(18000)->Arg(2250)->Arg(140)->ArgNames({"readings"})->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadRun)->Args({1800, 1})->Args({18000, 3})->ArgNames({"lines", "files"})->Unit(benchmark::kMillisecond);
 BENCHMARK(ChartOfTenHours)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
