@@ -11,7 +11,6 @@
 #include "view/chart_path.h"
 #include "view/svg_chart.h"
 #include "view/view_options.h"
-#include "view/view_program.h"
 #include "view/view_text.h"
 
 namespace view {
@@ -104,7 +103,7 @@ int BrowsePanel::Run() {
       toolkit::On(EXIT, toolkit::Leave()),
   };
   toolkit::RunScreen({.panel = PANEL, .fill = false, .bindings = bindings, .rules = rules}, Handle());
-  return VIEW_OK;
+  return 0;
 }
 
 void BrowsePanel::Key(int key) {
@@ -308,7 +307,7 @@ void BrowsePanel::Save() {
 
 int BrowseRuns(const ReadOutcome& outcome, const BrowseStart& start) {
   BrowsePanel panel(outcome, start);
-  if (!panel.Open()) return VIEW_FAILED;
+  if (!panel.Open()) return -1;
   return panel.Run();
 }
 

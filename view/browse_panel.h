@@ -23,8 +23,9 @@
 //   never over a file that was read, never to a .PRN name.  It says what it
 //   wrote, or why not.
 // - BrowseRuns opens the panel on the toolkit the caller opened and runs it
-//   until EXIT (or Esc) or the toolkit ends: VIEW_OK; VIEW_FAILED when the
-//   panel cannot be opened ("Error in reading VUVOR.UIR" said).
+//   until EXIT (or Esc) or the toolkit ends: 0; -1 when the panel cannot be
+//   opened ("Error in reading VUVOR.UIR" said).  Run is the same loop on a
+//   panel Open opened: 0.
 // - BrowsePanel is the same panel in pieces, for a caller that gives it the
 //   chart's keys itself (the benchmark): Open, then Key for each key.
 // - Runs on the program's thread (the toolkit's, the format engine's);

@@ -204,7 +204,7 @@ class Program {
             "80 x 24 that can position the cursor");
         return VIEW_FAILED;
       }
-      const int status = BrowseRuns(outcome_, start);
+      const int status = BrowseRuns(outcome_, start) == 0 ? VIEW_OK : VIEW_FAILED;
       ToolkitClose();
       return status;
     });
