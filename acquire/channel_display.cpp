@@ -76,19 +76,20 @@ void ChannelDisplayMenu() {
 void ChannelSelectPanel() {
   using namespace acquire;
   using namespace acquire::displayselect;
-  // Events 0, 2, 3, 5, 6 and 7 send the display commands 0 to 5 of the
+  // The plain display buttons send the display commands 0 to 5 of the
   // command table.
-  static constexpr int16_t PLAIN_INDEX[8] = {0, -1, 1, 2, -1, 3, 4, 5};
   static const toolkit::Rule RULES[] = {
       toolkit::On(RETURN, toolkit::Leave()),
+      toolkit::On(UD0, [] { Tell(Command(0)); }),
+      toolkit::On(UD2, [] { Tell(Command(1)); }),
+      toolkit::On(LD0, [] { Tell(Command(2)); }),
+      toolkit::On(LD2, [] { Tell(Command(3)); }),
+      toolkit::On(LD3, [] { Tell(Command(4)); }),
+      toolkit::On(LD4, [] { Tell(Command(5)); }),
       toolkit::On(UPPER_CHANNEL, [] { DisplayChannelCommand(30); }),
       toolkit::On(LOWER_CHANNEL, [] { DisplayChannelCommand(31); }),
       toolkit::On(LD5_NUMBER, [] { NumberCommand(numberpopup::LD5_PANEL, 32); }),
       toolkit::On(LD6_NUMBER, [] { NumberCommand(numberpopup::LD6_PANEL, 33); }),
-      toolkit::On(toolkit::ANY_CONTROL,
-                  [](int16_t control) {
-                    if (control < 8 && PLAIN_INDEX[control] >= 0) Tell(Command(PLAIN_INDEX[control]));
-                  }),
   };
   toolkit::Screen screen = LiveScreen(PANEL);
   screen.rules = RULES;
@@ -101,9 +102,10 @@ void RecorderKeysPanel() {
       toolkit::On(keyspanel::RETURN, toolkit::Leave()),
       toolkit::On(toolkit::ANY_CONTROL,
                   [](int16_t control) {
-                    if (control >= static_cast<int16_t>(KEY_COMMANDS.size())) return;
+                    const int key = control - keyspanel::FIRST_KEY;
+                    if (key < 0 || key >= static_cast<int>(KEY_COMMANDS.size())) return;
                     DrainReply();
-                    Tell(SendSimpleCommand(KEY_COMMANDS[static_cast<size_t>(control)]));
+                    Tell(SendSimpleCommand(KEY_COMMANDS[static_cast<size_t>(key)]));
                   }),
   };
   toolkit::Screen screen = LiveScreen(keyspanel::PANEL);

@@ -16,7 +16,7 @@
 //   the number typed on their popup (panels 13 and 12) as it is.  A command
 //   that fails on the link gives "Error in communicating with recorder";
 //   other refusals by the recorder are not shown.
-// - The keys panel sends one command per press, KEY_COMMANDS[event].
+// - The keys panel sends one command per press: key k sends KEY_COMMANDS[k].
 // - Owns displayChannel.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "acquire/acquisition.h"
+#include "acquire/panels.h"
 #include "app/toolkit/toolkit.h"
 #include "link/link_cause.h"
 
@@ -33,15 +34,16 @@ int16_t RunLive(int16_t panelNumber, std::function<void(const toolkit::Form&)> t
 
 bool FallBack(int16_t shown) { return shown < 0 && shown != TOOLKIT_ENDED; }
 
-const toolkit::Rule OK_RULES[] = {toolkit::On(1, toolkit::Leave(1))};
 
 }  // namespace
 }  // namespace acquire
 
 void PopupMessageLive(const char* text) {
   using namespace acquire;
+  static const toolkit::Rule RULES[] = {toolkit::On(messagepopup::OK, toolkit::Leave(1))};
   const int16_t shown = RunLive(
-      MESSAGE_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, text); }, OK_RULES);
+      messagepopup::PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, messagepopup::TEXT, text); },
+      RULES);
   if (FallBack(shown)) PopupMessage(text);
 }
 
@@ -53,25 +55,27 @@ void PopupLinkMessageLive(const char* text) {
 
 void PopupTwoLinesLive(const char* first, const char* second) {
   using namespace acquire;
+  static const toolkit::Rule RULES[] = {toolkit::On(twolinespopup::OK, toolkit::Leave(1))};
   const int16_t shown = RunLive(
-      TWO_LINES_LIVE_PANEL,
+      twolinespopup::PANEL,
       [&](const toolkit::Form& form) {
-        ControlSet(form.panel, 0, first);
-        ControlSet(form.panel, 2, second);
+        ControlSet(form.panel, twolinespopup::FIRST_LINE, first);
+        ControlSet(form.panel, twolinespopup::SECOND_LINE, second);
       },
-      OK_RULES);
+      RULES);
   if (FallBack(shown)) PopupMessage((std::string(first) + "\n" + second).c_str());
 }
 
 void PopupInputLive(const char* prompt, std::span<char> out) {
   using namespace acquire;
   if (!out.empty()) out[0] = '\0';
-  const toolkit::Rule rules[] = {toolkit::On(1, [&](const toolkit::Form& form) {
-    if (!out.empty()) ControlGet(form.panel, 1, out);
+  const toolkit::Rule rules[] = {toolkit::On(inputpopup::ENTRY, [&](const toolkit::Form& form) {
+    if (!out.empty()) ControlGet(form.panel, inputpopup::ENTRY, out);
     return toolkit::Leave(1);
   })};
   const int16_t shown = RunLive(
-      INPUT_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, prompt); }, rules);
+      inputpopup::PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, inputpopup::PROMPT, prompt); },
+      rules);
   if (FallBack(shown)) PopupMessage(RESOURCE_READ_ERROR);
 }
 
@@ -79,9 +83,11 @@ int16_t PopupConfirmLive(const char* question) {
   using namespace acquire;
   // Any event answers: Yes (control 1) or not.
   static const toolkit::Rule RULES[] = {
-      toolkit::On(toolkit::ANY_CONTROL, [](int16_t control) { return toolkit::Leave(control == 1 ? 1 : 0); })};
+      toolkit::On(toolkit::ANY_CONTROL,
+                  [](int16_t control) { return toolkit::Leave(control == confirmpopup::YES ? 1 : 0); })};
   const int16_t answer = RunLive(
-      CONFIRM_LIVE_PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, 0, question); }, RULES);
+      confirmpopup::PANEL,
+      [&](const toolkit::Form& form) { ControlSet(form.panel, confirmpopup::QUESTION, question); }, RULES);
   if (FallBack(answer)) return PopupConfirm(question) ? 1 : 0;
   return answer == 1 ? 1 : 0;
 }

@@ -13,13 +13,13 @@
 //   (or question) stands in for it, so the text still reaches the operator;
 //   PopupInputLive says "Error in reading VUVOR.UIR" and gives the empty
 //   text.
-// - PopupMessageLive: panel 19, the text in control 0, until control 1.
-//   PopupTwoLinesLive: panel 18, texts in controls 0 and 2, until control 1.
-//   PopupInputLive: panel 16, prompt in control 0, until an event of the
-//   entry field (control 1), whose text it then gives in out (cut to fit,
-//   always NUL-terminated).
-//   PopupConfirmLive: panel 17, question in control 0; 1 when the first
-//   event is control 1 (Yes), else 0.
+// - PopupMessageLive: panel 19, the text shown until OK.
+//   PopupTwoLinesLive: panel 18, two lines of text until OK.
+//   PopupInputLive: panel 16, the prompt shown until an event of the entry
+//   field, whose text it then gives in out (cut to fit, always
+//   NUL-terminated).
+//   PopupConfirmLive: panel 17, the question shown; 1 when the first event
+//   is Yes, else 0.  Their controls are in acquire/panels.h.
 // - They run on the panel runner as LiveScreen(panel) does: a popup that
 //   polls and runs one AcquisitionStep each turn, after its poll and before
 //   the event's rule, and says its refusals through PopupMessageLive.  A
@@ -47,11 +47,6 @@ void PopupInputLive(const char* prompt, std::span<char> out);
 int16_t PopupConfirmLive(const char* question);
 
 namespace acquire {
-
-inline constexpr int16_t MESSAGE_LIVE_PANEL = 19;
-inline constexpr int16_t TWO_LINES_LIVE_PANEL = 18;
-inline constexpr int16_t INPUT_LIVE_PANEL = 16;
-inline constexpr int16_t CONFIRM_LIVE_PANEL = 17;
 
 // The screen of a live popup: panel begun as a popup, polled, one
 // AcquisitionStep a turn, refusals and "Error in reading VUVOR.UIR" said

@@ -59,8 +59,14 @@ inline constexpr int16_t RETURN = 2;
 
 namespace displayselect {  // panel 15
 inline constexpr int16_t PANEL = 15;
-inline constexpr int16_t UPPER_CHANNEL = 1;
-inline constexpr int16_t LOWER_CHANNEL = 4;
+inline constexpr int16_t UD0 = 0;
+inline constexpr int16_t UPPER_CHANNEL = 1;  // UD1
+inline constexpr int16_t UD2 = 2;
+inline constexpr int16_t LD0 = 3;
+inline constexpr int16_t LOWER_CHANNEL = 4;  // LD1
+inline constexpr int16_t LD2 = 5;
+inline constexpr int16_t LD3 = 6;
+inline constexpr int16_t LD4 = 7;
 inline constexpr int16_t LD5_NUMBER = 8;
 inline constexpr int16_t LD6_NUMBER = 9;
 inline constexpr int16_t RETURN = 10;
@@ -75,7 +81,34 @@ inline constexpr int16_t NUMBER = 1;
 
 namespace keyspanel {  // panel 14
 inline constexpr int16_t PANEL = 14;
+inline constexpr int16_t FIRST_KEY = 0;  // key k (KEY_COMMANDS[k]) at FIRST_KEY + k
 inline constexpr int16_t RETURN = 22;
 }  // namespace keyspanel
+
+// The live popups (live_popups.h).
+namespace messagepopup {  // panel 19
+inline constexpr int16_t PANEL = 19;
+inline constexpr int16_t TEXT = 0;
+inline constexpr int16_t OK = 1;
+}  // namespace messagepopup
+
+namespace twolinespopup {  // panel 18
+inline constexpr int16_t PANEL = 18;
+inline constexpr int16_t FIRST_LINE = 0;
+inline constexpr int16_t OK = 1;
+inline constexpr int16_t SECOND_LINE = 2;
+}  // namespace twolinespopup
+
+namespace inputpopup {  // panel 16
+inline constexpr int16_t PANEL = 16;
+inline constexpr int16_t PROMPT = 0;
+inline constexpr int16_t ENTRY = 1;
+}  // namespace inputpopup
+
+namespace confirmpopup {  // panel 17
+inline constexpr int16_t PANEL = 17;
+inline constexpr int16_t QUESTION = 0;
+inline constexpr int16_t YES = 1;  // any other event answers no
+}  // namespace confirmpopup
 
 }  // namespace acquire

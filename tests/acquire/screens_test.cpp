@@ -240,6 +240,21 @@ TEST_F(Screens, TheChannelDisplayRefusesChannelsBeforeSendingAndSaysWhatFailed) 
   EXPECT_EQ(commands, (std::vector<std::string>{";LD1,25", ";LD1,07", ";MP1"}));
 }
 
+TEST_F(Screens, EachPlainDisplayButtonSendsItsOwnCommand) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  Run("event 0\nevent 0\nevent 2\nevent 3\nevent 5\nevent 6\nevent 7\nevent 10\nevent 2\n", [] {
+    if (RecorderConnect() != 0) return 1;
+    ChannelDisplayMenu();
+    LinkClose();
+    return 0;
+  });
+  std::vector<std::string> commands;
+  for (const std::string& line : recorder_->Log()) {
+    if (line != "STATUS") commands.push_back(line);
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{";UD0", ";UD2", ";LD0", ";LD2", ";LD3", ";LD4"}));
+}
+
 TEST_F(Screens, ACommandThatFailsOnTheLinkSaysSo) {
   StartRecorder({"--channels", "10", "--baud", "0", "--unplug-after", "1", "--unplug-for", "60"});
   std::string t = Run("event 1\nevent 0\nevent 1\nevent 22\nevent 2\n", [] {
