@@ -13,12 +13,7 @@
 #include "link/recorder_commands.h"
 #include "settings/model.h"
 
-int16_t acquisitionActive = 0;
-int16_t acquisitionState = 0;
-int16_t acquisitionChannels = 0;
-int16_t expectedReplyBytes = 0;
-double lastSampleTime = 0;
-int16_t newReading = 0;
+Acquisition acquisition;
 
 namespace acquire {
 namespace {
@@ -49,7 +44,9 @@ double Elapsed(double then, double now) {
   return d < 0 ? d + SECONDS_PER_DAY : d;
 }
 
-size_t Channels() { return static_cast<size_t>(std::clamp<int16_t>(acquisitionChannels, 0, READING_CHANNELS)); }
+size_t Channels() {
+  return static_cast<size_t>(std::clamp<int16_t>(acquisition.acquisitionChannels, 0, READING_CHANNELS));
+}
 
 // The newest reading becomes row 0; the oldest row is reused for it.
 void RotateHistory() {
@@ -78,13 +75,13 @@ bool ReadReply(size_t channels) {
 // Appends the reading to the data file, starting the next file after
 // samplesPerFile readings.
 void RecordReading(bool good) {
-  if (!dataFileOpen) return;
-  ++samplesInFile;
-  if (samplesInFile > commConfig.samplesPerFile) {
+  if (!dataFile.dataFileOpen) return;
+  ++dataFile.samplesInFile;
+  if (dataFile.samplesInFile > commConfig.samplesPerFile) {
     CloseDataFile();
-    dataFileOpen = StartDataFile(0);
-    if (!dataFileOpen) return;
-    samplesInFile = 1;
+    dataFile.dataFileOpen = StartDataFile(0);
+    if (!dataFile.dataFileOpen) return;
+    dataFile.samplesInFile = 1;
   }
   // A failed reading knows no kinds: every channel of the file is written
   // as failed (its value already is).
@@ -98,8 +95,8 @@ void RecordReading(bool good) {
 // The reading that the reply wait ended with.
 void TakeReading() {
   const size_t channels = Channels();
-  acquisitionState = 0;
-  newReading = 1;
+  acquisition.acquisitionState = 0;
+  acquisition.newReading = 1;
   ++readingsThisRun;
   RotateHistory();
   const bool good = ReadReply(channels);
@@ -132,9 +129,9 @@ void TakeReading() {
 
 void WaitForSampleTime() {
   const double now = ClockSeconds();
-  if (!SampleDue(lastSampleTime, now, commConfig.sampleRate)) return;
+  if (!SampleDue(acquisition.lastSampleTime, now, commConfig.sampleRate)) return;
   const size_t channels = Channels();
-  acquisitionState = 1;
+  acquisition.acquisitionState = 1;
   wait = ReplyWait{};
   wait.requestTime = now;
   wait.lastGrowth = now;
@@ -171,7 +168,7 @@ void WaitForReply() {
     wait.lastCount = count;
     wait.lastGrowth = now;
   }
-  const bool whole = count >= expectedReplyBytes;
+  const bool whole = count >= acquisition.expectedReplyBytes;
   const bool stopped = count > wait.sentCount && Elapsed(wait.lastGrowth, now) >= REPLY_QUIET_SECONDS;
   if (!whole && !stopped && Elapsed(wait.requestTime, now) < wait.bound) return;
   TakeReading();
@@ -203,11 +200,11 @@ double ReplyTimeBound(int16_t channels) {
 
 void BeginAcquisition() {
   const int16_t channels = generalSettings.computationPresent ? READING_CHANNELS : generalSettings.channelCount;
-  acquisitionChannels = std::clamp<int16_t>(channels, 0, READING_CHANNELS);
-  expectedReplyBytes = ReplyBytes(acquisitionChannels);
-  acquisitionActive = 1;
-  acquisitionState = 0;
-  lastSampleTime = ClockSeconds();
+  acquisition.acquisitionChannels = std::clamp<int16_t>(channels, 0, READING_CHANNELS);
+  acquisition.expectedReplyBytes = ReplyBytes(acquisition.acquisitionChannels);
+  acquisition.acquisitionActive = 1;
+  acquisition.acquisitionState = 0;
+  acquisition.lastSampleTime = ClockSeconds();
   kindsKnown = false;
   readingsThisRun = 0;
   failedInARow = 0;
@@ -216,9 +213,9 @@ void BeginAcquisition() {
 }
 
 void DrainReply() {
-  while (acquisitionActive && acquisitionState == 1) {
+  while (acquisition.acquisitionActive && acquisition.acquisitionState == 1) {
     AcquisitionStep();
-    if (acquisitionState == 1) ClockWait(REPLY_DRAIN_PAUSE);
+    if (acquisition.acquisitionState == 1) ClockWait(REPLY_DRAIN_PAUSE);
   }
 }
 
@@ -226,8 +223,8 @@ void EndAcquisition() {
   // A run that failed (a script fault) takes no reading more: what is
   // written stays, the pending reply is dropped with the link.
   if (!ToolkitRunFailed()) DrainReply();
-  if (dataFileOpen) CloseDataFile();
-  acquisitionActive = 0;
+  if (dataFile.dataFileOpen) CloseDataFile();
+  acquisition.acquisitionActive = 0;
 }
 
 bool ReplyKindsKnown() { return kindsKnown && channelKinds; }
@@ -246,8 +243,8 @@ int16_t FailedReadingsInARow() { return failedInARow; }
 }  // namespace acquire
 
 void AcquisitionStep() {
-  if (!acquisitionActive) return;
-  if (acquisitionState == 0) {
+  if (!acquisition.acquisitionActive) return;
+  if (acquisition.acquisitionState == 0) {
     acquire::WaitForSampleTime();
   } else {
     acquire::WaitForReply();

@@ -24,7 +24,7 @@
 //   that went away (the line hung up, the device is gone) is opened again
 //   with the configured settings, without a message, each time a reading is
 //   due; the readings of the gap are failed readings.
-// - Owns the acquisition state below (program-wide globals).  Single-threaded;
+// - Owns the acquisition state below (the program-wide record acquisition).  Single-threaded;
 //   not to be called from inside a format engine call.
 #pragma once
 
@@ -46,12 +46,17 @@ inline constexpr double REPLY_QUIET_SECONDS = 0.5;
 // The pause between steps of a loop that waits for a pending reply.
 inline constexpr double REPLY_DRAIN_PAUSE = 0.01;
 
-extern int16_t acquisitionActive;    // 1 for the whole of AcquisitionRun
-extern int16_t acquisitionState;     // 0 waiting for the sample time, 1 for the reply
-extern int16_t acquisitionChannels;  // channels requested per reading
-extern int16_t expectedReplyBytes;   // the size of a whole reply: 36 x channels + 28
-extern double lastSampleTime;        // scheduled time of the last reading (ClockSeconds units)
-extern int16_t newReading;           // set when a reading was stored; the chart clears it
+// The acquisition state: one record, acquisition, program-wide.
+struct Acquisition {
+  int16_t acquisitionActive = 0;    // 1 for the whole of AcquisitionRun
+  int16_t acquisitionState = 0;     // 0 waiting for the sample time, 1 for the reply
+  int16_t acquisitionChannels = 0;  // channels requested per reading
+  int16_t expectedReplyBytes = 0;   // the size of a whole reply: 36 x channels + 28
+  double lastSampleTime = 0;        // scheduled time of the last reading (ClockSeconds units)
+  int16_t newReading = 0;           // set when a reading was stored; the chart clears it
+};
+
+extern Acquisition acquisition;
 
 // The reply size of a reading of that many channels: two 14-byte header
 // lines and a 36-byte line per channel.

@@ -43,7 +43,7 @@ void SetupPopup() {
                   [](const toolkit::Form& form) {
                     // The rate as typed, then the samples; the first refused stays.
                     if (!toolkit::ReadBack(form, {RATE, SAMPLES})) return toolkit::Refused();
-                    dataFileOpen = StartDataFile(1);
+                    dataFile.dataFileOpen = StartDataFile(1);
                     return toolkit::Leave();
                   }),
       toolkit::On(ACCEPT,
@@ -67,7 +67,7 @@ void StopPopup() {
   const toolkit::Rule rules[] = {
       toolkit::On(stoppanel::STOP,
                   [] {
-                    if (PopupConfirmLive("Are you sure you want to stop?") && dataFileOpen) CloseDataFile();
+                    if (PopupConfirmLive("Are you sure you want to stop?") && dataFile.dataFileOpen) CloseDataFile();
                     return toolkit::Leave();
                   }),
       toolkit::On(stoppanel::CONTINUE, toolkit::Leave()),
@@ -80,7 +80,7 @@ void StopPopup() {
 }  // namespace
 
 toolkit::Dim LeaveWhileRecording(int16_t leaveControl) {
-  return toolkit::Dimmed(leaveControl, [] { return dataFileOpen != 0; },
+  return toolkit::Dimmed(leaveControl, [] { return dataFile.dataFileOpen != 0; },
                          "Stop the recording first: a data file is being written")
       .EveryTurn();
 }
@@ -88,7 +88,7 @@ toolkit::Dim LeaveWhileRecording(int16_t leaveControl) {
 }  // namespace acquire
 
 void AcquisitionSetup() {
-  if (dataFileOpen) {
+  if (dataFile.dataFileOpen) {
     acquire::StopPopup();
   } else {
     acquire::SetupPopup();

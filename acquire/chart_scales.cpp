@@ -97,6 +97,6 @@ void ComputeScaleLabels(int16_t channel) {
 }
 
 void ChartTimeTexts(std::span<char> newest, std::span<char> oldest) {
-  acquire::TimeOfDayText(lastSampleTime, newest);
-  acquire::TimeOfDayText(lastSampleTime - READING_HISTORY_ROWS * commConfig.sampleRate, oldest);
+  acquire::TimeOfDayText(acquisition.lastSampleTime, newest);
+  acquire::TimeOfDayText(acquisition.lastSampleTime - READING_HISTORY_ROWS * commConfig.sampleRate, oldest);
 }

@@ -9,10 +9,7 @@
 #include "fmt/format_engine.h"
 #include "settings/model.h"
 
-int16_t dataFileOpen = 0;
-int16_t dataFileHandle = -1;
-int16_t samplesInFile = 0;
-char dataDirectory[DATA_DIRECTORY_SIZE] = {};
+DataFile dataFile;
 
 namespace acquire {
 namespace {
@@ -28,7 +25,7 @@ int32_t wholeBytes = 0;  // the open file's size up to its last whole line
 // The channels a header started now names.
 std::array<bool, READING_CHANNELS> HeaderChannels() {
   std::array<bool, READING_CHANNELS> set{};
-  const int channels = acquisitionChannels < 0 ? 0 : std::min<int>(acquisitionChannels, READING_CHANNELS);
+  const int channels = std::clamp<int>(acquisition.acquisitionChannels, 0, READING_CHANNELS);
   if (ReplyKindsKnown()) {
     for (int n = 1; n <= channels; ++n) set[static_cast<size_t>(n - 1)] = !ReplySkips(n);
     return set;
@@ -60,13 +57,13 @@ void Append(std::string& line, std::string_view format, A&&... args) {
 // its last whole line and no part of a reading passes for one.  A file that
 // has been removed meanwhile fails too: what it is given nobody can read.
 int16_t WriteLine(const std::string& line) {
-  if (FormatToFile(dataFileHandle, "%s", line.c_str()) < 0) {
+  if (FormatToFile(dataFile.dataFileHandle, "%s", line.c_str()) < 0) {
     // Nothing more can be done for the file when the cut fails; the caller
     // closes it.
-    FileTruncate(dataFileHandle, wholeBytes);
+    FileTruncate(dataFile.dataFileHandle, wholeBytes);
     return FORMAT_IO_ERROR;
   }
-  if (FileLinked(dataFileHandle) != 1) return FORMAT_IO_ERROR;
+  if (FileLinked(dataFile.dataFileHandle) != 1) return FORMAT_IO_ERROR;
   // Text mode: each line end is written as CR LF.
   wholeBytes += static_cast<int32_t>(line.size() + static_cast<size_t>(std::count(line.begin(), line.end(), '\n')));
   return 0;
@@ -87,7 +84,7 @@ bool ChooseLocation(const char* name) {
       continue;
     }
     const size_t directoryLength = length - DATA_FILE_NAME_LENGTH;
-    if (directoryLength >= sizeof dataDirectory) {
+    if (directoryLength >= sizeof dataFile.dataDirectory) {
       PopupMessage(OPEN_ERROR);
       continue;
     }
@@ -96,8 +93,8 @@ bool ChooseLocation(const char* name) {
       FormatToString(question, REPLACE_QUESTION, name);
       if (!PopupConfirm(question)) continue;
     }
-    std::memcpy(dataDirectory, path, directoryLength);
-    dataDirectory[directoryLength] = '\0';
+    std::memcpy(dataFile.dataDirectory, path, directoryLength);
+    dataFile.dataDirectory[directoryLength] = '\0';
     return true;
   }
 }
@@ -128,12 +125,12 @@ int16_t WriteReadingLine(std::span<const double> values, std::span<const int16_t
 }
 
 void CloseDataFile() {
-  if (dataFileHandle >= 0) {
-    FileSync(dataFileHandle);
-    FileClose(dataFileHandle);
+  if (dataFile.dataFileHandle >= 0) {
+    FileSync(dataFile.dataFileHandle);
+    FileClose(dataFile.dataFileHandle);
   }
-  dataFileHandle = -1;
-  dataFileOpen = 0;
+  dataFile.dataFileHandle = -1;
+  dataFile.dataFileOpen = 0;
 }
 
 }  // namespace acquire
@@ -144,13 +141,13 @@ int16_t StartDataFile(int16_t askLocation) {
   DataFileName(name);
   if (askLocation == 1 && !ChooseLocation(name)) return 0;
 
-  std::string path = std::string(dataDirectory) + name;
+  std::string path = std::string(dataFile.dataDirectory) + name;
   int16_t handle = FileOpen(path, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_TEXT);
   if (handle < 0) {
     PopupMessage(OPEN_ERROR);
     return 0;
   }
-  dataFileHandle = handle;
+  dataFile.dataFileHandle = handle;
   wholeBytes = 0;
   fileChannels = HeaderChannels();
 
@@ -166,6 +163,6 @@ int16_t StartDataFile(int16_t askLocation) {
     CloseDataFile();
     return 0;
   }
-  samplesInFile = 0;
+  dataFile.samplesInFile = 0;
   return 1;
 }

@@ -31,7 +31,8 @@
 //   acquisition file"; the chooser's "You cannot change the file name"; and
 //   asks "Do you want to replace NAME?" before a file the operator chose is
 //   overwritten (No opens the chooser again).
-// - Owns dataFileOpen, dataFileHandle, samplesInFile and dataDirectory.
+// - Owns the record dataFile: dataFileOpen, dataFileHandle, samplesInFile and
+//   dataDirectory.
 #pragma once
 
 #include <array>
@@ -46,10 +47,15 @@ inline constexpr int16_t DATA_DIRECTORY_SIZE = 1024;
 // A reading line or a header that could not be written: the file is closed.
 inline constexpr const char* DATA_FILE_WRITE_ERROR = "Error in writing to data acquisition file";
 
-extern int16_t dataFileOpen;     // 1 while a data file is being written
-extern int16_t dataFileHandle;   // the open data file (file layer handle)
-extern int16_t samplesInFile;    // readings written to the current data file
-extern char dataDirectory[DATA_DIRECTORY_SIZE];  // with its trailing '/', or empty
+// The data file's state: one record, dataFile, program-wide.
+struct DataFile {
+  int16_t dataFileOpen = 0;                      // 1 while a data file is being written
+  int16_t dataFileHandle = -1;                   // the open data file (file layer handle)
+  int16_t samplesInFile = 0;                     // readings written to the current data file
+  char dataDirectory[DATA_DIRECTORY_SIZE] = {};  // with its trailing '/', or empty
+};
+
+extern DataFile dataFile;
 
 // 1 when a new data file is open and headed, else 0.  askLocation 1 lets
 // the operator choose the directory; 0 uses dataDirectory as it is.

@@ -24,7 +24,7 @@ constexpr double NO_POINT = std::numeric_limits<double>::quiet_NaN();
 // True for a channel this run does not ask the recorder for (a computation
 // channel the recorder lacks, a channel past its measuring channels): the
 // history holds no reading of it.
-bool NotAcquired(int channel) { return GraphableChannel(channel) && channel > acquisitionChannels; }
+bool NotAcquired(int channel) { return GraphableChannel(channel) && channel > acquisition.acquisitionChannels; }
 
 bool HeldBySlot(const GraphSlots& slots, int channel) {
   return channel != 0 && std::find(slots.begin(), slots.end(), channel) != slots.end();
@@ -103,7 +103,7 @@ void PlotNewest(int16_t panel, const Shown& shown, size_t rows) {
   Scales scales;
   ComputeTraceScales(shown.slots, scales.factor, scales.offset, scales.base);
   for (size_t row = rows; row-- > 0;) Plot(panel, shown, scales, row);
-  newReading = 0;
+  acquisition.newReading = 0;
   ShowTimes(panel);
 }
 
@@ -152,7 +152,7 @@ int16_t GraphScreen() {
                                            .pollAgainWhenIdle = true,
                                            .afterTurn =
                                                [&] {
-                                                 if (!redraw && !newReading) return;
+                                                 if (!redraw && !acquisition.newReading) return;
                                                  PlotNewest(panel, shown, redraw ? READING_HISTORY_ROWS : 1);
                                                  redraw = false;
                                                }});

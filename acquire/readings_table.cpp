@@ -19,7 +19,7 @@ using namespace readingstable;
 // Fills every channel from the newest reading; channels not acquired in
 // this run stay empty.
 void ShowReading(int16_t panel) {
-  const int channels = std::clamp<int>(acquisitionChannels, 0, READING_CHANNELS);
+  const int channels = std::clamp<int>(acquisition.acquisitionChannels, 0, READING_CHANNELS);
   const float* row = readingHistory[0];
   for (int i = 0; i < channels; ++i) {
     const auto control = static_cast<int16_t>(i);

@@ -30,11 +30,11 @@ void ClockRead(benchmark::State& state) {
 void StepNotDue(benchmark::State& state) {
   commConfig = CommConfigDefaults();
   commConfig.sampleRate = 36000;  // nothing falls due while it runs
-  acquisitionActive = 1;
-  acquisitionState = 0;
-  lastSampleTime = ClockSeconds();
+  acquisition.acquisitionActive = 1;
+  acquisition.acquisitionState = 0;
+  acquisition.lastSampleTime = ClockSeconds();
   for (auto _ : state) AcquisitionStep();
-  acquisitionActive = 0;
+  acquisition.acquisitionActive = 0;
 }
 
 }  // namespace

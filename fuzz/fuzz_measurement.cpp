@@ -150,7 +150,7 @@ bool TakeOneReading() {
   ClockWait(commConfig.sampleRate + 0.1);
   for (int step = 0; step < 1000 && acquire::ReadingsThisRun() == before && !ToolkitEnded(); ++step) {
     AcquisitionStep();
-    if (acquisitionState == 1) ClockWait(0.1);
+    if (acquisition.acquisitionState == 1) ClockWait(0.1);
   }
   if (ToolkitEnded()) return false;
   FUZZ_CHECK(acquire::ReadingsThisRun() == before + 1);
@@ -160,12 +160,12 @@ bool TakeOneReading() {
 int Acquire() {
   if (RecorderConnect() != 0) std::abort();
   acquire::BeginAcquisition();
-  const size_t channels = static_cast<size_t>(acquisitionChannels);
+  const size_t channels = static_cast<size_t>(acquisition.acquisitionChannels);
   for (size_t k = 0; k < replies.size() && TakeOneReading(); ++k) {
     CheckReading(replies[k], channels);
     if (k == 0) {
-      dataFileOpen = StartDataFile(0);
-      FUZZ_CHECK(dataFileOpen == 1);
+      dataFile.dataFileOpen = StartDataFile(0);
+      FUZZ_CHECK(dataFile.dataFileOpen == 1);
     }
   }
   acquire::EndAcquisition();
@@ -221,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   generalSettings.channelCount = COUNTS[flags & 3];
   generalSettings.computationPresent = (flags & 4) != 0 ? 1 : 0;
   const std::string directory = fuzzsupport::OwnDirectory() + "/";
-  std::snprintf(dataDirectory, sizeof dataDirectory, "%s", directory.c_str());
+  std::snprintf(dataFile.dataDirectory, sizeof dataFile.dataDirectory, "%s", directory.c_str());
   std::filesystem::remove(directory + "01021000.PRN");
   fakeline::Reset();
   fakeline::line.answer = Answer;

@@ -93,11 +93,11 @@ TEST_F(Acquisition, ReadingsFallDueOneRateAfterTheStartAndEveryRateAfter) {
   std::vector<double> requests;
   double start = -1;
   Direct("clock 10:00:00\nwait 9\n", [&] {
-    start = lastSampleTime;
-    int16_t state = acquisitionState;
+    start = acquisition.lastSampleTime;
+    int16_t state = acquisition.acquisitionState;
     PollFor(9, [&](double) {
-      if (state == 0 && acquisitionState == 1) requests.push_back(ClockSeconds());
-      state = acquisitionState;
+      if (state == 0 && acquisition.acquisitionState == 1) requests.push_back(ClockSeconds());
+      state = acquisition.acquisitionState;
     });
   });
   ASSERT_EQ(requests.size(), 4u);
@@ -126,7 +126,7 @@ TEST_F(Acquisition, AReplyArrivesWhileTheStepsKeepAnsweringAndIsReadWhole) {
         },
         [&] { input = LinkInputCount(); });
   });
-  EXPECT_EQ(acquisitionChannels, 60);
+  EXPECT_EQ(acquisition.acquisitionChannels, 60);
   EXPECT_GE(taken, 6u);
   EXPECT_GE(inputAtReading, ReplyBytes(60));  // and the LF the last reply left
   EXPECT_EQ(acquire::FailedReadingsInARow(), 0);
@@ -155,7 +155,7 @@ TEST_F(Acquisition, ASkippedChannelKeepsItsColumnWithTheFailedValue) {
   StartRecorder({"--channels", "10", "--baud", "0"});
   Direct("clock 12-21-1993 10:35:00\nwait 10\nwait 10\n", [&] {
     PollFor(2.5);
-    dataFileOpen = StartDataFile(0);
+    dataFile.dataFileOpen = StartDataFile(0);
     PollFor(7.5);
     std::string error;
     ASSERT_TRUE(recorder_->Engine().LoadSettings("SR05,SKIP\n", error)) << error;
@@ -182,7 +182,7 @@ TEST_F(Acquisition, EveryValueStandsUnderItsChannelAsTheRecorderSentIt) {
   ASSERT_TRUE(recorder_->Engine().LoadSettings("SR02,SKIP\nSR30,SKIP\n", error)) << error;
   Direct("clock 12-21-1993 10:35:00\nwait 9\n", [&] {
     PollFor(2.5);
-    dataFileOpen = StartDataFile(0);
+    dataFile.dataFileOpen = StartDataFile(0);
     PollFor(6.5);
   });
   // The reply: two head lines, then channel n at line n + 1.
@@ -215,7 +215,7 @@ TEST_F(Acquisition, TheHeaderFollowsTheLatestReplyAndEachFileHoldsItsSamples) {
   commConfig.samplesPerFile = 60;
   Direct("clock 12-21-1993 10:35:00\nwait 250\n", [&] {
     PollFor(0.5);
-    dataFileOpen = StartDataFile(0);  // before any reply: the model's channels
+    dataFile.dataFileOpen = StartDataFile(0);  // before any reply: the model's channels
     PollFor(249.5);
   });
   Lines first = File("12211035.PRN"), second = File("12211037.PRN"), third = File("12211039.PRN");
@@ -257,11 +257,11 @@ TEST_F(Acquisition, AFileThatCannotBeWrittenEndsTheRecordingAndTheReadingsGoOn) 
     int16_t openAfter = -1;
     std::optional<qmtest::FileSizeLimit> disk;
     auto run = Direct("clock 12-21-1993 10:35:00\nwait 200\n", [&] {
-      dataFileOpen = StartDataFile(0);
+      dataFile.dataFileOpen = StartDataFile(0);
       if (c.fileSizeLimit != 0) disk.emplace(c.fileSizeLimit);
       PollFor(200);
       disk.reset();
-      openAfter = dataFileOpen;
+      openAfter = dataFile.dataFileOpen;
       readings = acquire::ReadingsThisRun();
     });
     EXPECT_EQ(Count(run.transcript, std::string("message \"") + c.message + "\""), 1u) << Tail(run.transcript);
@@ -289,14 +289,14 @@ TEST_F(Acquisition, AFileRemovedWhileItIsWrittenEndsTheRecordingAtItsNextLine) {
   path = dir_.File("12211035.PRN");
   writes = 0;
   qmfmt::SetWriteObserver([](int16_t handle, uint32_t) {
-    if (handle == dataFileHandle && ++writes == 3) std::filesystem::remove(path);
+    if (handle == dataFile.dataFileHandle && ++writes == 3) std::filesystem::remove(path);
   });
   auto run = Acquire("clock 12-21-1993 10:35:00\nevent 121\nevent 0\nchoose 12211035.PRN\nwait 21\nevent 122\n");
   qmfmt::SetWriteObserver(nullptr);
   EXPECT_EQ(Count(run.transcript, "message \"Error in writing to data acquisition file\""), 1u) << Tail(run.transcript);
   EXPECT_EQ(writes, 3);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(dataFileOpen, 0);
+  EXPECT_EQ(dataFile.dataFileOpen, 0);
   // The readings went on, and the way out of the acquisition came back.
   EXPECT_EQ(acquire::ReadingsThisRun(), 10u);
   const size_t message = run.transcript.find("message \"Error in writing");
@@ -306,7 +306,7 @@ TEST_F(Acquisition, AFileRemovedWhileItIsWrittenEndsTheRecordingAtItsNextLine) {
 TEST_F(Acquisition, MidnightIsCrossedWithoutAPause) {
   StartRecorder({"--channels", "10", "--baud", "0"});
   Direct("clock 12-31-1993 23:59:50\nwait 20\n", [&] {
-    dataFileOpen = StartDataFile(0);
+    dataFile.dataFileOpen = StartDataFile(0);
     PollFor(20);
   });
   Lines file = File("12312359.PRN");
@@ -403,10 +403,12 @@ TEST_F(Acquisition, AReplyThatComesAfterItsReadingFailedIsNotTakenForTheNext) {
     return v;
   };
   Direct("clock 10:00:00\nwait 60.5\n", [&] {
-    int16_t state = acquisitionState;
+    int16_t state = acquisition.acquisitionState;
     PollFor(60.5, [&](double) {
-      if (state == 0 && acquisitionState == 1) asked.push_back(values(recorder_->Engine().MeasurementReply(1, 10)));
-      state = acquisitionState;
+      if (state == 0 && acquisition.acquisitionState == 1) {
+        asked.push_back(values(recorder_->Engine().MeasurementReply(1, 10)));
+      }
+      state = acquisition.acquisitionState;
       if (acquire::ReadingsThisRun() > taken.size()) {
         const double* latest = acquire::LatestReplyValues();
         taken.emplace_back(latest, latest + 10);
@@ -434,7 +436,7 @@ TEST_F(Acquisition, ReadingsComeOverGpibToo) {
   StartRecorder({"--channels", "10", "--gpib"});
   commConfig.interface = INTERFACE_GPIB;
   Direct("clock 12-21-1993 10:35:00\nwait 7\n", [&] {
-    dataFileOpen = StartDataFile(0);
+    dataFile.dataFileOpen = StartDataFile(0);
     PollFor(7);
   });
   Lines file = File("12211035.PRN");
@@ -446,10 +448,10 @@ TEST_F(Acquisition, LeavingReadsAPendingReplyFirst) {
   StartRecorder({"--channels", "10"});
   Direct("clock 10:00:00\nwait 2.1\n", [&] {
     PollFor(2.1);
-    ASSERT_EQ(acquisitionState, 1);
+    ASSERT_EQ(acquisition.acquisitionState, 1);
   });
-  EXPECT_EQ(acquisitionState, 0);
-  EXPECT_EQ(acquisitionActive, 0);
+  EXPECT_EQ(acquisition.acquisitionState, 0);
+  EXPECT_EQ(acquisition.acquisitionActive, 0);
   EXPECT_EQ(acquire::ReadingsThisRun(), 1u);
   EXPECT_EQ(acquire::FailedReadingsInARow(), 0);
 }
@@ -460,7 +462,7 @@ TEST_F(Acquisition, TenHoursAtTwoSecondsInOneRun) {
   StartRecorder({"--channels", "10"});
   commConfig.samplesPerFile = 8000;
   Direct("clock 12-21-1993 08:00:00\nwait 36000.5\n", [&] {
-    dataFileOpen = StartDataFile(0);
+    dataFile.dataFileOpen = StartDataFile(0);
     PollFor(36000.5);
   });
   EXPECT_EQ(acquire::ReadingsThisRun(), 18000u);

@@ -128,7 +128,7 @@ TEST(ChartTimes, OldestIsTwoHundredPeriodsBeforeNewestModuloADay) {
   for (const Case& c : cases) {
     commConfig = CommConfigDefaults();
     commConfig.sampleRate = c.rate;
-    lastSampleTime = c.last;
+    acquisition.lastSampleTime = c.last;
     char newest[9], oldest[9];
     ChartTimeTexts(newest, oldest);
     EXPECT_STREQ(newest, c.newest) << c.last;

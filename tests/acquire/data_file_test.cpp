@@ -20,13 +20,13 @@ class DataFile : public ::testing::Test {
  protected:
   void SetUp() override {
     qmtest::ClearSettingsModel();
-    dataDirectory[0] = '\0';
-    dataFileOpen = 0;
-    acquisitionChannels = 20;
+    dataFile.dataDirectory[0] = '\0';
+    dataFile.dataFileOpen = 0;
+    acquisition.acquisitionChannels = 20;
     for (int n = 1; n <= 30; ++n) recorderSettings.channelRanges->inputType[n] = INPUT_VOLT;
   }
   void TearDown() override {
-    if (dataFileOpen) acquire::CloseDataFile();
+    if (dataFile.dataFileOpen) acquire::CloseDataFile();
   }
   // Runs routine under the scripted toolkit; a script fault fails the test.
   std::string Run(const std::string& script, const std::function<int()>& routine) {
@@ -47,8 +47,8 @@ TEST_F(DataFile, HeaderNamesTheRecordedChannelsAndEachLineWritesExactlyThose) {
   kinds[4] = 'S';         // channel 5 skipped in this reply: its column keeps the failed value
   std::string whileOpen;
   Run("clock 12-21-1993 10:35:07\nchoose 12211035.PRN\n", [&] {
-    dataFileOpen = StartDataFile(1);
-    EXPECT_EQ(dataFileOpen, 1);
+    dataFile.dataFileOpen = StartDataFile(1);
+    EXPECT_EQ(dataFile.dataFileOpen, 1);
     EXPECT_EQ(acquire::WriteReadingLine(values, kinds), 0);
     // The line is with the system before the file is closed.
     whileOpen = qmtest::ReadFile(dir.File("12211035.PRN"));
@@ -61,12 +61,12 @@ TEST_F(DataFile, HeaderNamesTheRecordedChannelsAndEachLineWritesExactlyThose) {
       "16.5,17.5,18.5,19.5,\r\n";
   EXPECT_EQ(whileOpen, expected);
   EXPECT_EQ(qmtest::ReadFile(dir.File("12211035.PRN")), expected);
-  EXPECT_EQ(dataFileOpen, 0);
-  EXPECT_EQ(std::string(dataDirectory), dir.Path() + "/");
+  EXPECT_EQ(dataFile.dataFileOpen, 0);
+  EXPECT_EQ(std::string(dataFile.dataDirectory), dir.Path() + "/");
 }
 
 TEST_F(DataFile, BeforeAnyReplyTheModelSaysWhichComputationChannelsAreRecorded) {
-  acquisitionChannels = 60;
+  acquisition.acquisitionChannels = 60;
   recorderSettings.computationChannels->computationOn[1] = 1;   // channel 31
   recorderSettings.computationChannels->computationOn[30] = 1;  // channel 60
   for (int n = 11; n <= 30; ++n) recorderSettings.channelRanges->inputType[n] = INPUT_SKIP;
@@ -106,7 +106,7 @@ TEST_F(DataFile, TheOperatorMayChangeTheDirectoryButNotTheName) {
       });
   EXPECT_NE(transcript.find("confirm \"Do you want to replace 12211035.PRN?\" -> no"), std::string::npos)
       << transcript;
-  EXPECT_EQ(std::string(dataDirectory), dir.File("sub") + "/");
+  EXPECT_EQ(std::string(dataFile.dataDirectory), dir.File("sub") + "/");
   EXPECT_EQ(qmtest::ReadFile(dir.File("sub/12211035.PRN")).find("10:35"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.File("12211035.PRN")));
 }
@@ -114,7 +114,7 @@ TEST_F(DataFile, TheOperatorMayChangeTheDirectoryButNotTheName) {
 TEST_F(DataFile, CancelledOrUnopenableFilesStartNothing) {
   std::string transcript = Run("clock 12-21-1993 10:35:07\nchoose cancel\n", [&] {
     EXPECT_EQ(StartDataFile(1), 0);
-    std::snprintf(dataDirectory, sizeof dataDirectory, "%s/missing/", dir.Path().c_str());
+    std::snprintf(dataFile.dataDirectory, sizeof dataFile.dataDirectory, "%s/missing/", dir.Path().c_str());
     EXPECT_EQ(StartDataFile(0), 0);
     return 0;
   });

@@ -57,14 +57,14 @@ class AcquisitionFixture : public ::testing::Test {
     qmtest::ClearSettingsModel();
     commConfig = CommConfigDefaults();
     ASSERT_EQ(AllocateAcquisitionBuffers(), 0);
-    dataDirectory[0] = '\0';
-    dataFileOpen = 0;
+    dataFile.dataDirectory[0] = '\0';
+    dataFile.dataFileOpen = 0;
     displayChannel = 0;
   }
   void TearDown() override {
-    if (dataFileOpen) acquire::CloseDataFile();
-    acquisitionActive = 0;
-    acquisitionState = 0;
+    if (dataFile.dataFileOpen) acquire::CloseDataFile();
+    acquisition.acquisitionActive = 0;
+    acquisition.acquisitionState = 0;
   }
 
   void StartRecorder(const std::vector<std::string>& options) {

@@ -46,18 +46,18 @@ TEST(Reply, AShortReplyWritesTheFailedValueForTheChannelsItLacks) {
   peer.On("FM0,01,03", head + ChannelLine(1, true, "+9.5"));
   ASSERT_EQ(LinkOpenConfigured(), 0);
 
-  dataDirectory[0] = '\0';
+  dataFile.dataDirectory[0] = '\0';
   acquire::BeginAcquisition();
-  ASSERT_EQ(acquisitionChannels, 3);
-  dataFileOpen = StartDataFile(0);
-  ASSERT_EQ(dataFileOpen, 1);
+  ASSERT_EQ(acquisition.acquisitionChannels, 3);
+  dataFile.dataFileOpen = StartDataFile(0);
+  ASSERT_EQ(dataFile.dataFileOpen, 1);
   for (int turn = 0; turn < 400 && acquire::ReadingsThisRun() < 2; ++turn) {
     backend.virtualSeconds += 0.05;
     AcquisitionStep();
     // The far end answers in real time: while a reply is awaited, the virtual
     // clock moves on only once the far end has answered the status request
     // and every measurement request sent so far.
-    if (acquisitionState == 1) {
+    if (acquisition.acquisitionState == 1) {
       const size_t requests = acquire::ReadingsThisRun() + 1;
       peer.ReceivedUntilCount("FM0,01,03", requests);
       peer.WaitAnswered(1 + requests);

@@ -85,7 +85,7 @@ TEST_F(Screens, LeavingIsDimmedWhileAFileIsWritten) {
       "expect undim 8.12\n"
       "event 12\n");
   EXPECT_EQ(Count(t, "set 17.0 = \"Are you sure you want to stop?\""), 2u);
-  EXPECT_EQ(dataFileOpen, 0);
+  EXPECT_EQ(dataFile.dataFileOpen, 0);
   EXPECT_GE(qmtest::ReadFile(dir_.File("12211035.PRN")).size(), 100u);
 }
 
@@ -179,7 +179,7 @@ TEST(AcquisitionSetUp, SamplesAndRateAreCheckedAsTypedAndOnLeaving) {
   };
   for (const Case& c : cases) {
     commConfig = CommConfigDefaults();
-    dataFileOpen = 0;
+    dataFile.dataFileOpen = 0;
     auto outcome = toolkit::RunScript(c.script, [&] {
       AcquisitionSetup();
       return 0;
@@ -196,8 +196,8 @@ TEST(AcquisitionSetUp, SamplesAndRateAreCheckedAsTypedAndOnLeaving) {
 TEST(AcquisitionSetUp, TheRateEnteredKeepsWholeSecondsAndStartOpensAFile) {
   qmtest::WorkDir dir("qm-acquire-setup");
   commConfig = CommConfigDefaults();
-  dataFileOpen = 0;
-  dataDirectory[0] = '\0';
+  dataFile.dataFileOpen = 0;
+  dataFile.dataDirectory[0] = '\0';
   double onEntry = 0;
   auto outcome = toolkit::RunScript("clock 12-21-1993 10:35:00\nset 2 2.7\nevent 2\nevent 0\nchoose 12211035.PRN\n", [&] {
     AcquisitionSetup();
@@ -206,7 +206,7 @@ TEST(AcquisitionSetUp, TheRateEnteredKeepsWholeSecondsAndStartOpensAFile) {
   });
   EXPECT_EQ(outcome.error, "") << outcome.transcript;
   EXPECT_EQ(onEntry, 2.7);  // start takes the rate as typed
-  EXPECT_EQ(dataFileOpen, 1);
+  EXPECT_EQ(dataFile.dataFileOpen, 1);
   acquire::CloseDataFile();
   EXPECT_EQ(qmtest::ReadFile(dir.File("12211035.PRN")).rfind("\"Date\",\"Time\",", 0), 0u);
 }
@@ -214,8 +214,8 @@ TEST(AcquisitionSetUp, TheRateEnteredKeepsWholeSecondsAndStartOpensAFile) {
 TEST_F(Screens, TheChannelDisplayRefusesChannelsBeforeSendingAndSaysWhatFailed) {
   StartRecorder({"--channels", "10", "--baud", "0"});
   // A reply left pending by a run that is over does not hold the commands.
-  acquisitionActive = 0;
-  acquisitionState = 1;
+  acquisition.acquisitionActive = 0;
+  acquisition.acquisitionState = 1;
   std::string t = Run(
       "event 0\n"
       "event 1\nset 1 61\nevent 1\nevent 1\n"   // refused before sending
@@ -231,7 +231,7 @@ TEST_F(Screens, TheChannelDisplayRefusesChannelsBeforeSendingAndSaysWhatFailed) 
         LinkClose();
         return 0;
       });
-  acquisitionState = 0;
+  acquisition.acquisitionState = 0;
   EXPECT_EQ(Count(t, "set 19.0 = \"Invallid channel number selected\""), 3u);
   std::vector<std::string> commands;
   for (const std::string& line : recorder_->Log()) {

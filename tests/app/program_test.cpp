@@ -237,7 +237,7 @@ TEST(ScriptFault, EveryLoopLeavesAndNothingMoreIsSaved) {
     EXPECT_EQ(run.error, c.error);
     EXPECT_EQ(recorderLink.handle, -1) << "the link was closed";
     EXPECT_EQ(FreeFileHandles(), free) << "every file was closed";
-    EXPECT_EQ(acquisitionActive, 0);
+    EXPECT_EQ(acquisition.acquisitionActive, 0);
     EXPECT_FALSE(std::filesystem::exists("qm.cfg")) << "Exit's save is not made";
   }
   // The data file holds what was recorded, whole lines each.
