@@ -65,6 +65,7 @@ BrowsePanel::BrowsePanel(const ReadOutcome& outcome, const BrowseStart& start)
     : outcome_(outcome), start_(start), traces_(TRACES) {}
 
 bool BrowsePanel::Open() {
+  if (outcome_.runs.empty()) return false;
   panel_ = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR);
   if (!panel_) return false;
   if (outcome_.runs.size() < 2) ControlEnable(Handle(), RUN, 0, "There is one run");

@@ -24,8 +24,8 @@
 //   wrote, or why not.
 // - BrowseRuns opens the panel on the toolkit the caller opened and runs it
 //   until EXIT (or Esc) or the toolkit ends: 0; -1 when the panel cannot be
-//   opened ("Error in reading VUVOR.UIR" said).  Run is the same loop on a
-//   panel Open opened: 0.
+//   opened ("Error in reading VUVOR.UIR" said) or there is no run to show.
+//   Run is the same loop on a panel Open opened: 0.
 // - BrowsePanel is the same panel in pieces, for a caller that gives it the
 //   chart's keys itself (the benchmark): Open, then Key for each key.
 // - Runs on the program's thread (the toolkit's, the format engine's);

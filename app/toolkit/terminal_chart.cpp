@@ -215,10 +215,11 @@ void TimeLabels(const Control& chart, CellBuffer& cells, Rect field, Style style
   if (inner < 8 || !(span > 0) || !std::isfinite(span)) return;
   double step = 0;
   bool withSeconds = false;
+  int ticks = 0;
   for (double s : TIME_STEPS) {
     withSeconds = s < 60;
-    const int room = (withSeconds ? 8 : 5) + 3;
-    if (span / s <= static_cast<double>(inner / room)) {
+    ticks = inner / ((withSeconds ? 8 : 5) + 3);
+    if (span / s <= static_cast<double>(ticks)) {
       step = s;
       break;
     }
@@ -226,7 +227,12 @@ void TimeLabels(const Control& chart, CellBuffer& cells, Rect field, Style style
   if (step == 0) return;
   const int row = field.row + field.height - 1;
   int freeFrom = field.col + 1;  // the first cell a label may take
-  for (double t = std::ceil(chart.xMin / step) * step; t <= chart.xMax; t += step) {
+  // Counted, not summed: an x so large that a step is lost in its rounding
+  // still ends the loop.
+  const double first = std::ceil(chart.xMin / step) * step;
+  for (int k = 0; k <= ticks; ++k) {
+    const double t = first + k * step;
+    if (t > chart.xMax) break;
     const int dot = DotColumnOf(chart, t, inner * 2);
     if (dot < 0) continue;
     const int col = field.col + 1 + dot / 2;

@@ -145,6 +145,11 @@ TEST(TerminalSeriesChart, ATimeChartShowsTimesOfDayItsLegendAndItsCursor) {
     EXPECT_EQ(cells.At(r, cursor).colour, terminal::Colour::Hotkey);
   }
   EXPECT_NE(cells.At(1, cursor).ch, U'│') << "the top trace keeps its dots";
+  // An x range far out, where a step of the times is lost in rounding,
+  // still ends (with whatever labels fit).
+  chart.xMin = 5e21;                     // a double's step here is 2^20 s
+  chart.xMax = chart.xMin + 2097152.0;   // two of them: ticks 432000 s apart
+  terminal::RenderChart(chart, cells, terminal::Rect{0, 0, 6, 42});
   // A chart with the focus shows it on its frame.
   terminal::RenderChart(chart, cells, terminal::Rect{0, 0, 6, 42}, true);
   EXPECT_EQ(cells.At(0, 0).colour, terminal::Colour::Focus);
