@@ -9,6 +9,7 @@
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/number_text.h"
+#include "editor/panels.h"
 #include "editor/range_rules.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
@@ -182,9 +183,8 @@ int16_t AlarmControlApply(int16_t popup, int16_t control, int16_t channel) {
   if (control < 0 || control >= CLOSE) return 0;
   if (!Measuring(channel) && !Computation(channel)) return 0;
   ChannelOptions& o = *recorderSettings.channelOptions;
-  const int level = control / 4 + 1;
-  const int a = AlarmIndex(channel, level);
-  switch (control % 4) {
+  const int a = AlarmIndex(channel, LevelOf(control));
+  switch (RoleOf(control)) {
     case TYPE: {
       int16_t v = 0;
       if (ControlGet(popup, control, &v) != 0) return 0;

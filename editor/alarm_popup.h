@@ -15,7 +15,7 @@
 //   its setpoint and relay dimmed, a relay of kind none its number.  A type
 //   or relay kind the popup has no item for shows as off / none.
 // - AlarmControlApply(popup, control, channel) checks and stores one control
-//   (level control / 4 + 1, role control % 4): switching an alarm on puts an
+//   (its level and role by LevelOf and RoleOf): switching an alarm on puts an
 //   out-of-limits setpoint on the lower limit and relay number 0 on 1; a
 //   setpoint outside SetpointLimits, or that is no number, is refused with
 //   "Setpoint must be between %f - %f"; the relay kind walks over the
@@ -53,19 +53,5 @@ int16_t RelayKindWalk(int16_t chosen, int16_t stored, int16_t internalOption, in
 // outside 1..that is refused with (nullptr for none).
 int16_t RelayNumberLimit(int16_t kind, int16_t internalOption, int16_t externalOption);
 const char* RelayNumberRefusal(int16_t kind, int16_t internalOption, int16_t externalOption);
-
-// The controls of panels 27 and 28: level n (1..6) uses the four controls
-// from 4 * (n - 1).
-namespace alarmpopup {
-inline constexpr int16_t MEASURING_PANEL = 28;
-inline constexpr int16_t COMPUTATION_PANEL = 27;
-inline constexpr int16_t TYPE = 0;         // role of control % 4
-inline constexpr int16_t SETPOINT = 1;
-inline constexpr int16_t RELAY_KIND = 2;
-inline constexpr int16_t RELAY_NUMBER = 3;
-inline constexpr int16_t CLOSE = 24;
-inline constexpr int16_t SHOWN_CHANNEL = 101;  // label: the channel the popup edits
-inline constexpr int16_t FirstControlOf(int level) { return static_cast<int16_t>(4 * (level - 1)); }
-}  // namespace alarmpopup
 
 }  // namespace editor

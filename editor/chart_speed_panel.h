@@ -16,12 +16,5 @@
 
 #include <cstdint>
 
-namespace editor::chartspeedpanel {
-constexpr int16_t PANEL = 29;
-constexpr int16_t SPEED = 0;
-constexpr int16_t SPEED2 = 1;
-constexpr int16_t SPEED2_PERIOD = 2;
-}  // namespace editor::chartspeedpanel
-
 int16_t ChartSpeedPanelRun(int16_t menuBar);
 int16_t ChartSpeedApply(int16_t panel);

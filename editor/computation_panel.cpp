@@ -18,6 +18,7 @@
 #include "editor/number_text.h"
 #include "editor/option_rules.h"
 #include "editor/panel_text.h"
+#include "editor/panels.h"
 #include "editor/range_rules.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"

@@ -26,29 +26,6 @@
 
 #include <cstdint>
 
-namespace editor::computationpanel {
-constexpr int16_t PANEL = 25;
-constexpr int16_t CHANNEL_LIST = 0;
-constexpr int16_t COMPUTATION_ON = 1;
-constexpr int16_t SPAN_LEFT = 2;
-constexpr int16_t SPAN_RIGHT = 3;
-constexpr int16_t EQUATION = 4;
-constexpr int16_t TAG = 5;
-constexpr int16_t ZONE_LEFT = 6;
-constexpr int16_t ZONE_RIGHT = 7;
-constexpr int16_t UNIT = 8;
-constexpr int16_t MEMORY_WRITE = 9;
-constexpr int16_t INTERPOLATION = 10;
-constexpr int16_t PRINT_FIRST = 11;
-constexpr int16_t PRINT_SECOND = 12;
-constexpr int16_t PRINT_VALUE = 13;
-constexpr int16_t PARTIAL_ON = 14;
-constexpr int16_t PARTIAL_POSITION = 15;
-constexpr int16_t PARTIAL_LIMIT = 16;
-constexpr int16_t CONSTANTS = 17;
-constexpr int16_t ALARMS = 18;
-}  // namespace editor::computationpanel
-
 int16_t ComputationPanelRun(int16_t menuBar);
 void ComputationPanelFill(int16_t panel);
 int16_t ComputationControlApply(int16_t panel, int16_t control);

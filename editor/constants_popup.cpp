@@ -5,6 +5,7 @@
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "editor/number_text.h"
+#include "editor/panels.h"
 #include "settings/model.h"
 
 using namespace editor::constantspopup;

@@ -16,11 +16,5 @@
 
 #include <cstdint>
 
-namespace editor::constantspopup {
-constexpr int16_t PANEL = 36;
-constexpr int16_t CONSTANT1 = 0;  // constants 1..30: controls 0..29
-constexpr int16_t CLOSE = 30;
-}  // namespace editor::constantspopup
-
 void ConstantsPopupRun();
 void ConstantsPopupFill(int16_t popup);

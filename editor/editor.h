@@ -33,6 +33,7 @@
 
 #include <cstdint>
 
+#include "editor/panels.h"
 #include "settings/model.h"
 
 // ---------------------------------------------------------------- editor state
@@ -53,25 +54,6 @@ extern int16_t currentComputationChannel;
 // ---------------------------------------------------------------- menu bar 0
 
 namespace editor {
-
-inline constexpr int16_t MENU_BAR = 0;  // its number in VUVOR.UIR
-
-// Menu titles (menu number times 256) and the items the editor knows (a
-// title's number plus the item's position).
-inline constexpr int16_t MENU_CHANNELS = 0;
-inline constexpr int16_t MENU_RANGES = 1;
-inline constexpr int16_t MENU_CHANNEL_OVERVIEW = 2;
-inline constexpr int16_t MENU_COMPUTATION = 256;
-inline constexpr int16_t MENU_COMPUTATION_CHANNELS = 257;
-inline constexpr int16_t MENU_COMPUTATION_OVERVIEW = 258;
-inline constexpr int16_t MENU_RECORDER = 512;
-inline constexpr int16_t MENU_HEADERS = 513;
-inline constexpr int16_t MENU_MESSAGES = 514;
-inline constexpr int16_t MENU_CHART_SPEED = 515;
-inline constexpr int16_t MENU_INTERVALS = 516;
-inline constexpr int16_t MENU_SYSTEM = 517;
-inline constexpr int16_t MENU_USER_TABLES = 768;
-inline constexpr int16_t MENU_LEAVE = 1024;
 
 // Runs one editing panel: gets the menu bar's handle, returns the menu-item
 // number the operator chose (MENU_LEAVE when its panel cannot be opened).

@@ -9,6 +9,7 @@
 #include "editor/editor.h"
 #include "editor/editor_screen.h"
 #include "editor/panel_text.h"
+#include "editor/panels.h"
 #include "editor/time_check.h"
 #include "settings/model.h"
 

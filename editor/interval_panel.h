@@ -18,16 +18,6 @@
 
 #include <cstdint>
 
-namespace editor::intervalpanel {
-constexpr int16_t PANEL = 31;
-constexpr int16_t PERIOD1 = 0;
-constexpr int16_t PERIOD2 = 1;
-constexpr int16_t PERIOD3 = 2;
-constexpr int16_t START_ON = 3;
-constexpr int16_t START_DATE = 4;
-constexpr int16_t START_TIME = 5;
-}  // namespace editor::intervalpanel
-
 int16_t IntervalPanelRun(int16_t menuBar);
 int16_t IntervalApply(int16_t panel);
 void IntervalPanelFill(int16_t panel);

@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "editor/editor_screen.h"
 #include "editor/number_text.h"
+#include "editor/panels.h"
 #include "fmt/format_engine.h"
 #include "settings/model.h"
 
@@ -22,22 +23,23 @@ void SetNumber(int16_t panel, int16_t control, int n) {
 
 void SetOnOff(int16_t panel, int16_t control, int16_t v) { ControlSet(panel, control, OnOffText(v)); }
 
-// The columns both overviews show of a channel's options: its number twice,
-// its tag, zone and option switches (the moving average only for a
-// measuring channel), row and opt being the first control of its row in
-// each of the two tables of the page.
-void SetChannelOptions(int16_t panel, int16_t row, int16_t opt, int ch, bool movingAverage) {
+// The columns both overviews show of a channel's options (editor/panels.h,
+// overviewpage): its number twice, its tag, zone and option switches; the
+// caller adds the moving average (a measuring channel's) and the memory
+// write, which the two overviews put in columns of their own.  row and opt
+// are the first controls of the channel's row in each of the two tables of
+// the page.
+void SetChannelOptions(int16_t panel, int16_t row, int16_t opt, int ch) {
+  using namespace editor::overviewpage;
   const ChannelOptions& o = *recorderSettings.channelOptions;
-  SetNumber(panel, row, ch);
-  SetNumber(panel, opt, ch);
-  ControlSet(panel, row + 1, o.tag[ch]);
-  SetNumber(panel, opt + 1, o.zoneLeft[ch]);
-  SetNumber(panel, opt + 2, o.zoneRight[ch]);
-  SetOnOff(panel, opt + 3, o.interpolation[ch]);
-  SetOnOff(panel, opt + 4, o.printFormatSecond[ch]);
-  SetOnOff(panel, opt + 5, o.printFormatFirst[ch]);
-  if (movingAverage) SetOnOff(panel, opt + 6, o.movingAverage[ch]);
-  SetOnOff(panel, movingAverage ? opt + 7 : opt + 6, o.memoryWrite[ch]);
+  SetNumber(panel, row + CHANNEL, ch);
+  SetNumber(panel, opt + OPTION_CHANNEL, ch);
+  ControlSet(panel, row + TAG, o.tag[ch]);
+  SetNumber(panel, opt + ZONE_LEFT, o.zoneLeft[ch]);
+  SetNumber(panel, opt + ZONE_RIGHT, o.zoneRight[ch]);
+  SetOnOff(panel, opt + INTERPOLATION, o.interpolation[ch]);
+  SetOnOff(panel, opt + PRINT_SECOND, o.printFormatSecond[ch]);
+  SetOnOff(panel, opt + PRINT_FIRST, o.printFormatFirst[ch]);
 }
 
 // A kept first channel that is no page start (never set by the program, but
@@ -92,33 +94,35 @@ void ChannelOverviewFill(int16_t panel, int16_t first) {
   for (int16_t i = 0; i < 10; ++i) {
     const int ch = first + i;
     if (ch < 1 || ch > MEASURING_CHANNELS) continue;
-    const int16_t row = static_cast<int16_t>(ROW_FIRST + 10 * i);
-    const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + 8 * i);
-    SetChannelOptions(panel, row, opt, ch, true);
+    const int16_t row = static_cast<int16_t>(ROW_FIRST + ROW_CONTROLS * i);
+    const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + OPTION_CONTROLS * i);
+    SetChannelOptions(panel, row, opt, ch);
+    SetOnOff(panel, opt + MOVING_AVERAGE, recorderSettings.channelOptions->movingAverage[ch]);
+    SetOnOff(panel, opt + MEMORY_WRITE, recorderSettings.channelOptions->memoryWrite[ch]);
     const int16_t type = r.inputType[ch];
     if (type == INPUT_SKIP) {
-      ControlSet(panel, row + 2, "SKIP");
-      for (int16_t c = 3; c <= 9; ++c) ControlSet(panel, row + c, "");
+      ControlSet(panel, row + INPUT, "SKIP");
+      for (int16_t c = REFERENCE; c <= SCALE_UNIT; ++c) ControlSet(panel, row + c, "");
       continue;
     }
     const bool linked = type == INPUT_DELTA || type == INPUT_RRJC;
-    ControlSet(panel, row + 2, linked ? INPUT_TYPE_NAMES[type] : RangeName(r.rangeCode[ch]));
+    ControlSet(panel, row + INPUT, linked ? INPUT_TYPE_NAMES[type] : RangeName(r.rangeCode[ch]));
     if (linked) {
-      SetNumber(panel, row + 3, r.referenceChannel[ch]);
+      SetNumber(panel, row + REFERENCE, r.referenceChannel[ch]);
     } else {
-      ControlSet(panel, row + 3, "");
+      ControlSet(panel, row + REFERENCE, "");
     }
-    ControlEnable(panel, row + 4, 1);
-    ControlEnable(panel, row + 5, 1);
-    editor::ShowNumber(panel, row + 4, r.spanLeft[ch], r.spanDecimals[ch]);
-    editor::ShowNumber(panel, row + 5, r.spanRight[ch], r.spanDecimals[ch]);
-    SetOnOff(panel, row + 6, r.scaleOn[ch]);
+    ControlEnable(panel, row + SPAN_LEFT, 1);
+    ControlEnable(panel, row + SPAN_RIGHT, 1);
+    editor::ShowNumber(panel, row + SPAN_LEFT, r.spanLeft[ch], r.spanDecimals[ch]);
+    editor::ShowNumber(panel, row + SPAN_RIGHT, r.spanRight[ch], r.spanDecimals[ch]);
+    SetOnOff(panel, row + SCALE_ON, r.scaleOn[ch]);
     if (r.scaleOn[ch]) {
-      editor::ShowNumber(panel, row + 7, r.scaleLeft[ch], r.scaleDecimals[ch]);
-      editor::ShowNumber(panel, row + 8, r.scaleRight[ch], r.scaleDecimals[ch]);
-      ControlSet(panel, row + 9, r.scaleUnit[ch]);
+      editor::ShowNumber(panel, row + SCALE_LEFT, r.scaleLeft[ch], r.scaleDecimals[ch]);
+      editor::ShowNumber(panel, row + SCALE_RIGHT, r.scaleRight[ch], r.scaleDecimals[ch]);
+      ControlSet(panel, row + SCALE_UNIT, r.scaleUnit[ch]);
     } else {
-      for (int16_t c = 7; c <= 9; ++c) ControlSet(panel, row + c, "");
+      for (int16_t c = SCALE_LEFT; c <= SCALE_UNIT; ++c) ControlSet(panel, row + c, "");
     }
   }
 }
@@ -130,18 +134,19 @@ void ComputationOverviewFill(int16_t panel, int16_t first) {
     const int ch = first + i;
     if (ch <= MEASURING_CHANNELS || ch > ALL_CHANNELS) continue;
     const int k = ch - MEASURING_CHANNELS;
-    const int16_t row = static_cast<int16_t>(ROW_FIRST + 6 * i);
-    const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + 7 * i);
-    SetChannelOptions(panel, row, opt, ch, false);
+    const int16_t row = static_cast<int16_t>(ROW_FIRST + ROW_CONTROLS * i);
+    const int16_t opt = static_cast<int16_t>(OPTIONS_FIRST + OPTION_CONTROLS * i);
+    SetChannelOptions(panel, row, opt, ch);
+    SetOnOff(panel, opt + MEMORY_WRITE, recorderSettings.channelOptions->memoryWrite[ch]);
     if (cc.computationOn[k] != 1) {
-      ControlSet(panel, row + 2, "OFF");
-      for (int16_t c = 3; c <= 5; ++c) ControlSet(panel, row + c, "");
+      ControlSet(panel, row + EQUATION, "OFF");
+      for (int16_t c = SPAN_LEFT; c <= UNIT; ++c) ControlSet(panel, row + c, "");
       continue;
     }
-    ControlSet(panel, row + 2, cc.equation[k]);
-    editor::ShowNumber(panel, row + 3, cc.spanLeft[k], cc.decimals[k]);
-    editor::ShowNumber(panel, row + 4, cc.spanRight[k], cc.decimals[k]);
-    ControlSet(panel, row + 5, cc.unit[k]);
+    ControlSet(panel, row + EQUATION, cc.equation[k]);
+    editor::ShowNumber(panel, row + SPAN_LEFT, cc.spanLeft[k], cc.decimals[k]);
+    editor::ShowNumber(panel, row + SPAN_RIGHT, cc.spanRight[k], cc.decimals[k]);
+    ControlSet(panel, row + UNIT, cc.unit[k]);
   }
 }
 

@@ -18,22 +18,6 @@
 
 #include <cstdint>
 
-namespace editor::channeloverview {
-constexpr int16_t PANEL = 38;
-constexpr int16_t PAGE1 = 198;  // channels 1..10; 199: 11..20; 200: 21..30
-// Row i (0..9): control ROW_FIRST + 10i + n for the range columns, and
-// OPTIONS_FIRST + 8i + n for the option columns.
-constexpr int16_t ROW_FIRST = 10;
-constexpr int16_t OPTIONS_FIRST = 118;
-}  // namespace editor::channeloverview
-
-namespace editor::computationoverview {
-constexpr int16_t PANEL = 37;
-constexpr int16_t PAGE1 = 143;  // channels 31..40; 144: 41..50; 145: 51..60
-constexpr int16_t ROW_FIRST = 6;        // 6i + 6 ...
-constexpr int16_t OPTIONS_FIRST = 73;   // 7i + 73 ...
-}  // namespace editor::computationoverview
-
 extern int16_t overviewFirstChannel;
 extern int16_t computationOverviewFirstChannel;
 

@@ -15,6 +15,7 @@
 #include "editor/editor_screen.h"
 #include "editor/number_text.h"
 #include "editor/option_rules.h"
+#include "editor/panels.h"
 #include "fmt/format_engine.h"
 #include "link/comm_config.h"
 

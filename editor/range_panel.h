@@ -42,35 +42,3 @@ int16_t RangePanelRun(int16_t menuBar);
 void RangePanelFill(int16_t panel);
 int16_t RangePanelEvent(int16_t panel, int16_t control);
 int16_t RangeSelectorApply(int16_t panel, int16_t channel);
-
-namespace editor {
-
-// The controls of panel 26.
-namespace rangepanel {
-inline constexpr int16_t PANEL = 26;
-inline constexpr int16_t CHANNEL_LIST = 0;
-inline constexpr int16_t SELECTOR = 1;
-inline constexpr int16_t TAG = 2;
-inline constexpr int16_t SPAN_LEFT = 3;
-inline constexpr int16_t SPAN_RIGHT = 4;
-inline constexpr int16_t REFERENCE = 5;
-inline constexpr int16_t SCALE_ON = 6;
-inline constexpr int16_t SCALE_LEFT = 7;
-inline constexpr int16_t SCALE_RIGHT = 8;
-inline constexpr int16_t SCALE_UNIT = 9;
-inline constexpr int16_t MOVING_AVERAGE = 10;
-inline constexpr int16_t MEMORY_WRITE = 11;
-inline constexpr int16_t INTERPOLATION = 12;
-inline constexpr int16_t ZONE_LEFT = 13;
-inline constexpr int16_t ZONE_RIGHT = 14;
-inline constexpr int16_t PRINT_FIRST = 15;
-inline constexpr int16_t PRINT_SECOND = 16;
-inline constexpr int16_t PRINT_VALUE = 17;
-inline constexpr int16_t PARTIAL_ON = 18;
-inline constexpr int16_t PARTIAL_POSITION = 19;
-inline constexpr int16_t PARTIAL_LIMIT = 20;
-inline constexpr int16_t ALARMS = 21;
-inline constexpr int16_t SHOWN_CHANNEL = 101;  // label: which channel the panel shows
-}  // namespace rangepanel
-
-}  // namespace editor

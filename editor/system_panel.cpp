@@ -1,6 +1,7 @@
 // The system panel: three rings, item index = value.
 #include "editor/system_panel.h"
 
+#include "editor/panels.h"
 #include "editor/plain_form.h"
 #include "settings/model.h"
 

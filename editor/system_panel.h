@@ -12,11 +12,4 @@
 
 #include <cstdint>
 
-namespace editor::systempanel {
-constexpr int16_t PANEL = 30;
-constexpr int16_t RECORDING_MODE = 0;
-constexpr int16_t PRINT_MODE = 1;
-constexpr int16_t FIX_MODE = 2;
-}  // namespace editor::systempanel
-
 int16_t SystemPanelRun(int16_t menuBar);

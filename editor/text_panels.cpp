@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "editor/panels.h"
 #include "editor/plain_form.h"
 #include "settings/model.h"
 

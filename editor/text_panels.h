@@ -18,18 +18,5 @@
 
 #include <cstdint>
 
-namespace editor::headerpanel {
-constexpr int16_t PANEL = 32;
-constexpr int16_t HEADER1 = 0;  // headers 1..5: controls 0..4
-}  // namespace editor::headerpanel
-
-namespace editor::messagepanel {
-constexpr int16_t PANEL = 33;
-constexpr int16_t TITLE = 0;
-constexpr int16_t PANEL_MESSAGE = 1;
-constexpr int16_t MESSAGE1 = 2;        // messages 1..5: controls 2..6
-constexpr int16_t ALARM_MESSAGE1 = 7;  // alarm messages 1..5: controls 7..11
-}  // namespace editor::messagepanel
-
 int16_t HeaderPanelRun(int16_t menuBar);
 int16_t MessagePanelRun(int16_t menuBar);

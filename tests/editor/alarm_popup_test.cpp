@@ -12,6 +12,7 @@
 
 #include "app/toolkit/resource.h"
 #include "app/toolkit/terminal_focus.h"
+#include "editor/panels.h"
 #include "editor_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "editor/alarm_popup.h"
 #include "editor/computation_panel.h"
 #include "editor/interval_panel.h"
+#include "editor/panels.h"
 #include "editor/range_panel.h"
 #include "editor_fixture.h"
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "editor/panels.h"
 #include "editor_fixture.h"
 
 namespace {
