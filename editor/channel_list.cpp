@@ -133,17 +133,17 @@ int16_t ChannelListApply(const char* text, int16_t computation) {
   if (text == nullptr || !ParseList(text, list) || !InRange(list, computation)) return CHANNEL_LIST_REFUSED;
   if (recorderSettings.channelRanges == nullptr) return CHANNEL_LIST_REFUSED;
 
-  char* stored = computation ? computationChannelListText : channelListText;
+  char* stored = computation ? editorState.computationChannelListText : editorState.channelListText;
   // The range panel applies the stored text itself when it is left.
   if (text != stored) std::strncpy(stored, text, CHANNEL_LIST_TEXT_SIZE - 1);
   stored[CHANNEL_LIST_TEXT_SIZE - 1] = '\0';
 
   const int first = computation ? MEASURING_CHANNELS + 1 : 1;
   const int last = computation ? ALL_CHANNELS : MEASURING_CHANNELS;
-  int16_t& shown = computation ? currentComputationChannel : currentChannel;
+  int16_t& shown = computation ? editorState.currentComputationChannel : editorState.currentChannel;
   if (shown >= first && shown <= last) {
     for (int ch = first; ch <= last; ++ch) {
-      if (channelSelected[ch] != 1 || ch == shown) continue;
+      if (editorState.channelSelected[ch] != 1 || ch == shown) continue;
       if (computation) {
         CopyComputation(shown, ch);
       } else {
@@ -152,7 +152,7 @@ int16_t ChannelListApply(const char* text, int16_t computation) {
     }
   }
 
-  for (int ch = first; ch <= last; ++ch) channelSelected[ch] = 0;
+  for (int ch = first; ch <= last; ++ch) editorState.channelSelected[ch] = 0;
   shown = static_cast<int16_t>(list.numbers[0]);
   // A number before "-" selects the range up to the next number (none when
   // that is smaller, or when the list ends there); the number after "-" is
@@ -161,9 +161,9 @@ int16_t ChannelListApply(const char* text, int16_t computation) {
     const int from = list.numbers[n];
     if (list.separators[n] == '-') {
       if (n + 1 < list.count)
-        for (int ch = from; ch <= list.numbers[n + 1]; ++ch) channelSelected[ch] = 1;
+        for (int ch = from; ch <= list.numbers[n + 1]; ++ch) editorState.channelSelected[ch] = 1;
     } else if (n == 0 || list.separators[n - 1] != '-') {
-      channelSelected[from] = 1;
+      editorState.channelSelected[from] = 1;
     }
   }
   return CHANNEL_LIST_ACCEPTED;

@@ -36,8 +36,8 @@ constexpr int32_t SPAN_COUNTS = 30000;  // the recorder's count range, each way
 
 ComputationChannels& Computation() { return *recorderSettings.computationChannels; }
 ChannelOptions& Options() { return *recorderSettings.channelOptions; }
-int Channel() { return currentComputationChannel; }
-int K() { return currentComputationChannel - MEASURING_CHANNELS; }
+int Channel() { return editorState.currentComputationChannel; }
+int K() { return editorState.currentComputationChannel - MEASURING_CHANNELS; }
 
 // Whether a control is usable for the channel as the model stands.
 bool Normal(int16_t control) {
@@ -281,7 +281,7 @@ void ComputationPanelFill(int16_t panel) {
   const ChannelOptions& o = Options();
   const int ch = Channel();
   const int k = K();
-  ControlSet(panel, CHANNEL_LIST, computationChannelListText);
+  ControlSet(panel, CHANNEL_LIST, editorState.computationChannelListText);
   ControlSet(panel, COMPUTATION_ON, c.computationOn[k]);
   editor::ShowNumber(panel, SPAN_LEFT, c.spanLeft[k], c.decimals[k]);
   editor::ShowNumber(panel, SPAN_RIGHT, c.spanRight[k], c.decimals[k]);
@@ -337,9 +337,9 @@ int16_t ComputationPanelRun(int16_t menuBar) {
   const toolkit::Rule rules[] = {
       toolkit::On(CHANNEL_LIST,
                   [&](const toolkit::Form& form) {
-                    const int16_t shown = currentComputationChannel;
+                    const int16_t shown = editorState.currentComputationChannel;
                     ChannelListFromControl(form.panel);
-                    if (currentComputationChannel != shown) entered.reset();
+                    if (editorState.currentComputationChannel != shown) entered.reset();
                     ComputationPanelFill(form.panel);
                   }),
       toolkit::On(COMPUTATION_ON,

@@ -13,11 +13,7 @@
 #include "editor/system_panel.h"
 #include "editor/text_panels.h"
 
-int16_t channelSelected[ALL_CHANNELS + 1] = {};
-char channelListText[CHANNEL_LIST_TEXT_SIZE] = {};
-char computationChannelListText[CHANNEL_LIST_TEXT_SIZE] = {};
-int16_t currentChannel = 1;
-int16_t currentComputationChannel = MEASURING_CHANNELS + 1;
+EditorState editorState;
 
 namespace editor {
 
@@ -43,13 +39,13 @@ const MenuEntry MENU_ENTRIES[] = {
 
 // Every editor run starts from the same state, whatever the last one left.
 void StartState() {
-  for (int ch = 2; ch <= ALL_CHANNELS; ++ch) channelSelected[ch] = 0;
-  channelSelected[1] = 1;
-  channelSelected[MEASURING_CHANNELS + 1] = 1;
-  std::strcpy(channelListText, "01");
-  std::strcpy(computationChannelListText, "31");
-  currentChannel = 1;
-  currentComputationChannel = MEASURING_CHANNELS + 1;
+  for (int ch = 2; ch <= ALL_CHANNELS; ++ch) editorState.channelSelected[ch] = 0;
+  editorState.channelSelected[1] = 1;
+  editorState.channelSelected[MEASURING_CHANNELS + 1] = 1;
+  std::strcpy(editorState.channelListText, "01");
+  std::strcpy(editorState.computationChannelListText, "31");
+  editorState.currentChannel = 1;
+  editorState.currentComputationChannel = MEASURING_CHANNELS + 1;
 }
 
 }  // namespace

@@ -25,9 +25,9 @@
 //   menu also needs computationPresent, the user-table menu
 //   userTablesPresent.  While a popup is open the whole bar is dimmed, so a
 //   popup always ends through its own close button.
-// - The editor state (channelSelected ... currentComputationChannel) is
-//   program-wide, owned here, and read and changed by the channel lists of
-//   the range and computation panels.
+// - The editor state (the record editorState: channelSelected ...
+//   currentComputationChannel) is program-wide, owned here, and read and
+//   changed by the channel lists of the range and computation panels.
 // - Runs on the toolkit's one thread; not re-entrant.
 #pragma once
 
@@ -40,18 +40,25 @@
 
 inline constexpr int CHANNEL_LIST_TEXT_SIZE = 16;  // 15 characters: five numbers and their separators
 
-// Channels that take over the shown channel's settings when a channel list
-// is applied: 1..30 for the range panel, 31..60 for the computation panel.
-extern int16_t channelSelected[ALL_CHANNELS + 1];
-// The last accepted channel lists of the range and the computation panel.
-extern char channelListText[CHANNEL_LIST_TEXT_SIZE];
-extern char computationChannelListText[CHANNEL_LIST_TEXT_SIZE];
-// The measuring channel (1..30) the range panel and its alarm popup show, and
-// the computation channel (31..60) the computation panel and its popup show.
-extern int16_t currentChannel;
-extern int16_t currentComputationChannel;
+// The editor state: one record, editorState, program-wide.
+struct EditorState {
+  // Channels that take over the shown channel's settings when a channel
+  // list is applied: 1..30 for the range panel, 31..60 for the computation
+  // panel.
+  int16_t channelSelected[ALL_CHANNELS + 1] = {};
+  // The last accepted channel list of the range panel, and the measuring
+  // channel (1..30) the range panel and its alarm popup show.
+  char channelListText[CHANNEL_LIST_TEXT_SIZE] = {};
+  int16_t currentChannel = 1;
+  // The same of the computation panel: its list, and the computation
+  // channel (31..60) it and its alarm popup show.
+  char computationChannelListText[CHANNEL_LIST_TEXT_SIZE] = {};
+  int16_t currentComputationChannel = MEASURING_CHANNELS + 1;
+};
 
-// ---------------------------------------------------------------- menu bar 0
+extern EditorState editorState;
+
+// ---------------------------------------------------------------- the frame
 
 namespace editor {
 

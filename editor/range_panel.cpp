@@ -255,9 +255,11 @@ int16_t PartialLimitEntry(int16_t panel, int ch) {
 
 // What the shown channel's input type, scaling and partial recording leave
 // unused, in the order the fill sets it.
-bool Unscaled() { return Ranges().scaleOn[currentChannel] != 1; }
-int16_t ShownType() { return Ranges().inputType[currentChannel]; }
+bool Unscaled() { return Ranges().scaleOn[editorState.currentChannel] != 1; }
+int16_t ShownType() { return Ranges().inputType[editorState.currentChannel]; }
 bool PartialFitted() { return commConfig.partialOption == 1; }
+// The shown channel records partially, in a recorder that can.
+bool PartialRecording() { return Options().partialOn[editorState.currentChannel] == 1 && PartialFitted(); }
 
 constexpr const char* SCALING_OFF = "Scaling: switch scaling on first";
 constexpr const char* NOT_FOR_TYPE = "Not used by this channel's input type";
@@ -277,10 +279,8 @@ const toolkit::Dim DIMMING[] = {
     toolkit::Dimmed(ALARMS, [] { return !EnabledFor(ShownType()).alarms; }, NOT_FOR_TYPE),
     toolkit::Dimmed(PARTIAL_ON, [] { return !(EnabledFor(ShownType()).partialSwitch && PartialFitted()); },
                     "Partial recording: not for this input type, or not fitted"),
-    toolkit::Dimmed(PARTIAL_POSITION, [] { return !(Options().partialOn[currentChannel] == 1 && PartialFitted()); },
-                    PARTIAL_OFF),
-    toolkit::Dimmed(PARTIAL_LIMIT, [] { return !(Options().partialOn[currentChannel] == 1 && PartialFitted()); },
-                    PARTIAL_OFF),
+    toolkit::Dimmed(PARTIAL_POSITION, [] { return !PartialRecording(); }, PARTIAL_OFF),
+    toolkit::Dimmed(PARTIAL_LIMIT, [] { return !PartialRecording(); }, PARTIAL_OFF),
 };
 
 // ---------------------------------------------------------------- the selector
@@ -386,7 +386,7 @@ int16_t RangeSelectorApply(int16_t panel, int16_t channel) {
 }
 
 void RangePanelFill(int16_t panel) {
-  const int ch = currentChannel;
+  const int ch = editorState.currentChannel;
   if (!ValidChannel(ch)) return;
   const ChannelRanges& r = Ranges();
   const ChannelOptions& o = Options();
@@ -396,7 +396,7 @@ void RangePanelFill(int16_t panel) {
   char caption[16] = {};
   FormatToString(caption, "%s<Channel %d[w2p0]", ch);
   ControlSet(panel, SHOWN_CHANNEL, caption);
-  ControlSet(panel, CHANNEL_LIST, channelListText);
+  ControlSet(panel, CHANNEL_LIST, editorState.channelListText);
   ControlSet(panel, SELECTOR, int{SelectorValueOf(static_cast<int16_t>(ch))});
   toolkit::Fill(form);
   ShowNumber(panel, SPAN_LEFT, r.spanLeft[ch], r.spanDecimals[ch]);
@@ -410,7 +410,7 @@ void RangePanelFill(int16_t panel) {
 }
 
 int16_t RangePanelEvent(int16_t panel, int16_t control) {
-  const int ch = currentChannel;
+  const int ch = editorState.currentChannel;
   if (!ValidChannel(ch)) return 0;
   switch (control) {
     case -1:
@@ -473,7 +473,7 @@ int16_t RangePanelRun(int16_t menuBar) {
   const toolkit::Rule rules[] = {
       // A selector stepped without an event.
       toolkit::On(toolkit::NO_EVENT, [](const toolkit::Form& form) { RangePanelEvent(form.panel, -1); }),
-      toolkit::On(ALARMS, [menuBar] { WithMenuDimmed(menuBar, [] { AlarmPopupRun(currentChannel, 0); }); }),
+      toolkit::On(ALARMS, [menuBar] { WithMenuDimmed(menuBar, [] { AlarmPopupRun(editorState.currentChannel, 0); }); }),
       toolkit::On(toolkit::ANY_CONTROL,
                   [](const toolkit::Form& form, int16_t control) {
                     RangePanelEvent(form.panel, control);
@@ -494,7 +494,7 @@ int16_t RangePanelRun(int16_t menuBar) {
   if (!opened) return MENU_LEAVE;
   // The channels listed when the panel is left take over the shown
   // channel's settings.
-  ChannelListApply(channelListText, 0);
+  ChannelListApply(editorState.channelListText, 0);
   // A toolkit that can give no more events ends the editor rather than
   // poll for ever.
   return chosen < 0 ? MENU_LEAVE : chosen;

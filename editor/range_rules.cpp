@@ -54,7 +54,7 @@ void RangeChangeReset(int16_t channel) {
 void DeltaLinksRelease() {
   ChannelRanges& r = *recorderSettings.channelRanges;
   for (int i = 1; i <= MEASURING_CHANNELS; ++i) {
-    if (channelSelected[i] != 1 && i != currentChannel) continue;
+    if (editorState.channelSelected[i] != 1 && i != editorState.currentChannel) continue;
     for (int j = i + 1; j <= MEASURING_CHANNELS; ++j) {
       if ((r.inputType[j] == INPUT_DELTA || r.inputType[j] == INPUT_RRJC) && r.referenceChannel[j] == i) {
         r.inputType[j] = r.inputType[i];

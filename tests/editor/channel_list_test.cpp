@@ -25,19 +25,19 @@ using qmtest::SetRange;
 
 // The editor state as a fresh editor run leaves it.
 void StartState() {
-  std::memset(channelSelected, 0, sizeof channelSelected);
-  channelSelected[1] = 1;
-  channelSelected[31] = 1;
-  std::strcpy(channelListText, "01");
-  std::strcpy(computationChannelListText, "31");
-  currentChannel = 1;
-  currentComputationChannel = 31;
+  std::memset(editorState.channelSelected, 0, sizeof editorState.channelSelected);
+  editorState.channelSelected[1] = 1;
+  editorState.channelSelected[31] = 1;
+  std::strcpy(editorState.channelListText, "01");
+  std::strcpy(editorState.computationChannelListText, "31");
+  editorState.currentChannel = 1;
+  editorState.currentComputationChannel = 31;
 }
 
 std::set<int> Selected() {
   std::set<int> s;
   for (int ch = 1; ch <= ALL_CHANNELS; ++ch)
-    if (channelSelected[ch]) s.insert(ch);
+    if (editorState.channelSelected[ch]) s.insert(ch);
   return s;
 }
 
@@ -93,9 +93,9 @@ TEST_F(ChannelListTest, AListSelectsItsChannelsAndShowsItsFirst) {
     generalSettings.channelCount = k.channelCount;
     const ModelSnapshot before = ModelSnapshot::Take();
     EXPECT_EQ(ChannelListApply(k.text, k.computation), k.accepted ? CHANNEL_LIST_ACCEPTED : CHANNEL_LIST_REFUSED);
-    EXPECT_EQ(k.computation ? currentComputationChannel : currentChannel, k.shown);
+    EXPECT_EQ(k.computation ? editorState.currentComputationChannel : editorState.currentChannel, k.shown);
     EXPECT_EQ(Selected(), k.selected);
-    EXPECT_STREQ(k.computation ? computationChannelListText : channelListText,
+    EXPECT_STREQ(k.computation ? editorState.computationChannelListText : editorState.channelListText,
                  k.accepted ? k.text : (k.computation ? "31" : "01"));
     // With only the shown channel selected before, nothing was copied.
     EXPECT_TRUE(ModelSnapshot::Take() == before);
@@ -116,12 +116,12 @@ TEST_F(ChannelListTest, CopiesTheShownChannelToThePreviousListAndMarksEveryCopyC
   Options().alarmRelayKind[AlarmIndex(1, 2)] = RELAY_E;
   Options().alarmRelayNumber[AlarmIndex(1, 2)] = 7;
   SetRange(12, 5);
-  channelSelected[40] = 1;  // a computation channel, selected on its own panel
+  editorState.channelSelected[40] = 1;  // a computation channel, selected on its own panel
   const ChannelOptions optionsBefore = Options();
 
   ASSERT_EQ(ChannelListApply("01-10", 0), CHANNEL_LIST_ACCEPTED);  // selects 1..10, copies nothing yet
   ASSERT_EQ(ChannelListApply("12", 0), CHANNEL_LIST_ACCEPTED);     // channel 1 goes to 2..10
-  EXPECT_EQ(currentChannel, 12);
+  EXPECT_EQ(editorState.currentChannel, 12);
   for (int ch = 2; ch <= 10; ++ch) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     EXPECT_EQ(Ranges().inputType[ch], INPUT_TC);
@@ -186,7 +186,7 @@ TEST_F(ChannelListTest, TheComputationCopyTakesTheComputationFieldsButNotTheMovi
   const ChannelRanges rangesBefore = Ranges();
   ASSERT_EQ(ChannelListApply("31-34", 1), CHANNEL_LIST_ACCEPTED);
   ASSERT_EQ(ChannelListApply("40", 1), CHANNEL_LIST_ACCEPTED);
-  EXPECT_EQ(currentComputationChannel, 40);
+  EXPECT_EQ(editorState.currentComputationChannel, 40);
   for (int ch = 32; ch <= 34; ++ch) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     const int k = ch - 30;
@@ -202,7 +202,7 @@ TEST_F(ChannelListTest, TheComputationCopyTakesTheComputationFieldsButNotTheMovi
   }
   EXPECT_EQ(c.changed[5], 0);
   EXPECT_EQ(std::memcmp(&Ranges(), &rangesBefore, sizeof rangesBefore), 0);
-  EXPECT_EQ(currentChannel, 1);
+  EXPECT_EQ(editorState.currentChannel, 1);
 }
 
 // The operator lists 01-10 on the range panel and leaves: only-changed

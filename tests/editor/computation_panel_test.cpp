@@ -31,9 +31,9 @@ class ComputationPanel : public ::testing::Test {
     generalSettings.channelCount = 30;
     generalSettings.computationPresent = 1;
     generalSettings.intervalLongForm = 1;
-    std::strcpy(computationChannelListText, "31");
-    currentComputationChannel = 31;
-    for (int ch = 31; ch <= 60; ++ch) channelSelected[ch] = ch == 31;
+    std::strcpy(editorState.computationChannelListText, "31");
+    editorState.currentComputationChannel = 31;
+    for (int ch = 31; ch <= 60; ++ch) editorState.channelSelected[ch] = ch == 31;
     // Channel 31 computes 01+02 over -200.00 .. 200.00.
     ComputationChannels& c = Computation();
     c.computationOn[1] = 1;

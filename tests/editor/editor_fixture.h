@@ -63,13 +63,13 @@ class EditorTest : public ::testing::Test {
     commConfig.temperatureUnit = 0;
     generalSettings.channelCount = 10;
     // The editor state as an editor run starts it.
-    std::memset(channelSelected, 0, sizeof channelSelected);
-    channelSelected[1] = 1;
-    channelSelected[MEASURING_CHANNELS + 1] = 1;
-    std::strcpy(channelListText, "01");
-    std::strcpy(computationChannelListText, "31");
-    currentChannel = 1;
-    currentComputationChannel = MEASURING_CHANNELS + 1;
+    std::memset(editorState.channelSelected, 0, sizeof editorState.channelSelected);
+    editorState.channelSelected[1] = 1;
+    editorState.channelSelected[MEASURING_CHANNELS + 1] = 1;
+    std::strcpy(editorState.channelListText, "01");
+    std::strcpy(editorState.computationChannelListText, "31");
+    editorState.currentChannel = 1;
+    editorState.currentComputationChannel = MEASURING_CHANNELS + 1;
   }
 
   // Runs body with panel `number` open (not shown) under a script that has

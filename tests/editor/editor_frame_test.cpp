@@ -21,11 +21,11 @@ TEST_F(EditorTest, EveryRunStartsOnTheRangePanelWithChannelOneWhateverTheLastRun
   qmtest::SetRange(4, 3);
   // The last run left channel 4 shown and a list of three channels.
   std::string first = RunEditor("set 0 04-06\nevent 0\nexpect set 26.101 = \"Channel 04\"\nmenu 1024\n");
-  EXPECT_EQ(currentChannel, 4);
-  EXPECT_STREQ(channelListText, "04-06");
-  std::strcpy(computationChannelListText, "40-45");
-  currentComputationChannel = 40;
-  channelSelected[33] = 1;
+  EXPECT_EQ(editorState.currentChannel, 4);
+  EXPECT_STREQ(editorState.channelListText, "04-06");
+  std::strcpy(editorState.computationChannelListText, "40-45");
+  editorState.currentComputationChannel = 40;
+  editorState.channelSelected[33] = 1;
 
   std::string second = RunEditor("menu 1024\n");
   EXPECT_EQ(second.find("menubar 0\n"), 0u) << second;
@@ -33,12 +33,12 @@ TEST_F(EditorTest, EveryRunStartsOnTheRangePanelWithChannelOneWhateverTheLastRun
   EXPECT_TRUE(Shown(second, "set 26.101 = \"Channel 01\""));
   EXPECT_TRUE(Shown(second, "set 26.0 = \"01\""));
   EXPECT_TRUE(Shown(second, "set 26.1 = #12 \"TYPE-K\""));
-  EXPECT_EQ(currentChannel, 1);
-  EXPECT_STREQ(channelListText, "01");
-  EXPECT_EQ(currentComputationChannel, 31);
-  EXPECT_STREQ(computationChannelListText, "31");
+  EXPECT_EQ(editorState.currentChannel, 1);
+  EXPECT_STREQ(editorState.channelListText, "01");
+  EXPECT_EQ(editorState.currentComputationChannel, 31);
+  EXPECT_STREQ(editorState.computationChannelListText, "31");
   for (int ch = 1; ch <= ALL_CHANNELS; ++ch)
-    EXPECT_EQ(channelSelected[ch], ch == 1 || ch == 31 ? 1 : 0) << "channel " << ch;
+    EXPECT_EQ(editorState.channelSelected[ch], ch == 1 || ch == 31 ? 1 : 0) << "channel " << ch;
 }
 
 TEST_F(EditorTest, ItemsWithoutAPanelOfTheirOwnReturnToTheRangePanel) {

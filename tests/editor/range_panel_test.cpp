@@ -162,9 +162,9 @@ TEST_F(SelectorTest, TheChannelsOwnValueChangesNothingButItsRangeCodeStillCanBeC
 TEST_F(SelectorTest, ChannelsReferringToTheChangedChannelBecomePlainAndAreMarkedChanged) {
   // Channel 1 is shown without being selected; channel 3 is selected and
   // takes over channel 1's settings when the list is applied.
-  std::memset(channelSelected, 0, sizeof channelSelected);
-  channelSelected[3] = 1;
-  currentChannel = 1;
+  std::memset(editorState.channelSelected, 0, sizeof editorState.channelSelected);
+  editorState.channelSelected[3] = 1;
+  editorState.currentChannel = 1;
   SetRange(1, 12);
   SetRange(2, 5);
   SetRange(3, 12);
@@ -321,7 +321,7 @@ TEST_F(RangePanelTest, ASpanIsKeptAsItGoesOutAndIgnoredWhereTheRangeFixesIt) {
   EXPECT_FALSE(qmtest::LeftEnabled(t, "26.3"));
   EXPECT_FALSE(qmtest::LeftEnabled(t, "26.4"));
   WithPanel(editor::rangepanel::PANEL, [](int16_t panel) {
-    currentChannel = 7;
+    editorState.currentChannel = 7;
     ControlSet(panel, editor::rangepanel::SPAN_LEFT, "5");
     EXPECT_EQ(RangePanelEvent(panel, editor::rangepanel::SPAN_LEFT), 0);
   });
