@@ -379,6 +379,11 @@ int16_t FileSize(std::string_view name, int32_t* size) {
   return r;
 }
 
+std::string_view FileNameOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 bool FileIsBinary(int16_t handle) {
   const qmfmt::HandleSlot* slot = qmfmt::SlotOf(handle);
   return slot != nullptr && slot->binary;

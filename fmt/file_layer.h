@@ -71,6 +71,9 @@ int16_t FileSize(std::string_view name, int32_t& size);
 int16_t FileSize(std::string_view name, int32_t* size);
 // Whether the handle was opened in binary mode (false for an unknown handle).
 bool FileIsBinary(int16_t handle);
+// The name of the file a path names, without its directory ("A.RNG" of
+// "/bench/A.RNG"): what the program calls a file in a short note.
+std::string_view FileNameOf(std::string_view path);
 
 // ---------------------------------------------------------------- durable writes
 //

@@ -8,6 +8,7 @@
 
 #include "app/toolkit/form.h"
 #include "app/toolkit/toolkit.h"
+#include "fmt/file_layer.h"
 #include "fmt/format_engine.h"
 #include "link/link_cause.h"
 #include "link/recorder_commands.h"
@@ -32,17 +33,23 @@ int16_t Probe(int16_t channel) {
   return r < 0 || r == STATUS_COMMAND_ERROR ? r : 0;
 }
 
+// ProbeChannelCount's result when the operator stopped before a probe.
+constexpr int16_t PROBES_STOPPED = 2;
+
 // The measuring channel count: the first of 30, 20, 10 that the recorder
-// accepts.  0 with count set, 1 when it accepts none, or the link's code.
+// accepts.  0 with count set, 1 when it accepts none, PROBES_STOPPED when
+// the operator stopped before a probe (toolkit::StopAsked), or the link's
+// code.
 int16_t ProbeChannelCount(int16_t& count) {
   for (count = MEASURING_CHANNELS; count > 0; count = static_cast<int16_t>(count - 10)) {
+    if (toolkit::StopAsked()) return PROBES_STOPPED;
     const int16_t r = Probe(count);
     if (r <= 0) return r;
   }
   return 1;
 }
 
-enum class Read { Line, End, Failed };
+enum class Read { Line, End, Failed, Stopped };
 
 // One listing of the recorder: the request and its lines up to "EN".
 class Listing {
@@ -68,8 +75,30 @@ class Listing {
   }
 
   // The next line of the listing (Text()), its end, or a failed read.  A
-  // listing that goes on past MAX_LISTING_LINES counts as failed.
+  // listing that goes on past MAX_LISTING_LINES counts as failed.  When the
+  // operator has asked to stop (toolkit::StopAsked), the rest is read away
+  // (Drain) and Next gives Stopped: the next request gets its own reply.
   Read Next() {
+    if (toolkit::StopAsked()) {
+      Drain();
+      return Read::Stopped;
+    }
+    return NextLine();
+  }
+
+  // Reads what is left of the listing and drops it, so that no stale line
+  // waits in the link for the next command.
+  void Drain() {
+    Read r;
+    do {
+      r = NextLine();
+    } while (r == Read::Line);
+  }
+
+  const char* Text() const { return line_; }
+
+ private:
+  Read NextLine() {
     for (;;) {
       if (++lines_ > MAX_LISTING_LINES) return Endless();
       int length = ReadPiece();
@@ -85,18 +114,6 @@ class Listing {
     return std::strncmp(line_, "EN", 2) == 0 ? Read::End : Read::Line;
   }
 
-  // Reads what is left of the listing and drops it, so that no stale line
-  // waits in the link for the next command.
-  void Drain() {
-    Read r;
-    do {
-      r = Next();
-    } while (r == Read::Line);
-  }
-
-  const char* Text() const { return line_; }
-
- private:
   // One read of a line, or of the next piece of a long one: the bytes it
   // holds (a NUL on the line, noise, counts too, so a long line does not
   // pass for a short one and the rest of it is not taken for a line of its
@@ -132,6 +149,7 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
   if (!wait) return 1;
   wait.Popup();
   if (RecorderConnect() != 0) return 1;
+  toolkit::Stoppable stoppable;
 
   // Every failure past this point: one message, the link closed, then the
   // popup removed and the panel closed with the scope.
@@ -140,14 +158,24 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
     LinkClose();
     return 1;
   };
+  // The operator stopped it, before a command or part way through a
+  // listing (its rest read away): what was parsed stays in the model, as
+  // after a failure, and the download counts as not done.
+  auto stopped = [] {
+    LinkClose();
+    toolkit::Note(DOWNLOAD_STOPPED);
+    return 1;
+  };
 
   GeneralSettings& g = *model.general;
   Listing listing;
+  if (toolkit::StopAsked()) return stopped();
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) return failed();
   if (r != 0) {
     g.computationPresent = 0;
   } else {
+    if (toolkit::StopAsked()) return stopped();
     if (!listing.Request(FIRST_COMPUTATION, LAST_COMPUTATION, false)) return failed();
     for (;;) {
       // The recorder took the probe: it has computation channels, whatever
@@ -155,6 +183,7 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
       const Read read = listing.Next();
       g.computationPresent = 1;
       if (read == Read::Failed) return failed();
+      if (read == Read::Stopped) return stopped();
       if (read == Read::End) break;
       ParseSettingLine(model, listing.Text(), 0);
       if (listed != nullptr) listed->emplace_back(listing.Text());
@@ -164,12 +193,15 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
   int16_t count = 0;
   r = ProbeChannelCount(count);
   g.channelCount = count;
+  if (r == PROBES_STOPPED) return stopped();
   if (r != 0) return failed();
 
+  if (toolkit::StopAsked()) return stopped();
   if (!listing.Request(1, count, false)) return failed();
   for (;;) {
     const Read read = listing.Next();
     if (read == Read::Failed) return failed();
+    if (read == Read::Stopped) return stopped();
     if (read == Read::End) break;
     ParseSettingLine(model, listing.Text(), 0);
     if (listed != nullptr) listed->emplace_back(listing.Text());
@@ -180,7 +212,7 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
 
 // ---------------------------------------------------------------- save
 
-enum class Saved { Complete, Failed };
+enum class Saved { Complete, Failed, Stopped };
 
 // The save of the chosen setting file: the file itself changes only when
 // the save is complete (Commit); a save that ends any other way is given
@@ -215,6 +247,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
   for (;;) {
     const Read read = listing.Next();
     if (read == Read::End) return Saved::Complete;
+    if (read == Read::Stopped) return Saved::Stopped;
     if (read == Read::Failed) {
       PopupLinkMessage(COMMUNICATING_ERROR);
       return Saved::Failed;
@@ -234,6 +267,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
 
 // Asks for one listing and copies its kept lines into the file.
 Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last, bool (*keep)(const char*)) {
+  if (toolkit::StopAsked()) return Saved::Stopped;
   if (!listing.Request(first, last, true)) {
     PopupLinkMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
@@ -245,6 +279,7 @@ Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last,
 // everything before it was read and written.
 Saved SaveListings(SaveFile& file) {
   Listing listing;
+  if (toolkit::StopAsked()) return Saved::Stopped;
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) {
     PopupLinkMessage(COMMUNICATING_ERROR);
@@ -257,7 +292,9 @@ Saved SaveListings(SaveFile& file) {
 
   // A count of its own: the model's channel count is not changed.
   int16_t count = 0;
-  if (ProbeChannelCount(count) != 0) {
+  r = ProbeChannelCount(count);
+  if (r == PROBES_STOPPED) return Saved::Stopped;
+  if (r != 0) {
     PopupLinkMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
@@ -271,6 +308,13 @@ Saved SaveListings(SaveFile& file) {
 }
 
 }  // namespace
+
+std::string SaveStoppedNote(const char* path) {
+  int32_t size = 0;
+  const bool exists = FileSize(path, size) == 1;
+  return "Save stopped: " + std::string(FileNameOf(path)) + (exists ? " not changed" : " not written");
+}
+
 }  // namespace settings
 
 int16_t DownloadSettings() { return settings::Download(ProgramSettings(), nullptr); }
@@ -299,11 +343,17 @@ void SaveRecorderSettings() {
     if (!wait) return;
     wait.Popup();
     if (RecorderConnect() != 0) return;
-    Saved saved = SaveListings(file);
+    Saved saved = Saved::Failed;
+    {
+      toolkit::Stoppable stoppable;
+      saved = SaveListings(file);
+    }
     // The file is done with before the link.
     if (saved == Saved::Complete && !file.Commit()) saved = Saved::Failed;
     file.GiveUp();
     LinkClose();
-    if (saved == Saved::Complete) return;
+    // Stopped: the chosen file is as it was, and the operator is done.
+    if (saved == Saved::Stopped) toolkit::Note(SaveStoppedNote(path));
+    if (saved != Saved::Failed) return;
   }
 }

@@ -33,6 +33,14 @@
 //   one message, leaves an existing file byte for byte as it was and a new
 //   name without a file, and asks for a file again.  Cancel ends it.  It
 //   opens and closes the link itself and never changes the model.
+// - Both can be stopped by the operator (toolkit::Stoppable: Esc or
+//   Ctrl-C): before the next probe or listing request, or part way through
+//   a listing, whose rest is then read away so that the next request gets
+//   its own reply.  A stopped download closes the link, says
+//   DOWNLOAD_STOPPED on the bottom line (toolkit::Note) and returns 1 with
+//   no other message (what was parsed stays in the model); a stopped save
+//   gives up the new file (the chosen one stays as it was), closes the
+//   link, says SaveStoppedNote and ends without asking for another file.
 // - Must not be called while another popup waits for the operator.
 #pragma once
 
@@ -45,7 +53,17 @@
 // Lines read from one listing before it counts as one that never ends.
 inline constexpr int MAX_LISTING_LINES = 2000;
 
+inline constexpr const char* DOWNLOAD_STOPPED = "Download stopped: the settings were not read";
+
 int16_t DownloadSettings();
 int16_t DownloadSettings(const SettingsModel& model);
 int16_t DownloadSettings(const SettingsModel& model, std::vector<std::string>& listed);
 void SaveRecorderSettings();
+
+namespace settings {
+
+// "Save stopped: A.RNG not changed" (an existing file), "... not written"
+// (a new name), with the name of the file the path names.
+std::string SaveStoppedNote(const char* path);
+
+}  // namespace settings

@@ -151,6 +151,39 @@ int16_t EditSettingFile() {
   return 0;
 }
 
+namespace settings {
+namespace {
+
+// Whether a line read from a setting file goes to the recorder: not one
+// that is too long or holds a control character (listed as not sent), and
+// not a partial-recording line while the recorder has no partial option.
+enum class Sending { Sent, Refused, Skipped };
+
+Sending SendingOf(FileLine read, const char* line) {
+  if (read == FileLine::TooLong || read == FileLine::Control) return Sending::Refused;
+  if (BeginsWith(line, "SP") && commConfig.partialOption == 0) return Sending::Skipped;
+  return Sending::Sent;
+}
+
+// The commands a send of the file would send, read from the file once
+// before the send starts.
+int CommandsInFile(const char* path) {
+  const int16_t handle = FileOpen(path, FILE_ACCESS_READ, FILE_ACTION_KEEP, FILE_MODE_TEXT);
+  if (handle < 0) return 0;
+  int commands = 0;
+  char line[SETTING_LINE_SIZE] = {};
+  for (;;) {
+    const FileLine read = ReadSettingFileLine(handle, line);
+    if (read == FileLine::End || read == FileLine::Missing) break;
+    if (SendingOf(read, line) == Sending::Sent) ++commands;
+  }
+  FileClose(handle);
+  return commands;
+}
+
+}  // namespace
+}  // namespace settings
+
 void SendSettingFile() {
   using namespace settings;
   ProgressPopup progress;
@@ -160,45 +193,56 @@ void SendSettingFile() {
   const int16_t handle = ChooseSettingFileToRead("Select Setting file to send to Recorder", path, &size);
   if (handle < 0) return;
 
+  const int total = CommandsInFile(path);
+  bool stopped = false;
   progress.Begin();
   progress.SetPercent(0);
   char line[SETTING_LINE_SIZE] = {};
   bool linkFailed = false;
   std::vector<std::string> sent;  // what the recorder was sent, for a comparison
-  for (;;) {
-    const FileLine read = ReadSettingFileLine(handle, line);
-    if (read == FileLine::End) break;
-    if (read == FileLine::Missing) {
-      PopupMessage(READ_ERROR);
-      break;
-    }
-    // The indicator follows the bytes of the file used so far, line ends
-    // included, so it reaches 100 with the last line.
-    const int32_t position = FileSeek(handle, 0, FILE_SEEK_CURRENT);
-    if (size > 0 && position >= 0) progress.SetPercent(static_cast<double>(position) / size * 100.0);
+  {
+    // The operator may stop it before any command (Esc or Ctrl-C).
+    toolkit::Stoppable stoppable;
+    for (;;) {
+      const FileLine read = ReadSettingFileLine(handle, line);
+      if (read == FileLine::End) break;
+      if (read == FileLine::Missing) {
+        PopupMessage(READ_ERROR);
+        break;
+      }
+      // The indicator follows the bytes of the file used so far, line ends
+      // included, so it reaches 100 with the last line.
+      const int32_t position = FileSeek(handle, 0, FILE_SEEK_CURRENT);
+      if (size > 0 && position >= 0) progress.SetPercent(static_cast<double>(position) / size * 100.0);
 
-    if (read == FileLine::TooLong || read == FileLine::Control) {
-      // Never sent: listed as a setting the recorder did not get.
-      ShowCommandError(line, progressPanel);
-      continue;
-    }
-    if (BeginsWith(line, "SP") && commConfig.partialOption == 0) continue;
+      const Sending sending = SendingOf(read, line);
+      if (sending == Sending::Refused) {
+        // Never sent: listed as a setting the recorder did not get.
+        ShowCommandError(line, progressPanel);
+        continue;
+      }
+      if (sending == Sending::Skipped) continue;
+      if (toolkit::StopAsked()) {
+        stopped = true;
+        break;
+      }
 
-    const int32_t length = static_cast<int32_t>(std::strlen(line));
-    std::memcpy(line + length, "\r\n", 2);
-    const int16_t written = LinkWrite(line, length + 2);
-    line[length] = '\0';
-    const int16_t status = written == 0 ? LinkStatus() : written;
-    if (status < 0) {
-      PopupLinkMessage(COMMUNICATION_ERROR);
-      linkFailed = true;
-      break;
+      const int32_t length = static_cast<int32_t>(std::strlen(line));
+      std::memcpy(line + length, "\r\n", 2);
+      const int16_t written = LinkWrite(line, length + 2);
+      line[length] = '\0';
+      const int16_t status = written == 0 ? LinkStatus() : written;
+      if (status < 0) {
+        PopupLinkMessage(COMMUNICATION_ERROR);
+        linkFailed = true;
+        break;
+      }
+      sent.emplace_back(line);
+      if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
     }
-    sent.emplace_back(line);
-    if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
   }
   FileClose(handle);
-  if (!linkFailed) progress.SetPercent(100);
+  if (!linkFailed && !stopped) progress.SetPercent(100);
   std::function<void()> compare;
   if (!sent.empty()) {
     compare = [&sent] {
@@ -208,5 +252,6 @@ void SendSettingFile() {
       if (RecorderConnect() == 0) LinkSetTimeout(1);
     };
   }
+  toolkit::HeldNote said(stopped ? SendStoppedNote(static_cast<int>(sent.size()), total) : std::string());
   progress.WaitForClose(compare);
 }

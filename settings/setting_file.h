@@ -25,7 +25,10 @@
 //   communication with recorder"; the panel stays up until the operator
 //   closes it.  Its compare button compares the lines sent with what the
 //   recorder then holds (settings/compare_panel.h) and opens the link
-//   again with the long time-out, as the caller had it.
+//   again with the long time-out, as the caller had it.  The operator may
+//   stop the send (Esc or Ctrl-C, toolkit::Stoppable): it stops before the
+//   next command, and the bottom line says how many of the file's commands
+//   went out while the panel waits to be closed (SendStoppedNote).
 // - The file helpers show their own messages ("Error in opening %s", "You
 //   must select an exising file", "Do you want to replace %s?").
 // - Owns no state; files are closed before every return.

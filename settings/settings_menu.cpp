@@ -67,16 +67,18 @@ bool SendModelToRecorder() {
   progress.Begin();
   progressTotal = ProgressTotalOfChangedItems();
   std::vector<std::string> lines;  // what the recorder was sent, for a comparison
-  const bool sent = EncodeSettingsToRecorder(&lines) == 0;
+  const SendOutcome send = SendProgramSettings(&lines);
   LinkSetTimeout(0);
   SendCommand(LD0, 1);
   LinkClose();
-  // After a failure the indicator stays where the send stopped.
-  if (sent) progress.SetPercent(100);
+  // After a failure or a stop the indicator stays where the send ended; a
+  // stop is said while the panel is up.
+  if (send.complete) progress.SetPercent(100);
   std::function<void()> compare;
   if (!lines.empty()) compare = [&lines] { CompareWithRecorder(lines, nullptr); };
+  toolkit::HeldNote stopped(send.stopped ? SendStoppedNote(send.sent, send.total) : std::string());
   progress.WaitForClose(compare);
-  return sent;
+  return send.complete;
 }
 
 // Choice 0 of the settings menu.

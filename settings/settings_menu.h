@@ -15,8 +15,11 @@
 //   feature downloads again.
 // - TransferPanel: save the model to a setting file in full (1), send it to
 //   the recorder with the progress panel (2), leave (3).  A save that fails
-//   or is given up keeps the panel; so does a send that fails, after the
-//   operator has seen the progress panel with its list of refused commands.
+//   or is given up keeps the panel; so does a send that fails or that the
+//   operator stops (Esc or Ctrl-C: before the next command, the display
+//   command still sent after it), after the operator has seen the progress
+//   panel with its list of refused commands (and, after a stop, how far the
+//   send got on the bottom line).
 //   Once a send has ended, the progress panel's compare button compares
 //   what was sent (in only-changed mode the changed items and the lines
 //   always sent) with what the recorder holds.

@@ -46,6 +46,65 @@ int16_t EncodeSettingsToRecorder(std::vector<std::string>* sent) {
   return EncodeSettingLines(ProgramSettings(), {false, onlyChangedMode == 1}, recorder, progressSent) ? 0 : 1;
 }
 
+namespace {
+
+// The lines of a run, counted and not sent.
+class CountingSink final : public SettingLineSink {
+ public:
+  bool Take(const char*) override {
+    ++count;
+    return true;
+  }
+  int count = 0;
+};
+
+// The progress panel's sink that the operator may stop before each command.
+class StoppableSink final : public SettingLineSink {
+ public:
+  explicit StoppableSink(std::vector<std::string>* sent) : recorder_(sent) {}
+  bool Take(const char* line) override {
+    if (toolkit::StopAsked()) {
+      stopped = true;
+      return false;
+    }
+    if (!recorder_.Take(line)) return false;
+    ++sent;
+    return true;
+  }
+  bool stopped = false;
+  int sent = 0;
+
+ private:
+  ProgressPanelSink recorder_;
+};
+
+}  // namespace
+
+SendOutcome SendProgramSettings(std::vector<std::string>* sent) {
+  const EncodeOptions options{false, onlyChangedMode == 1};
+  SendOutcome outcome;
+  CountingSink counter;
+  double counted = 0;
+  EncodeSettingLines(ProgramSettings(), options, counter, counted);
+  outcome.total = counter.count;
+  StoppableSink sink(sent);
+  {
+    toolkit::Stoppable stoppable;
+    outcome.complete = EncodeSettingLines(ProgramSettings(), options, sink, progressSent);
+  }
+  outcome.stopped = sink.stopped;
+  outcome.sent = sink.sent;
+  return outcome;
+}
+
+std::string SendStoppedNote(int sent, int total) {
+  if (sent == 0)
+    return "Send stopped before the first of " + std::to_string(total) +
+           " commands: the recorder's settings did not change";
+  return "Send stopped after " + std::to_string(sent) + " of " + std::to_string(total) +
+         " commands: the recorder holds some of the new settings";
+}
+
 }  // namespace settings
 
 int16_t EncodeSettings(int16_t toFile, int16_t fileHandle) {

@@ -22,6 +22,12 @@
 // - ShowCommandError names the setting of a refused command
 //   (CommandErrorText) as the first item of the panel's list and redraws
 //   the list, the newest item selected.
+// - SendProgramSettings sends the program's model to the recorder as
+//   EncodeSettings(0, 0) does, and the operator may stop it: while it runs
+//   Esc or Ctrl-C (toolkit::Stoppable) stops it before the next command,
+//   without a message.  It says how many commands went out of how many the
+//   send has (counted before it starts) and whether it was stopped;
+//   SendStoppedNote is what the operator is told then.
 #pragma once
 
 #include <cstdint>
@@ -55,5 +61,19 @@ class ProgressPanelSink final : public SettingLineSink {
 };
 
 int16_t EncodeSettingsToRecorder(std::vector<std::string>* sent);
+
+struct SendOutcome {
+  bool complete = false;  // every command was handled
+  bool stopped = false;   // the operator stopped it
+  int sent = 0;           // commands that went out
+  int total = 0;          // commands the send has
+};
+
+SendOutcome SendProgramSettings(std::vector<std::string>* sent = nullptr);
+
+// "Send stopped after 40 of 156 commands: the recorder holds some of the
+// new settings"; before the first command, that the recorder's settings
+// did not change.
+std::string SendStoppedNote(int sent, int total);
 
 }  // namespace settings

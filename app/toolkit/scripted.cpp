@@ -254,7 +254,7 @@ class ScriptedBackend : public Backend {
       } else if (verb == "wait") {
         if (!Waiting(*line, wait == 0)) return {};
       } else if (verb == "key") {
-        if (auto e = Pressed(*line, scopePopup)) return *e;
+        if (auto e = Pressed(*line, scopePopup, wait == 0)) return *e;
       } else {
         Fail(*line, "'" + line->text + "' does not fit: the program waits for an event of " + Scope(scopePopup));
       }
@@ -380,6 +380,7 @@ class ScriptedBackend : public Backend {
     std::string fault = clock_.Set(line.rest);
     if (!fault.empty()) Fail(line, fault);
     waitTarget_.reset();
+    watchedLine_ = 0;  // a key line waiting for its time starts again
     Echo("clock " + line.rest);
   }
 
@@ -423,12 +424,14 @@ class ScriptedBackend : public Backend {
 
   // ------------------------------------------------------------ keys
 
-  // 'key esc', 'key ctrl-c', either with 'after TEXT': the key is pressed
-  // once TEXT has been shown since the line was reached.
+  // 'key esc', 'key ctrl-c', either with 'after TEXT' or 'in SECONDS': the
+  // key is pressed once TEXT has been shown, or SECONDS have passed, since
+  // the line was reached.
   struct KeyLine {
     std::string name;   // "esc" or "ctrl-c"
     bool interrupt = false;
-    std::string after;  // empty: at once
+    std::string after;  // empty: not waiting for a text
+    double in = 0;      // seconds to wait
   };
 
   KeyLine KeyOf(const ScriptLine& line) {
@@ -438,12 +441,22 @@ class ScriptedBackend : public Backend {
     const std::string more = space == std::string::npos ? std::string() : Trim(line.rest.substr(space));
     if (key.name != "esc" && key.name != "ctrl-c") Fail(line, "expected 'key esc' or 'key ctrl-c'");
     key.interrupt = key.name == "ctrl-c";
-    if (!more.empty()) {
-      if (more.rfind("after", 0) != 0 || more.size() < 6 || (more[5] != ' ' && more[5] != '\t')) {
-        Fail(line, "expected 'key " + key.name + "' or 'key " + key.name + " after TEXT'");
-      }
-      key.after = Unquote(Trim(more.substr(5)));
+    if (more.empty()) return key;
+    const size_t gap = more.find_first_of(" \t");
+    const std::string word = more.substr(0, gap);
+    const std::string what = gap == std::string::npos ? std::string() : Trim(more.substr(gap));
+    if (word == "after") {
+      key.after = Unquote(what);
       if (key.after.empty()) Fail(line, "expected the text to wait for after 'after'");
+    } else if (word == "in") {
+      const auto seconds = RealNumber(what);
+      if (!seconds || *seconds < 0 || *seconds > 7 * CLOCK_SECONDS_PER_DAY) {
+        Fail(line, "expected 'key " + key.name + " in SECONDS' with SECONDS from 0 to 604800");
+      }
+      key.in = *seconds;
+    } else {
+      Fail(line, "expected 'key " + key.name + "', 'key " + key.name + " after TEXT' or 'key " + key.name +
+                     " in SECONDS'");
     }
     return key;
   }
@@ -451,12 +464,14 @@ class ScriptedBackend : public Backend {
   // Whether the key is pressed now: at once, or once its text has been
   // shown since the line was first looked at.
   bool Due(const ScriptLine& line, const KeyLine& key) {
-    if (key.after.empty()) return true;
+    if (key.after.empty() && key.in <= 0) return true;
     if (watchedLine_ != line.number) {
       watchedLine_ = line.number;
-      transcript_.Watch(key.after);
+      if (!key.after.empty()) transcript_.Watch(key.after);
+      keyDue_ = clock_.Now() + key.in;
     }
-    return transcript_.Seen();
+    if (!key.after.empty()) return transcript_.Seen();
+    return clock_.Now() >= keyDue_ - 1e-9;
   }
 
   // A key while the program waits for an event: Esc presses the way out of
@@ -464,11 +479,21 @@ class ScriptedBackend : public Backend {
   // else the escape button; a panel without one takes nothing.  Gives the
   // event, or nothing when the key pressed nothing (the line is used up
   // either way).
-  std::optional<Event> Pressed(const ScriptLine& line, bool scopePopup) {
+  std::optional<Event> Pressed(const ScriptLine& line, bool scopePopup, bool poll) {
     const KeyLine key = KeyOf(line);
     if (!Due(line, key)) {
-      Fail(line, "'" + line.text + "' waits for " + Quote(key.after) +
-                     " to be shown, but it was not before the program waited for an event of " + Scope(scopePopup));
+      if (!key.after.empty()) {
+        Fail(line, "'" + line.text + "' waits for " + Quote(key.after) +
+                       " to be shown, but it was not before the program waited for an event of " +
+                       Scope(scopePopup));
+      }
+      // Its time has not come: a poll lets a tick pass; a blocking wait
+      // the whole time at once, as 'wait' does.
+      if (poll) {
+        clock_.PollStep(keyDue_ - clock_.Now());
+        return Event{};
+      }
+      clock_.Advance(keyDue_ - clock_.Now());
     }
     Model& m = GetModel();
     Panel* panel = scopePopup ? (m.popupStack.empty() ? nullptr : m.Get(m.popupStack.back())) : m.Active();
@@ -689,7 +714,9 @@ class ScriptedBackend : public Backend {
   std::optional<double> waitTarget_;
   std::optional<double> idleSince_;
   int callsAfterEnd_ = 0;
-  int watchedLine_ = 0;  // the key line whose text the transcript watches for
+  int watchedLine_ = 0;  // the key line being waited for (its text, its time)
+  double keyDue_ = 0;    // when that line's key is pressed (clock_.Now), with 'in'
+
   std::string waitingText_;
   double waitingSince_ = 0;
   std::chrono::steady_clock::time_point waitingSinceReal_;

@@ -528,8 +528,10 @@ void Ui::Render(std::vector<Layer>& layers) {
   } else {
     const bool alert = !note_.empty() || !heldNote_.empty();
     const std::string& note = !note_.empty() ? note_ : !heldNote_.empty() ? heldNote_ : timedNote_;
-    // While a transfer runs the panels take no keys but the stop.
-    const std::string hints = !stoppable_.empty() ? stoppable_ : HintLine(HintRoom(note, cols_));
+    // While a transfer runs the panels take no keys but the stop (a
+    // message it shows takes its own).
+    const std::string hints =
+        !stoppable_.empty() && dialogs_.empty() ? stoppable_ : HintLine(HintRoom(note, cols_));
     layers.push_back(HintLayer(note, hints, rows_, cols_, alert));
   }
 }

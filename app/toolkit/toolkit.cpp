@@ -193,7 +193,11 @@ Stoppable::~Stoppable() {
 
 bool StopAsked() {
   if (stoppableDepth == 0) return false;
-  if (!stopAsked && installed) stopAsked = installed->Ended() != Ending::None || installed->StopPressed();
+  if (!stopAsked && installed) {
+    stopAsked = installed->Ended() != Ending::None || installed->StopPressed();
+    // What is left of the transfer (a reply read away) is no more to stop.
+    if (stopAsked) installed->NotifyStoppable(STOPPING);
+  }
   return stopAsked;
 }
 

@@ -236,6 +236,8 @@ class HeldNote {
 // transfer decides where it stops (between commands, or by reading the
 // rest of a reply away) and says what it kept.
 constexpr const char* STOP_HINT = "Esc or Ctrl-C stops";
+// The bottom line once a stop was asked, while the transfer ends.
+constexpr const char* STOPPING = "Stopping ...";
 
 class Stoppable {
  public:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/toolkit/toolkit.h"
 #include "road_fixture.h"
 #include "settings/download.h"
 
@@ -90,6 +91,48 @@ TEST_F(DownloadTest, ARecorderThatDoesNotAnswerIsReportedOnce) {
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{COMMUNICATION_ERROR});
   EXPECT_NE(run.transcript.find("popdown 10\nclose 10\n"), std::string::npos) << run.transcript;
   EXPECT_TRUE(Commands().empty());
+}
+
+// Esc or Ctrl-C: before the first command, or part way through a listing
+// at 9600 baud, whose rest is read away before the link closes.  Either way
+// the download is not done, and the operator is told so on the bottom line,
+// not by a message.
+TEST_F(DownloadTest, StoppedBeforeACommandOrPartWayThroughAListing) {
+  struct Case {
+    const char* key;
+    Lines commands;
+  } cases[] = {
+      {"key esc\n", {}},
+      {"key ctrl-c in 1.5\n", {";LD1,31", "TS1", "TRIGGER", "LF31,60"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    StartRecorder({"--computation", "--baud", "9600"});
+    auto run = Run(c.key, Download);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Commands(), c.commands);
+    EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Download stopped: the settings were not read\""});
+    EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+    EXPECT_NE(run.transcript.find("> key"), std::string::npos) << run.transcript;
+    EXPECT_EQ(recorderLink.handle, -1);
+    StopRecorder();
+  }
+  // The listing stopped part way was read away to its end before the link
+  // closed: the download ended no sooner than the whole listing's bytes
+  // could come (10 bits a byte).
+  StartRecorder({"--computation", "--baud", "9600"});
+  double ended = 0;
+  Run("key ctrl-c in 1.5\n", [&] {
+    const int r = Download();
+    ended = ClockSeconds() - 8 * 3600;
+    return r;
+  });
+  double bytes = 0;
+  for (const std::string& line : ListingOf(30, true, 31, 60)) bytes += static_cast<double>(line.size()) + 2;
+  EXPECT_GT(ended, bytes * 10 / 9600);
+  // The next download reads both listings as they are.
+  EXPECT_EQ(Run("", Download).status, 0);
+  EXPECT_EQ(generalSettings.channelCount, 30);
 }
 
 TEST_F(DownloadTest, AListingWithoutEndIsCutOff) {

@@ -94,6 +94,27 @@ TEST_F(SaveTest, ARecorderThatDoesNotAnswerLeavesTheFileAlone) {
   EXPECT_EQ(dir_.Read("A.RNG"), "OLD\r\n");
 }
 
+// Esc or Ctrl-C part way through the main listing (9600 baud): the chosen
+// file stays as it was, a new name gets no file, the bottom line says so,
+// and no other file is asked for.
+TEST_F(SaveTest, AStoppedSaveChangesNoFileAndEnds) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "an existing file" : "a new name");
+    StartRecorder({"--channels", "10", "--baud", "9600"});
+    dir_.Write("A.RNG", "OLD\r\n");
+    auto run = Run(existing ? "choose A.RNG\nconfirm yes\nkey ctrl-c in 1\n" : "choose NEW.RNG\nkey esc in 1\n", Save);
+    EXPECT_EQ(Shown(run.transcript, "note"),
+              Lines{existing ? "note \"Save stopped: A.RNG not changed\"" : "note \"Save stopped: NEW.RNG not written\""});
+    EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+    EXPECT_EQ(Shown(run.transcript, "choose").size(), 1u) << run.transcript;
+    EXPECT_EQ(Commands(), (Lines{";LD1,31", ";LD1,30", ";LD1,20", ";LD1,10", "TS1", "TRIGGER", "LF01,10"}));
+    EXPECT_EQ(dir_.Read("A.RNG"), "OLD\r\n");
+    EXPECT_EQ(Names(dir_.Path()), Lines{"A.RNG"});  // no new file, no temporary
+    EXPECT_EQ(recorderLink.handle, -1);
+    StopRecorder();
+  }
+}
+
 TEST_F(SaveTest, AFileThatCannotBeOpenedIsSaidAndAnotherOneAskedFor) {
   StartRecorder({"--channels", "10"});
   auto run = Run("choose nowhere/A.RNG\nchoose B.RNG\n", Save);

@@ -189,6 +189,37 @@ TEST_F(SendFileTest, ALinkFailureKeepsThePanelUpUntilTheOperatorClosesIt) {
       << run.transcript;
 }
 
+// Esc or Ctrl-C while a file is sent: the send stops before the next
+// command, says how far it got, and the panel stays up for the operator to
+// read what was refused and close it.  The indicator is at 15 more for each
+// line of six bytes (of 40), and is set before the line's command goes out.
+TEST_F(SendFileTest, AStopEndsTheSendBeforeTheNextCommand) {
+  struct Case {
+    const char* key;
+    Lines sent;
+    const char* note;
+  } cases[] = {
+      {"key esc\n", {}, "Send stopped before the first of 6 commands: the recorder's settings did not change"},
+      {"key ctrl-c after \"set 23.2 = 45\"\n", {"SC20", "SC21"},
+       "Send stopped after 2 of 6 commands: the recorder holds some of the new settings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    StartRecorder({"--channels", "10", "--reject", "SC21"});
+    dir_.Write("S.RNG", "SC20\r\nSC21\r\nSC22\r\nSC23\r\nSC24\r\nSC25\r\nEN\r\n");
+    auto run = Send(std::string("choose S.RNG\n") + c.key + "event 0\n");
+    EXPECT_EQ(Commands(), c.sent);
+    EXPECT_EQ(Shown(run.transcript, "note"), Lines{std::string("note \"") + c.note + "\""});
+    EXPECT_EQ(Shown(run.transcript, "list 23.1 insert").size(), c.sent.size() / 2);  // SC21 refused
+    EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+    EXPECT_EQ(run.transcript.find("set 23.2 = 100"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.transcript.find("note \"" + std::string(c.note) + "\"\nundim 23.0\n"), std::string::npos)
+        << run.transcript;
+    EXPECT_NE(run.transcript.find("> event 23.0\npopdown 23\nclose 23\n"), std::string::npos) << run.transcript;
+    StopRecorder();
+  }
+}
+
 TEST_F(SendFileTest, AFileWithoutEnIsSentToItsEnd) {
   StartRecorder({"--channels", "10"});
   dir_.Write("S.RNG", "SC25\r\nSC26");

@@ -148,6 +148,28 @@ TEST_F(TransferTest, ASendThatFailsPartWayLeavesTheOperatorInThePanel) {
       << run.transcript;
 }
 
+// Esc while the edited settings are sent: the send stops before the next
+// command, the display command still ends it, the operator is told how far
+// it got and stays in the transfer panel.
+TEST_F(TransferTest, AStoppedSendStillEndsWithTheDisplayCommandAndKeepsThePanel) {
+  Downloaded();
+  // Every channel edited: 5 recorder-wide lines, then 14 for each channel;
+  // the indicator is at 45 (5 of 1 + 10 items) once channel 5's first line
+  // has gone.
+  for (int ch = 1; ch <= 10; ++ch) recorderSettings.channelRanges->changed[ch] = 1;
+  auto run = Run("event 2\nkey esc after \"set 23.2 = 45\"\nevent 0\nevent 3\n", Transfer);
+  const Lines sent = CommandsAfter(Commands(), "LF01,10");
+  ASSERT_EQ(sent.size(), 62u + 1);
+  EXPECT_EQ(sent[61].substr(0, 4), "SR05");
+  EXPECT_EQ(sent.back(), ";LD0");
+  EXPECT_EQ(Shown(run.transcript, "note"),
+            Lines{"note \"Send stopped after 62 of 145 commands: the recorder holds some of the new settings\""});
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  EXPECT_NE(run.transcript.find("> event 23.0\npopdown 23\nclose 23\n> event 34.3\nhide 34\nclose 34\n"),
+            std::string::npos)
+      << run.transcript;
+}
+
 // Menu choice 3: a setting file edited and sent.  Only the file's items
 // (and the lines the encoder always sends) reach the recorder, also after a
 // save in the transfer panel was given up.

@@ -117,7 +117,8 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
       {"event 9\n", "script line 1: control 1.9 is dimmed"},
       {"set 1.9 4\n", "script line 1: control 1.9 is dimmed"},
       {"key space\n", "script line 1: expected 'key esc' or 'key ctrl-c'"},
-      {"key esc later\n", "script line 1: expected 'key esc' or 'key esc after TEXT'"},
+      {"key esc later\n", "script line 1: expected 'key esc', 'key esc after TEXT' or 'key esc in SECONDS'"},
+      {"key esc in soon\n", "script line 1: expected 'key esc in SECONDS' with SECONDS from 0 to 604800"},
       {"key ctrl-c after \"set 1.1\"\n", "script line 1: 'key ctrl-c after \"set 1.1\"' waits for \"set 1.1\" to "
                                         "be shown, but it was not before the program waited for an event of panel 1"},
   };
@@ -139,26 +140,31 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
 
 TEST_F(ScriptTest, EscAndCtrlCPressTheWayOutOfThePanel) {
   // Esc presses the escape button; Ctrl-C, with no button marked for it,
-  // the same one.
-  for (const char* key : {"esc", "ctrl-c"}) {
-    auto run = RunForm(std::string("set 1 4\nkey ") + key + "\n");
+  // the same one; 'in' presses it once the time has passed.
+  for (const char* key : {"esc", "ctrl-c", "esc in 2"}) {
+    auto run = RunForm(std::string("clock 10:00:00\nset 1 4\nkey ") + key + "\n");
     EXPECT_EQ(run.error, "") << key;
     EXPECT_EQ(run.status, 5);
-    EXPECT_NE(run.transcript.find(std::string("> key ") + key + " -> event 1.6\n"), std::string::npos) << run.transcript;
+    const std::string name = std::string(key).substr(0, std::string(key).find(' '));
+    EXPECT_NE(run.transcript.find("> key " + name + " -> event 1.6\n"), std::string::npos) << run.transcript;
   }
 }
 
-// A transfer that looks for a stop after each of its ten lines: the line
-// it stopped after.
+// A transfer of ten lines, a second each, that looks for a stop before each
+// of them: the lines it sent before it stopped (all ten when it was not).
 int Transfer(const std::string& file) {
   const int16_t p = PanelOpen(file.c_str(), 1);
   PanelShow(p);
-  int stoppedAfter = 0;
+  int stoppedAfter = 10;
   {
     Stoppable stoppable;
-    for (int line = 1; line <= 10 && stoppedAfter == 0; ++line) {
+    for (int line = 1; line <= 10; ++line) {
+      if (StopAsked()) {
+        stoppedAfter = line - 1;
+        break;
+      }
+      ClockWait(1);
       ControlSet(p, 1, line);
-      if (StopAsked()) stoppedAfter = line;
     }
   }
   // The stop is over with the transfer.
@@ -175,23 +181,22 @@ TEST_F(ScriptTest, AKeyStopsATransferAtOnceOrOnceItsTextIsShown) {
     const char* script;
     int stoppedAfter;
   } cases[] = {
-      {"key ctrl-c\nevent 6\n", 1},
+      {"key ctrl-c\nevent 6\n", 0},
       {"key esc after \"set 1.1 = 7\"\nevent 6\n", 7},
+      {"key ctrl-c in 4.5\nevent 6\n", 5},
       // Not a key: the transfer runs to its end, and the line is the
       // event wait's.
-      {"event 6\n", 0},
+      {"event 6\n", 10},
   };
   for (const Case& c : cases) {
-    auto run = RunScript(c.script, [&] { return Transfer(file); });
+    auto run = RunScript(std::string("clock 10:00:00\n") + c.script, [&] { return Transfer(file); });
     EXPECT_EQ(run.error, "") << c.script;
     EXPECT_EQ(run.status, c.stoppedAfter) << c.script;
-    if (c.stoppedAfter > 0) {
-      EXPECT_NE(run.transcript.find("> key"), std::string::npos) << run.transcript;
-    }
+    EXPECT_EQ(run.transcript.find("> key") != std::string::npos, c.stoppedAfter < 10) << run.transcript;
   }
   // A text that never comes: the transfer ends, and the key cannot wait
   // for it in an event wait.
-  auto run = RunScript("key esc after \"set 1.1 = 11\"\n", [&] { return Transfer(file); });
+  auto run = RunScript("clock 10:00:00\nkey esc after \"set 1.1 = 11\"\n", [&] { return Transfer(file); });
   EXPECT_EQ(run.status, SCRIPT_FAILED);
   EXPECT_NE(run.error.find("waits for \"set 1.1 = 11\" to be shown"), std::string::npos) << run.error;
 }
