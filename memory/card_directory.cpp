@@ -44,7 +44,21 @@ CardPanel::CardPanel(int16_t panelNumber, int16_t listControl, int16_t titleCont
   if (!panel_) return;
   const int16_t panel = panel_.Handle();
   panel_.Show();
-  const int16_t count = BuildCardDirectory();
+  int16_t count = 0;
+  {
+    // The operator may stop a long directory (Esc or Ctrl-C).
+    toolkit::Stoppable stoppable;
+    count = BuildCardDirectory();
+  }
+  if (cardDirectory.stopped && count >= 0) {
+    if (count == 0) {
+      toolkit::Note("Directory stopped: no files listed");
+      FreeCardDirectory();
+      return;
+    }
+    toolkit::Note("Directory stopped: " + std::to_string(count) + (count == 1 ? " file" : " files") +
+                  " listed, the card may hold more");
+  }
   if (count <= 0) {
     if (count == -2) PopupLinkMessage(COMMUNICATING_ERROR);
     if (count == -1) PopupMessage("Insufficient memory to read IC card directory");
@@ -85,6 +99,13 @@ int16_t BuildCardDirectory() {
   }
   int16_t lines = 0;
   for (;;) {
+    // Stopped by the operator: the files listed so far are kept and the
+    // rest of the reply is read away, so the next request gets its own.
+    // At the toolkit's end nobody waits for the rest.
+    if (!cardDirectory.stopped && toolkit::StopAsked()) {
+      cardDirectory.stopped = true;
+      if (ToolkitEnded()) return static_cast<int16_t>(cardDirectory.entries.size());
+    }
     int16_t kind = -1, number1 = 0, number2 = 0;
     char name[memory::DIRECTORY_TEXT_SIZE] = {};
     char text1[memory::DIRECTORY_TEXT_SIZE] = {};
@@ -98,6 +119,7 @@ int16_t BuildCardDirectory() {
       return -2;
     }
     const std::span<const char> read(name, sizeof name);
+    if (cardDirectory.stopped && kind != 2) continue;
     if (kind == 0) {
       CopyString(cardDirectory.title, 0, read, 0, CARD_TITLE_SIZE - 1);
     } else if (kind == 1) {
@@ -118,6 +140,7 @@ int16_t BuildCardDirectory() {
 void FreeCardDirectory() {
   cardDirectory.title[0] = '\0';
   cardDirectory.unlisted = 0;
+  cardDirectory.stopped = false;
   cardDirectory.entries.clear();
   cardDirectory.entries.shrink_to_fit();
 }

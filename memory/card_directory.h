@@ -16,6 +16,10 @@
 //   a reply that does not end: nothing more of it is read (the next request
 //   drops what it left).  A recorder that stops answering ends with the
 //   link's time-out.
+// - The operator may stop a long directory (toolkit::StopAsked, looked at
+//   before each line): the entries read so far are kept, the rest of the
+//   reply is read away (within the same limits), and cardDirectory.stopped
+//   is set; at the toolkit's end the rest is not read.
 // - FreeCardDirectory empties the directory (title and entries).
 // - DirectorySelectionChanged compares the list's selected index with
 //   *lastIndex: 1 when it differs and names an entry (the entry's name and
@@ -30,7 +34,11 @@
 //   (false).  Otherwise the file names are in the list control (positions
 //   0, 1, ...), item 0 is selected, the title is shown and the selected
 //   file is the first; when files were left out of the list it says so
-//   ("Only the first 1000 files of the IC Card are listed").  SelectionChanged asks DirectorySelectionChanged:
+//   ("Only the first 1000 files of the IC Card are listed").  The operator
+//   may stop the directory while it is read (Esc or Ctrl-C): the files
+//   read so far are listed, and the bottom line says so ("Directory
+//   stopped: 12 files listed, the card may hold more"); with none read the
+//   visit is empty ("Directory stopped: no files listed").  SelectionChanged asks DirectorySelectionChanged:
 //   true when the list shows another file than the selected one, which it
 //   then becomes.  Recorder text is shown through ShownText
 //   (recorder_text.h).
@@ -56,6 +64,7 @@ struct CardDirectory {
   char title[CARD_TITLE_SIZE] = {};
   std::vector<CardDirectoryEntry> entries;
   int32_t unlisted = 0;  // file lines past the entries kept
+  bool stopped = false;  // the operator stopped the listing: the entries are the first ones only
 };
 
 extern CardDirectory cardDirectory;

@@ -8,6 +8,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
+#include "fmt/file_layer.h"
 #include "fmt/format_engine.h"
 #include "link/link_cause.h"
 #include "link/recorder_commands.h"
@@ -26,6 +27,7 @@ constexpr const char* READ_ERROR = "Error in reading IC Card";
 constexpr const char* REQUEST_ERROR = "Error in asking for IC Card data";
 constexpr const char* DATA_ERROR = "Error in reading IC Card Data";
 constexpr const char* WRITE_ERROR = "Error in writing to file";
+constexpr const char* READING_AWAY = "Stopped: reading the rest of the reply";
 
 constexpr size_t PATH_SIZE = 1024;
 constexpr size_t REPLY_TEXT_SIZE = 101;   // a reply line holds at most 100 characters
@@ -93,9 +95,19 @@ class ReadoutFile {
   bool Open() const { return handle_ >= 0; }
   bool Failed() const { return failed_; }
 
+  // Where the next byte goes.
+  int32_t Position() const { return handle_ < 0 ? 0 : std::max(FileSeek(handle_, 0, FILE_SEEK_CURRENT), 0); }
+  // The file ends at position (at most where it ends now) and nothing more
+  // is written: a read-out that was stopped keeps its whole samples.
+  void EndAt(int32_t position) {
+    if (handle_ < 0 || failed_ || held_) return;
+    held_ = true;
+    if (position < Position()) FileTruncate(handle_, position);
+  }
+
   template <typename... Args>
   void Write(const char* format, Args&&... args) {
-    if (handle_ < 0 || failed_) return;
+    if (handle_ < 0 || failed_ || held_) return;
     if (FormatToFile(handle_, format, std::forward<Args>(args)...) < 0) {
       failed_ = true;
       FileTruncate(handle_, whole_);
@@ -117,6 +129,7 @@ class ReadoutFile {
  private:
   int16_t handle_ = -1;
   bool failed_ = false;
+  bool held_ = false;  // ended by EndAt: nothing more is written
   int32_t whole_ = 0;  // the file's size up to its last line end
 };
 
@@ -185,41 +198,75 @@ int64_t DataLinesAtMost(const Layout& layout, int16_t total, int16_t firstChanne
   return (int64_t{total} + 1) * perSample;
 }
 
+// How the data pass ended, and the samples the file holds whole.
+struct DataPass {
+  enum Result { Complete, Failed, Stopped } result = Failed;
+  int16_t samples = 0;
+};
+
 // The data pass: one line of values per sample, at most total samples, until
 // the line whose second character is 'E', whose value is written too, and at
 // most lines channel lines (each with the sample's block line before it when
 // there is one).  A reply that runs on past them (a block beyond the samples
 // asked for, or past the lines) has nothing more written and is read away.
-// False when a read failed or the end line did not come within them.
-bool ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample, int16_t total,
-              int64_t lines) {
+// Failed when a read failed or the end line did not come within them.
+//
+// The operator may stop it (toolkit::StopAsked, looked at before each
+// line): nothing more is written, the file ends with its last whole sample
+// (one whose channel lines all came), and the rest of the reply is read
+// away as above, the indicator going on, so that the next request gets its
+// own reply; Stopped however that ends.  At the toolkit's end nobody waits
+// for the rest: it is not read.
+DataPass ReadData(ReadoutFile& file, const Layout& layout, Progress& progress, int16_t firstSample, int16_t total,
+                  int64_t lines, int16_t progressPanel) {
   int16_t current = firstSample;
-  int16_t samples = 1;  // the samples begun in the file
+  int16_t samples = 1;  // the samples begun in the reply
   int16_t i = 0;
+  int64_t sampleLines = 0;                // the channel lines of the sample begun
+  int32_t sampleStart = file.Position();  // where the file ends without the sample begun
+  DataPass pass;
+  auto ended = [&](DataPass::Result result) {
+    if (pass.result != DataPass::Stopped) {
+      pass.result = result;
+      pass.samples = samples;
+    }
+    return pass;
+  };
   for (int64_t n = 0; n < lines; ++n) {
+    if (pass.result != DataPass::Stopped && toolkit::StopAsked()) {
+      pass.result = DataPass::Stopped;
+      const bool whole = sampleLines >= layout.lines;
+      pass.samples = whole ? samples : static_cast<int16_t>(samples - 1);
+      file.EndAt(whole ? file.Position() : sampleStart);
+      if (ToolkitEnded()) return pass;
+      ControlSet(progressPanel, progresspanel::STOP_LINE, READING_AWAY);
+    }
     DataLine line;
-    if (ReadLine(line) != 0) return false;
+    if (ReadLine(line) != 0) return ended(DataPass::Failed);
     if (line.block != current) {
       if (samples >= total) {
         // A sample past the last one asked for: not the file's.
         if (line.second != 'E') ReadAway(READ_AWAY_LINES);
-        return false;
+        return ended(DataPass::Failed);
       }
       ++samples;
+      sampleStart = file.Position();
       current = line.block;
       file.Write("%s<\n");
       progress.Block(line.block);
       i = 0;
+      sampleLines = 0;
     }
+    ++sampleLines;
     if (i < layout.positions && layout.kinds[i] != 'S') file.Write("%s<%f,", line.value);
     if (i < READOUT_POSITIONS) ++i;
     if (line.second == 'E') {
       progress.Done();
-      return true;
+      return ended(DataPass::Complete);
     }
   }
   ReadAway(READ_AWAY_LINES);
-  return false;
+  return ended(DataPass::Failed);
 }
 
 // The target file: a name chosen in the chooser, an existing one only when
@@ -237,9 +284,18 @@ bool ChooseTarget(const char* cardName, std::span<char> path) {
   return chosen == CHOOSE_NEW_NAME;
 }
 
+// What the operator is told of a read-out stopped part way.
+void SayStopped(int16_t samples, int16_t total, const char* path) {
+  toolkit::Note("Read-out stopped after " + std::to_string(samples) + " of " + std::to_string(total) +
+                " samples: " + std::string(FileNameOf(path)) + " keeps them");
+}
+
 void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
   char path[PATH_SIZE] = {};
   if (!ChooseTarget(cardName, path)) return;
+  // From here on the operator may stop it (Esc or Ctrl-C).
+  toolkit::Stoppable stoppable;
+  const auto total = static_cast<int16_t>(visit.lastSample - visit.firstSample + 1);
 
   int16_t firstChannel = 0, lastChannel = 0;
   ControlGet(panel, FIRST_CHANNEL, &firstChannel);
@@ -287,21 +343,32 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
 
   toolkit::ScopedPanel progressPanel = toolkit::OpenOrSay(RESOURCE_FILE, progresspanel::PANEL, RESOURCE_READ_ERROR);
   if (!progressPanel) return;
+  // Stopped before the samples are asked for: the file has its head.
+  if (toolkit::StopAsked()) {
+    file.Close();
+    if (file.Failed()) {
+      PopupMessage(WRITE_ERROR);
+    } else {
+      SayStopped(0, total, path);
+    }
+    return;
+  }
   if (RequestCardFile(name, visit.firstSample, visit.lastSample, firstChannel, lastChannel, &number1, &number2,
                       text, line2, line3) != 0) {
     PopupLinkMessage(REQUEST_ERROR);
     return;
   }
   progressPanel.Popup();
-  const auto total = static_cast<int16_t>(visit.lastSample - visit.firstSample + 1);
   Progress progress(progressPanel.Handle(), visit.firstSample, total);
-  const bool read = ReadData(file, layout, progress, visit.firstSample, total,
-                             DataLinesAtMost(layout, total, firstChannel, lastChannel));
+  const DataPass pass = ReadData(file, layout, progress, visit.firstSample, total,
+                                 DataLinesAtMost(layout, total, firstChannel, lastChannel), progressPanel.Handle());
   progressPanel.Close();
   file.Close();
   if (file.Failed()) {
     PopupMessage(WRITE_ERROR);
-  } else if (!read) {
+  } else if (pass.result == DataPass::Stopped) {
+    SayStopped(pass.samples, total, path);
+  } else if (pass.result == DataPass::Failed) {
     PopupLinkMessage(DATA_ERROR);
   }
 }

@@ -38,6 +38,14 @@
 //   leaves the file with what was written; a write that fails (a full disk)
 //   cuts the file back to its last line end, so no value cut short is left,
 //   and is the failure said when a read failed too.
+// - The operator may stop a read-out (Esc or Ctrl-C, toolkit::Stoppable):
+//   before the samples are asked for, or part way through them.  Nothing
+//   more is written; the file keeps the samples whose channel lines all
+//   came (it reads as a read-out of them: no value of a sample cut short,
+//   no line end after the last), and the rest of the reply is read away as
+//   above, the progress popup going on and saying so, so that the next
+//   request gets its own reply.  The bottom line then says "Read-out
+//   stopped after 350 of 2000 samples: DATA01.PRN keeps them"; no message.
 // - Shows only the fixed messages below; panels 4 and 9 are closed on every
 //   way out.
 #pragma once

@@ -77,6 +77,7 @@ inline constexpr int16_t CLOSE = 12;
 namespace progresspanel {
 inline constexpr int16_t PANEL = 9;
 inline constexpr int16_t PERCENT = 0;
+inline constexpr int16_t STOP_LINE = 101;  // how to stop; once stopped, that the rest is read away
 }  // namespace progresspanel
 
 // Panel 39: constants being written from a file.

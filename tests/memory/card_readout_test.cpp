@@ -202,6 +202,64 @@ TEST_F(CardReadoutTest, ADirectoryTooLongToEndIsToldEveryTimeAndNeverListedFromI
   EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
 }
 
+// Esc or Ctrl-C part way through a read-out: the file keeps the samples
+// whose lines all came (it reads as a read-out of them), the rest of the
+// reply is read away with the indicator going on to its end, and the
+// bottom line says what the file holds.  The indicator reaches 25 as sample
+// 30 of 120 begins: its first line is the last one read before the stop.
+TEST_F(CardReadoutTest, AStoppedReadOutKeepsItsWholeSamplesAndReadsTheRestAway) {
+  StartRecorder();
+  int32_t unread = -1;
+  auto run = Run(std::string("set 4 10\n") + READ_OUT + "key ctrl-c after \"set 9.0 = 25\"\nevent 6\n", [&] {
+    CardReadout();
+    unread = LinkInputCount();
+  });
+  EXPECT_EQ(Shown(run.transcript, "note"),
+            Lines{"note \"Read-out stopped after 29 of 120 samples: OUT.PRN keeps them\""});
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  Readout expected = Expected(CardReply("MF1,DATA01,01,10,1,120"));
+  expected.rows.resize(29);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), expected);
+  EXPECT_LE(unread, 1);  // the line feed of the reply's last line at most
+  const size_t away = run.transcript.find("set 9.101 = \"Stopped: reading the rest of the reply\"\n");
+  ASSERT_NE(away, std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("set 9.0 = 100\n", away), std::string::npos) << run.transcript;
+
+  // Stopped before the samples were asked for (the key at once): the head
+  // lines only, and the samples' request never sent.
+  StartRecorder();
+  run = Run(std::string("set 4 10\n") + READ_OUT + "confirm yes\nkey esc\nevent 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Read-out stopped after 0 of 120 samples: OUT.PRN keeps them\""});
+  EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0", ";TS3", ";MF1,DATA01,01,10,1,1"}));
+  EXPECT_EQ(SplitLines(dir_.Read("OUT.PRN"), "\r\n").size(), 5u);
+}
+
+// Esc part way through a long directory at 9600 baud: the files read so far
+// are listed and can be read out (the rest of the directory was read away),
+// and the bottom line says the list may be short; stopped before any file,
+// the panel closes.
+TEST_F(CardReadoutTest, AStoppedDirectoryListsTheFilesReadSoFar) {
+  StartRecorder({"--baud", "9600"}, ManyFiles(200));
+  int32_t unread = -1;
+  auto run = Run("key esc in 1\nset 4 2\n" + std::string(READ_OUT) + "event 6\n", [&] {
+    CardReadout();
+    unread = LinkInputCount();
+  });
+  const size_t listed = Shown(run.transcript, "list 4.0 insert").size();
+  EXPECT_GT(listed, 0u);
+  EXPECT_LT(listed, 200u);
+  EXPECT_EQ(Shown(run.transcript, "note"),
+            Lines{"note \"Directory stopped: " + std::to_string(listed) + " files listed, the card may hold more\""});
+  EXPECT_LE(unread, 1);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,F10000,01,02,1,2")));
+
+  StartRecorder({}, ManyFiles(5));
+  run = Run("key esc\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Directory stopped: no files listed\""});
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  EXPECT_NE(run.transcript.find("close 4\n"), std::string::npos) << run.transcript;
+}
+
 TEST_F(CardReadoutTest, AnotherFileTakesItsLastSampleAndKeepsTheFirst) {
   StartRecorder();
   auto run = Run(std::string("set 1 5\nevent 1\npick 1\nset 4 5\n") + READ_OUT + "event 6\n", CardReadout);

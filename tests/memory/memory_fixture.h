@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -53,15 +54,17 @@ class MemoryTest : public ::testing::Test {
     memory::FailDirectoryMemoryForTest(false);
   }
 
-  // The emulated recorder, its line unpaced; with a card description when
-  // one is given.  A recorder started before is gone first.
+  // The emulated recorder, its line unpaced unless a rate is given; with a
+  // card description when one is given.  A recorder started before is gone
+  // first.
   void StartRecorder(std::vector<std::string> options = {}, const std::string& card = "") {
     recorder_.reset();
     if (!card.empty()) {
       dir_.Write("card.txt", card);
       options.insert(options.end(), {"--card", "card.txt"});
     }
-    options.insert(options.end(), {"--baud", "0"});
+    if (std::find(options.begin(), options.end(), "--baud") == options.end())
+      options.insert(options.end(), {"--baud", "0"});
     options_ = options;
     recorder_ = std::make_unique<InProcessRecorder>(options);
     ASSERT_TRUE(recorder_->Ok()) << recorder_->Error();
