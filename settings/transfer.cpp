@@ -100,9 +100,9 @@ SendOutcome SendProgramSettings(std::vector<std::string>* sent) {
 std::string SendStoppedNote(int sent, int total) {
   if (sent == 0)
     return "Send stopped before the first of " + std::to_string(total) +
-           " commands: the recorder's settings did not change";
+           " commands: nothing was sent";
   return "Send stopped after " + std::to_string(sent) + " of " + std::to_string(total) +
-         " commands: the recorder holds some of the new settings";
+         " commands: the recorder holds some new settings";
 }
 
 }  // namespace settings

@@ -71,9 +71,9 @@ struct SendOutcome {
 
 SendOutcome SendProgramSettings(std::vector<std::string>* sent = nullptr);
 
-// "Send stopped after 40 of 156 commands: the recorder holds some of the
-// new settings"; before the first command, that the recorder's settings
-// did not change.
+// "Send stopped after 40 of 156 commands: the recorder holds some new
+// settings"; before the first command, "Send stopped before the first of
+// 156 commands: nothing was sent".  Either fits the bottom line.
 std::string SendStoppedNote(int sent, int total);
 
 }  // namespace settings

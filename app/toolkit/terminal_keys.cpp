@@ -55,8 +55,7 @@ std::string Joined(const std::vector<Hint>& hints) {
   std::string line;
   for (const Hint& hint : hints) {
     if (!line.empty()) line += "  ";
-    line += hint.key;
-    line += ' ';
+    if (!hint.key.empty()) line += hint.key + ' ';
     line += hint.text;
   }
   return line;
@@ -80,6 +79,9 @@ std::string FitHints(std::vector<Hint> hints, int width) {
     hints.erase(drop);
     line = Joined(hints);
   }
+  // The last one is cut by the line; with no room for more than its key
+  // and a letter or two it is left out.
+  if (hints.size() == 1 && CellsOf(line) > width && width < CellsOf(hints[0].key) + 4) return std::string();
   return line;
 }
 

@@ -74,7 +74,8 @@ std::vector<Hint> Hints(unsigned context);
 // The hints as one line of at most width cells: each "KEY text", two
 // spaces between them, in their order; while the line is too long the hint
 // of the highest rank goes (the last of equal ranks first).  A single hint
-// longer than width is left for the line to cut.
+// longer than width is left for the line to cut, or left out when not even
+// its key and three letters fit.
 std::string FitHints(std::vector<Hint> hints, int width);
 
 // The hints of a context as one line, none left out.

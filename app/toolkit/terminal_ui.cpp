@@ -527,11 +527,16 @@ void Ui::Render(std::vector<Layer>& layers) {
     layers.push_back(HintLayer(waiting_, std::string(), rows_, cols_));
   } else {
     const bool alert = !note_.empty() || !heldNote_.empty();
-    const std::string& note = !note_.empty() ? note_ : !heldNote_.empty() ? heldNote_ : timedNote_;
-    // While a transfer runs the panels take no keys but the stop (a
-    // message it shows takes its own).
-    const std::string hints =
-        !stoppable_.empty() && dialogs_.empty() ? stoppable_ : HintLine(HintRoom(note, cols_));
+    // While a transfer runs the panels take no keys but the stop, and the
+    // bottom line says how (a message it shows has hints of its own); a
+    // note of what happened before it is no longer news.
+    const bool transfer = !stoppable_.empty() && dialogs_.empty();
+    const std::string& note = !note_.empty()     ? note_
+                              : !heldNote_.empty() ? heldNote_
+                              : transfer           ? std::string()
+                                                   : timedNote_;
+    const std::string hints = transfer ? FitHints({{"", stoppable_, RANK_WAY_OUT}}, HintRoom(note, cols_))
+                                       : HintLine(HintRoom(note, cols_));
     layers.push_back(HintLayer(note, hints, rows_, cols_, alert));
   }
 }

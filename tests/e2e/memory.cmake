@@ -2,7 +2,7 @@
 # qm-script and recorder-sim as processes, a read-out of 2000 samples of 30
 # channels read back with Python's csv module, and constants sent from a
 # data file of acquisition.
-foreach(case readout readout-full-disk constants)
+foreach(case readout readout-full-disk readout-stopped constants)
   add_test(NAME memory_e2e_${case}
            COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/memory_e2e.sh" "$<TARGET_FILE:qm-script>"
                    "$<TARGET_FILE:recorder-sim>" ${case})

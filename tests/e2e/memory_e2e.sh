@@ -97,6 +97,41 @@ for n, row in enumerate(samples, 6):
         float(value)
 PY
     ;;
+  readout-stopped)
+    # Ctrl-C once the progress reaches 17 % (sample 340 begun): the file
+    # keeps the 339 samples whose lines all came and reads back as a
+    # read-out of them; the rest of the reply is read away, so the memory
+    # menu's next command is answered as it should (the read-out panel
+    # lists the card again on a second visit).
+    big_card_readout <<'S'
+key ctrl-c after "set 9.0 = 17"
+expect Read-out stopped after 339 of 2000 samples: BIG.PRN keeps them
+event 6
+event 1
+expect insert 0 "BIG"
+event 6
+event 4
+event 7
+S
+    run_script
+    grep -qF '> key ctrl-c -> stop' out.txt || fail "the key did not stop the read-out"
+    python3 - BIG.PRN <<'PY' || fail "the stopped read-out's file does not read back"
+import csv, sys
+name = sys.argv[1]
+raw = open(name, "rb").read()
+assert raw.count(b"\r\n") == raw.count(b"\n"), "a line does not end with CR LF"
+assert not raw.endswith(b"\r\n"), "a line end after the last sample"
+rows = list(csv.reader(open(name, newline="")))
+channels = [c for c in range(1, 31) if c != 9]
+assert rows[3] == [str(c) for c in channels] + [""], rows[3]
+samples = rows[5:]
+assert len(samples) == 339, len(samples)
+for n, row in enumerate(samples, 6):
+    assert len(row) == len(channels) + 1 and row[-1] == "", "line %d: %r" % (n, row)
+    for value in row[:-1]:
+        float(value)
+PY
+    ;;
   constants)
     # From the main panel: Constants at a period of 5 s from a data file of
     # acquisition; two lines are sent, the header is not.

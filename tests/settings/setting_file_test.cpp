@@ -199,9 +199,9 @@ TEST_F(SendFileTest, AStopEndsTheSendBeforeTheNextCommand) {
     Lines sent;
     const char* note;
   } cases[] = {
-      {"key esc\n", {}, "Send stopped before the first of 6 commands: the recorder's settings did not change"},
+      {"key esc\n", {}, "Send stopped before the first of 6 commands: nothing was sent"},
       {"key ctrl-c after \"set 23.2 = 45\"\n", {"SC20", "SC21"},
-       "Send stopped after 2 of 6 commands: the recorder holds some of the new settings"},
+       "Send stopped after 2 of 6 commands: the recorder holds some new settings"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -163,7 +163,7 @@ TEST_F(TransferTest, AStoppedSendStillEndsWithTheDisplayCommandAndKeepsThePanel)
   EXPECT_EQ(sent[61].substr(0, 4), "SR05");
   EXPECT_EQ(sent.back(), ";LD0");
   EXPECT_EQ(Shown(run.transcript, "note"),
-            Lines{"note \"Send stopped after 62 of 145 commands: the recorder holds some of the new settings\""});
+            Lines{"note \"Send stopped after 62 of 145 commands: the recorder holds some new settings\""});
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
   EXPECT_NE(run.transcript.find("> event 23.0\npopdown 23\nclose 23\n> event 34.3\nhide 34\nclose 34\n"),
             std::string::npos)

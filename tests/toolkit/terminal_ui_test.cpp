@@ -392,6 +392,7 @@ TEST(TerminalHints, ALineTooLongDropsTheHintsThatMatterLeast) {
       {35, "Enter accept  Esc Leave acquisition"},
       {22, "Esc Leave acquisition"},
       {10, "Esc Leave acquisition"},  // the last one is cut by the line, not dropped
+      {6, ""},                        // unless not even "Esc Le" fits
   };
   for (const Case& c : cases) EXPECT_EQ(terminal::FitHints(all, c.width), c.line) << c.width;
 }
