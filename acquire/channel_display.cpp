@@ -7,6 +7,7 @@
 #include "app/toolkit/runner.h"
 #include "fmt/format_engine.h"
 #include "link/recorder_commands.h"
+#include "link/recorder_link.h"
 
 int16_t displayChannel = 0;
 
@@ -14,13 +15,12 @@ namespace acquire {
 namespace {
 
 constexpr const char* INVALID_CHANNEL = "Invallid channel number selected";
-constexpr const char* LINK_FAILED = "Error in communicating with recorder";
 
 // A command's result as the operator hears of it: a link failure always;
 // a refusal by the recorder only where refused says what to say.
 void Tell(int16_t result, const char* refused = nullptr) {
   if (result < 0) {
-    PopupLinkMessageLive(LINK_FAILED);
+    PopupLinkMessageLive(COMMUNICATING_ERROR);
   } else if (result != 0 && refused) {
     PopupLinkMessageLive(refused);
   }

@@ -45,5 +45,5 @@ void ConstantsPopupRun() {
                       .fill = false,
                       .rules = rules,
                       .opened = [](const toolkit::Form& form) { ConstantsPopupFill(form.panel); },
-                      .failureText = "Error in reading VUVOR.UIR\n"});
+                      .failureText = RESOURCE_READ_ERROR_LINE});
 }

@@ -101,7 +101,7 @@ void ChannelOverviewFill(int16_t panel, int16_t first) {
     SetOnOff(panel, opt + MEMORY_WRITE, recorderSettings.channelOptions->memoryWrite[ch]);
     const int16_t type = r.inputType[ch];
     if (type == INPUT_SKIP) {
-      ControlSet(panel, row + INPUT, "SKIP");
+      ControlSet(panel, row + INPUT, INPUT_TYPE_NAMES[INPUT_SKIP]);
       for (int16_t c = REFERENCE; c <= SCALE_UNIT; ++c) ControlSet(panel, row + c, "");
       continue;
     }

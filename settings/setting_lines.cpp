@@ -51,6 +51,10 @@ bool DescribeMessage(std::string_view c, Text text) {
   return false;
 }
 
+// A range line and a computation channel's line are both named as the
+// channel's range.
+bool DescribeRange(std::string_view c, Text text) { return Numbered(c, text, "Range Channel"); }
+
 bool DescribeHeader(std::string_view c, Text text) {
   FormatToString(text, "Header %c", At(c, 2));
   return true;
@@ -387,12 +391,10 @@ constexpr LineKind LINE_KINDS[] = {
     // A refused user-table head has no name of its own.
     {'L', FirstLetter::Any, "UL", parse::UserTableLine, nullptr,
      [](const SettingLine& l, ItemPlace& p) { return Numbered(l, p, "%s[t0t13]>UL%d", 1, USER_TABLES, USER_TABLE); }},
-    {'O', FirstLetter::Any, "SO", parse::ComputationLine,
-     [](std::string_view c, Text t) { return Numbered(c, t, "Range Channel"); }, ComputationItems},
+    {'O', FirstLetter::Any, "SO", parse::ComputationLine, DescribeRange, ComputationItems},
     {'P', FirstLetter::S, "SP", parse::PartialLine, [](std::string_view c, Text t) { return Numbered(c, t, "Partial"); },
      [](const SettingLine& l, ItemPlace& p) { return Numbered(l, p, "%s[t0t13]>SP%d", 1, ALL_CHANNELS, PARTIAL); }},
-    {'R', FirstLetter::S, "SR", parse::RangeLine,
-     [](std::string_view c, Text t) { return Numbered(c, t, "Range Channel"); }, RangeItems},
+    {'R', FirstLetter::S, "SR", parse::RangeLine, DescribeRange, RangeItems},
     {'S', FirstLetter::S, "SS", parse::SystemLine, [](std::string_view, Text t) { return Fixed(t, "System"); },
      [](const SettingLine&, ItemPlace&) { return Items(SYSTEM); }},
     {'T', FirstLetter::S, "ST", parse::TagLine, [](std::string_view c, Text t) { return Numbered(c, t, "Tag"); },
