@@ -3,9 +3,10 @@
 // Contract
 // - EndsWithPrn: the path ends in ".PRN" (any case), the data files' name; a
 //   chart is never written to such a name.
-// - IsFileRead: the path, or the PATH.new a chart is first written to,
-//   names one of the files the reader looked at (by device and inode, so
-//   under any other name or link too).
+// - IsFileRead: the path names one of the files the reader looked at (by
+//   device and inode, so under any other name or link too).  The new file a
+//   chart is first written to is made by the program itself (WriteSvgFile),
+//   so it can never be one of them.
 // - Nothing here writes or throws.
 #pragma once
 

@@ -263,18 +263,16 @@ std::string TraceColour(size_t n) {
 std::string SvgChart(const ChartRequest& request) { return Chart(request).Draw(); }
 
 int16_t WriteSvgFile(const std::string& path, const std::string& svg) {
-  const std::string fresh = path + ".new";
-  const int16_t handle = FileOpen(fresh, FILE_ACCESS_WRITE, FILE_ACTION_TRUNCATE, FILE_MODE_BINARY);
+  // A new file of the program's own beside the chart, made exclusively (so
+  // no link or file standing at any name is written through), synced and
+  // renamed over the chart only once it is whole.
+  const int16_t handle = FileOpenReplacement(path, FILE_REPLACE_NAME, FILE_MODE_BINARY);
   if (handle < 0) return -1;
-  const bool written = FileWrite(handle, svg, static_cast<uint32_t>(svg.size())) == static_cast<int32_t>(svg.size());
-  const bool closed = FileClose(handle) == 0;
-  std::error_code error;
-  if (written && closed) {
-    std::filesystem::rename(fresh, path, error);
-    if (!error) return 0;
+  if (FileWrite(handle, svg, static_cast<uint32_t>(svg.size())) != static_cast<int32_t>(svg.size())) {
+    FileClose(handle);  // removes the new file; the chart stays as it was
+    return -1;
   }
-  std::filesystem::remove(fresh, error);
-  return -1;
+  return FileCommit(handle);
 }
 
 }  // namespace view

@@ -14,9 +14,12 @@
 //   edges (seconds as in data_run.h) and data-low and data-high the values at
 //   its bottom and top edges; each channel's trace is the path with id
 //   "trace-N" (N the channel number) and its stroke is the channel's colour.
-// - WriteSvgFile writes the text to a new file beside the path (PATH.new) and
-//   renames it over the path, so a chart is whole or not there; 0, or -1 (the
-//   new file is removed again).
+// - WriteSvgFile writes the text to a new file of its own beside the path
+//   (the file layer's replacement: PATH and six random characters, never a
+//   link or a file that was there) and renames it over the path once it is
+//   synced, so a chart is whole or not there, with the permissions of the
+//   chart it replaces; 0, or -1 (the new file is removed again, the path is
+//   as it was).
 // - Uses the format engine and the file layer; nothing here throws.
 #pragma once
 

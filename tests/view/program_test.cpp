@@ -115,8 +115,10 @@ TEST_F(ViewProgram, WhatCannotBeReadOrDrawnIsSaidAndEndsWithStatus1) {
     const std::string last = "qm-view: " + c.lastSaid + "\n";
     EXPECT_TRUE(o.err.ends_with(last)) << o.err;
   }
-  EXPECT_FALSE(std::filesystem::exists(chart));
-  EXPECT_FALSE(std::filesystem::exists(chart + ".new"));
+  // Neither the chart nor a new file beside it is left.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("chart.svg")) << entry.path();
+  }
 }
 
 TEST_F(ViewProgram, WritesTheChartAndNothingElse) {
@@ -162,6 +164,35 @@ TEST_F(ViewProgram, WritesTheChartAndNothingElse) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"12211000.PRN", "12211002.PRN", "12211400.PRN", "chart.svg",
                                              "linked.svg"}));
+}
+
+TEST_F(ViewProgram, TheChartIsANewFileOfItsOwnNeverWrittenThroughALinkBesideIt) {
+  // A link where a temporary beside the chart might be made (chart.svg.new)
+  // points at a file of the operator's: it stays as it was.
+  qmtest::TempDir other("qm-view-other");
+  const std::string notes = other.Write("notes.txt", "the operator's notes\n");
+  const std::string chart = dir.File("chart.svg");
+  ASSERT_EQ(::symlink(notes.c_str(), (chart + ".new").c_str()), 0);
+  // An earlier chart is replaced whole and keeps its permissions.
+  dir.Write("chart.svg", "an earlier chart\n");
+  ASSERT_EQ(::chmod(chart.c_str(), 0640), 0);
+
+  const Outcome o = RunView({"--svg", chart, first});
+  EXPECT_EQ(o.status, view::VIEW_OK) << o.err;
+  EXPECT_EQ(qmtest::ReadFile(notes), "the operator's notes\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(chart + ".new"));
+  EXPECT_FALSE(std::filesystem::is_symlink(chart));
+  EXPECT_TRUE(qmtest::ReadFile(chart).starts_with("<?xml "));
+  struct stat st {};
+  ASSERT_EQ(::stat(chart.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"12211000.PRN", "12211002.PRN", "12211400.PRN", "chart.svg",
+                                             "chart.svg.new"}));
 }
 
 }  // namespace
