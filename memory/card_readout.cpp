@@ -83,7 +83,10 @@ bool ReadAway(int lines) {
 
 // The read-out file: once a write has failed, the file is cut back to its
 // last line end (so no value cut short passes for a number) and nothing
-// more is written; the failure is told when the read-out ends.
+// more is written; the failure is told when the read-out ends.  A file
+// removed while it is written (deleted from another window) fails the same
+// way, at its next line end or when it is closed: what it holds nobody can
+// read.
 class ReadoutFile {
  public:
   explicit ReadoutFile(const char* path)
@@ -114,6 +117,7 @@ class ReadoutFile {
     } else if (std::strchr(format, '\n') != nullptr) {
       // Every format that ends a line ends with it.
       whole_ = std::max(FileSeek(handle_, 0, FILE_SEEK_CURRENT), 0);
+      if (FileLinked(handle_) == 0) failed_ = true;
     }
   }
   void Quoted(const char* text) {
@@ -122,6 +126,7 @@ class ReadoutFile {
   }
   void Close() {
     if (handle_ < 0) return;
+    if (FileLinked(handle_) == 0) failed_ = true;
     if (FileClose(handle_) != 0) failed_ = true;
     handle_ = -1;
   }

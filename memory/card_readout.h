@@ -37,7 +37,8 @@
 //   that streams on is given up there.  A read that fails part way
 //   leaves the file with what was written; a write that fails (a full disk)
 //   cuts the file back to its last line end, so no value cut short is left,
-//   and is the failure said when a read failed too.
+//   and is the failure said when a read failed too; a file removed while it
+//   is written is told as a write that failed.
 // - The operator may stop a read-out (Esc or Ctrl-C, toolkit::Stoppable):
 //   before the samples are asked for, or part way through them.  Nothing
 //   more is written; the file keeps the samples whose channel lines all

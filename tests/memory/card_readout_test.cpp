@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/toolkit/backend.h"
+#include "fmt/file_layer.h"
 #include "memory/card_directory.h"
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"
@@ -466,6 +467,28 @@ TEST_F(CardReadoutTest, AFileThatCannotBeWrittenIsToldNotLeftAsIfComplete) {
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing to file\""});
   // The reply was read to its end all the same.
   run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
+}
+
+TEST_F(CardReadoutTest, AFileRemovedWhileItIsWrittenIsToldNotTakenForSaved) {
+  // The file is removed from another window part way through the samples:
+  // what goes on being written to it nobody can read.
+  StartRecorder();
+  static std::string path;
+  static int writes;
+  path = dir_.File("OUT.PRN");
+  writes = 0;
+  qmfmt::SetWriteObserver([](int16_t handle, uint32_t) {
+    if (handle > 2 && ++writes == 40) std::filesystem::remove(path);
+  });
+  auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  qmfmt::SetWriteObserver(nullptr);
+  EXPECT_GT(writes, 40);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in writing to file\""});
+  // The reply was read to its end all the same: the next read-out is whole.
+  run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  EXPECT_EQ(Shown(run.transcript, "message"), Lines{});
   ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,120")));
 }
 
