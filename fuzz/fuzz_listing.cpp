@@ -12,8 +12,8 @@
 // - The lines taken are the reply's whole lines of at most 199 characters,
 //   in order: none is cut, none is a piece of a longer line; the saved file
 //   holds them (those a setting file keeps, without a control character)
-//   and nothing else.  (A line's
-//   text ends at a NUL in it, as all the program's text does.)
+//   and nothing else.  A line's text ends at a NUL in it, as all the
+//   program's text does; its bytes all count for its length.
 // - The listing ends at the first such line that begins with "EN", and
 //   nothing after it is read.
 // - A listing is read to its end only within its line cap: a reply with
@@ -28,7 +28,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,9 +176,8 @@ bool CheckListings(const std::vector<bool>& ends, std::vector<std::string>* kept
   return all && recorder.channels > 0;
 }
 
-std::vector<std::string> FileLines(const std::string& path, bool& exists) {
+std::vector<std::string> FileLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  exists = static_cast<bool>(in);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> lines;
   for (std::string_view part : fakeline::Split(text, "\r\n")) lines.emplace_back(part);
@@ -228,8 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   std::vector<std::string> kept;
   const bool saved = CheckListings(Ends(fakeline::line.events), &kept);
-  bool exists = false;
-  std::vector<std::string> file = FileLines(path, exists);
+  std::vector<std::string> file = FileLines(path);
   const bool complete = !file.empty() && file.back() == "EN";
   FUZZ_CHECK(complete == saved);
   if (complete) {

@@ -37,7 +37,7 @@ namespace qmtest::fakeline {
 struct Event {
   bool write = false;  // a write, else a read
   bool ok = true;      // a read that succeeded
-  std::string text;    // the bytes written, or the line read
+  std::string text;    // the bytes written, or the bytes of the line read
 };
 
 struct Line {
@@ -97,8 +97,13 @@ inline int16_t Write(const char* bytes, int32_t length) {
   return 0;
 }
 inline int16_t ReadLine(char* buffer, int32_t max, int terminator) {
+  // What the read stored, NULs and all: up to the NUL it ended them with,
+  // the last one in the buffer (the link fills it with 0xFF before a read).
+  std::memset(buffer + 1, 0xFF, static_cast<size_t>(max));
   const int16_t r = qmlink::Rs232ReadLine(ReadPending, buffer, max, terminator);
-  line.events.push_back({false, r == 0, buffer});
+  int32_t stored = max;
+  while (stored > 0 && buffer[stored] != '\0') --stored;
+  line.events.push_back({false, r == 0, std::string(buffer, static_cast<size_t>(stored))});
   return r;
 }
 inline int16_t Status() {
