@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include "link/link_trace.h"
@@ -178,6 +179,10 @@ int RunProgram(const ProgramInfo& program, int argc, char** argv, const std::fun
     default:
       break;
   }
+  // Under a file-size limit (ulimit -f) a write past it would end the
+  // program by its signal, a data file torn and qm.cfg unsaved; ignored, the
+  // write fails as on a full disk, which every file of the program meets.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (const qmlink::PortMapping& mapping : options.ports) qmlink::MapPort(mapping);
   if (!options.tracePath.empty() &&
       !qmlink::TraceStart(options.tracePath, std::string(program.name) + " " QM_VERSION, error)) {

@@ -12,8 +12,10 @@
 //   programs take other arguments.  It reads and opens nothing.
 // - RunProgram is the whole of main: it parses, prints the help (standard
 //   output, status 0), the version ("qm 0.1", status 0) or the fault with
-//   the usage line (standard error, status EXIT_USAGE).  Otherwise it maps
-//   the ports --port names to their TCP endpoints (link/endpoints.h), starts
+//   the usage line (standard error, status EXIT_USAGE).  Otherwise it
+//   ignores SIGXFSZ (a write past a file-size limit then fails as on a full
+//   disk instead of ending the program), maps the ports --port names to
+//   their TCP endpoints (link/endpoints.h), starts
 //   the link trace when --trace asks for it (link/link_trace.h; a file it
 //   cannot open is said on standard error and ends with EXIT_TRACE_FILE
 //   before the program starts), runs the program, ends the trace (saying on

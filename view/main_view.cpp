@@ -3,6 +3,7 @@
 // when standard output is one.
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "view/view_program.h"
 
 int main(int argc, char** argv) {
+  // Under a file-size limit (ulimit -f) the chart's write fails as on a full
+  // disk (and its new file is removed) instead of the signal ending the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> args(argv + 1, argv + argc);
   const auto to = [](int16_t handle) {
     return [handle](std::string_view text) { FileWrite(handle, text, static_cast<uint32_t>(text.size())); };

@@ -17,9 +17,10 @@
 #   err.txt, for at most 100 s; a status other than 0 fails;
 #   run_script_on_full_disk BYTES does the same (with qm_options) on a disk
 #   that fills up: every file qm-script writes
-#   is limited to BYTES (a write past the limit puts in what fits and fails,
-#   SIGXFSZ ignored), its transcript and messages both reach out.txt through
-#   a pipe, which is not limited; recording_script 'MM-DD-YYYY HH:MM:SS'
+#   is limited to BYTES (a write past the limit puts in what fits and fails;
+#   SIGXFSZ at its default, as under an operator's ulimit -f, so the program
+#   must not be ended by it), its transcript and messages both reach out.txt
+#   through a pipe, which is not limited; recording_script 'MM-DD-YYYY HH:MM:SS'
 #   NAME SECONDS writes a script.txt that records from that virtual time, 60
 #   readings a file, into the data file NAME (the one started then) for
 #   SECONDS, then stops, leaves acquisition and exits;
@@ -108,7 +109,8 @@ run_script() {
 
 run_script_on_full_disk() {
   : >err.txt
-  (trap '' XFSZ && exec prlimit --fsize="$1" timeout 100 "$qm" "${qm_options[@]}" <script.txt 2>&1) | cat >out.txt
+  (exec env --default-signal=XFSZ prlimit --fsize="$1" timeout 100 "$qm" "${qm_options[@]}" <script.txt 2>&1) |
+    cat >out.txt
   status=${PIPESTATUS[0]}
   [ $status -eq 0 ] || fail "qm-script status $status"
 }

@@ -4,7 +4,8 @@
 #   readings, a spike, a file name with XML's special characters, a card
 #   read-out beside them) listed, drawn as SVG, the SVG read with Python's
 #   XML parser and rendered with rsvg-convert, and pixels looked at where
-#   the traces must be and must not be; the data files stay as they were.
+#   the traces must be and must not be; the data files stay as they were;
+#   a chart past a file-size limit is said and leaves nothing.
 # - recording: a recording across midnight with roll-overs, made by
 #   qm-script against recorder-sim, listed as one run and drawn.
 # Without rsvg-convert (Debian: librsvg2-bin) the rendering is not checked
@@ -53,6 +54,14 @@ case $case in
     chart check both.svg
     "$view" --svg second.svg --run 2 --channels 1,2,5 runs >view.out 2>view.err || fail "qm-view --run 2 status $?"
     chart check second.svg run2
+    # Under a file-size limit (ulimit -f) the chart's write fails as on a full
+    # disk: said, status 1, nothing left behind; its signal does not end
+    # qm-view part way.
+    (exec env --default-signal=XFSZ prlimit --fsize=1000 "$view" --svg small.svg runs >view.out 2>view.err)
+    status=$?
+    [ $status = 1 ] || fail "qm-view under a file-size limit: status $status"
+    grep -qx 'qm-view: cannot write the chart to small.svg' view.err || fail "the failed write is not said"
+    leftover=$(ls -A | grep '^small\.svg') && fail "left behind: $leftover"
     if render both.svg both.png; then chart render both.svg both.png; else rendered=0; fi
     [ "$(cd runs && md5sum -- *; ls -l --time-style=full-iso)" = "$sums" ] || fail "the data files changed"
     ;;
