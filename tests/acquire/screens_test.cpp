@@ -71,19 +71,26 @@ TEST_F(Screens, TheTableShowsTheRunsChannelsAndRedrawsOnlyForANewReading) {
 }
 
 TEST_F(Screens, LeavingIsDimmedWhileAFileIsWritten) {
+  // Esc is Leave acquisition on both screens, and takes nothing while the
+  // button is dimmed.
   StartRecorder({"--channels", "10", "--baud", "0"});
   std::string t = Acquire(
       "clock 12-21-1993 10:35:00\n"
       "event 121\nevent 0\nchoose 12211035.PRN\n"
       "expect dim 20.122\n"
+      "key esc\n"
       "wait 3\n"
       "event 120\n"            // the chart: leaving is dimmed there too
       "expect dim 8.12\n"
+      "key esc\n"
       "event 10\nevent 0\n"    // acquisition set-up there: stop?
       "event 2\n"              // no: still recording
       "event 10\nevent 0\nevent 1\n"
       "expect undim 8.12\n"
-      "event 12\n");
+      "key esc\n");
+  EXPECT_EQ(Count(t, "> key esc -> nothing\n"), 2u) << t;
+  EXPECT_TRUE(Shown(t, "> key esc -> event 8.12")) << t;
+  EXPECT_TRUE(Shown(Acquire("wait 3\nkey esc\n"), "> key esc -> event 20.122"));
   EXPECT_EQ(Count(t, "set 17.0 = \"Are you sure you want to stop?\""), 2u);
   EXPECT_EQ(dataFile.dataFileOpen, 0);
   EXPECT_GE(qmtest::ReadFile(dir_.File("12211035.PRN")).size(), 100u);
@@ -176,6 +183,8 @@ TEST(AcquisitionSetUp, SamplesAndRateAreCheckedAsTypedAndOnLeaving) {
       {"set 2 36000.5\nevent 3\nevent 1\nset 2 36000\nevent 3\n", 200, 36000,
        "Sampling rate must be between 2 - 36000 Seconds"},
       {"set 2 1.5\nevent 2\nevent 1\nevent 3\n", 200, 2, "Sampling rate must be between 2 - 36000 Seconds"},
+      {"set 1 70\nevent 1\nkey esc\n", 70, 2, nullptr},  // Esc is Accept
+      {"set 1 59\nevent 1\nkey esc\nkey esc\n", 200, 2, "Number of samples must be between 60 - 8000"},
   };
   for (const Case& c : cases) {
     commConfig = CommConfigDefaults();
