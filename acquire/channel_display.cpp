@@ -31,10 +31,11 @@ int16_t Command(int16_t index, int16_t value = 0) {
   return SendCommand(index, value);
 }
 
-// UD1 / LD1: the channel typed on the input popup.
+// UD1 / LD1: the channel typed on the input popup.  Left with Esc, the
+// popup sends nothing; an empty answer keeps the channel entered last.
 void DisplayChannelCommand(int16_t index) {
   char answer[32] = {};
-  PopupInputLive("Enter channel number to be displayed", answer);
+  if (PopupInputLive("Enter channel number to be displayed", answer) != 1) return;
   ScanFromString(static_cast<const char*>(answer), "%s>%d", &displayChannel);
   if (displayChannel < 1 || displayChannel > 60) {
     PopupMessageLive(INVALID_CHANNEL);
@@ -43,15 +44,21 @@ void DisplayChannelCommand(int16_t index) {
   Tell(Command(index, displayChannel), INVALID_CHANNEL);
 }
 
-// LD5 / LD6: the number typed on their own popup.
+// LD5 / LD6: the number typed on their own popup; its Cancel (Esc) leaves
+// without sending and keeps the number entered last.
 void NumberCommand(int16_t panelNumber, int16_t index) {
-  const toolkit::Rule rules[] = {toolkit::On(numberpopup::OK, [](const toolkit::Form& form) {
-    ControlGet(form.panel, numberpopup::NUMBER, &displayChannel);
-    return toolkit::Leave();
-  })};
+  constexpr int16_t SEND = 1;
+  const toolkit::Rule rules[] = {
+      toolkit::On(numberpopup::OK,
+                  [](const toolkit::Form& form) {
+                    ControlGet(form.panel, numberpopup::NUMBER, &displayChannel);
+                    return toolkit::Leave(SEND);
+                  }),
+      toolkit::On(numberpopup::CANCEL, toolkit::Leave()),
+  };
   toolkit::Screen screen = LiveScreen(panelNumber);
   screen.rules = rules;
-  if (toolkit::RunScreen(screen) < 0) return;
+  if (toolkit::RunScreen(screen) != SEND) return;
   Tell(Command(index, displayChannel));
 }
 

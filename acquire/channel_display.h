@@ -13,9 +13,11 @@
 //   a number (the previous one is kept when the text holds none) and must be
 //   1..60, else "Invallid channel number selected" and nothing is sent; a
 //   channel the recorder refuses gives the same message.  LD5 and LD6 send
-//   the number typed on their popup (panels 13 and 12) as it is.  A command
-//   that fails on the link gives "Error in communicating with recorder";
-//   other refusals by the recorder are not shown.
+//   the number typed on their popup (panels 13 and 12) as it is.  Each of
+//   these popups can be left without sending anything (its Cancel, which
+//   Esc presses); displayChannel then stays as it was.  A command that
+//   fails on the link gives "Error in communicating with recorder"; other
+//   refusals by the recorder are not shown.
 // - The keys panel sends one command per press: key k sends KEY_COMMANDS[k].
 // - Owns displayChannel.
 #pragma once

@@ -66,17 +66,22 @@ void PopupTwoLinesLive(const char* first, const char* second) {
   if (FallBack(shown)) PopupMessage((std::string(first) + "\n" + second).c_str());
 }
 
-void PopupInputLive(const char* prompt, std::span<char> out) {
+int16_t PopupInputLive(const char* prompt, std::span<char> out) {
   using namespace acquire;
   if (!out.empty()) out[0] = '\0';
-  const toolkit::Rule rules[] = {toolkit::On(inputpopup::ENTRY, [&](const toolkit::Form& form) {
-    if (!out.empty()) ControlGet(form.panel, inputpopup::ENTRY, out);
-    return toolkit::Leave(1);
-  })};
+  const toolkit::Rule rules[] = {
+      toolkit::On(inputpopup::ENTRY,
+                  [&](const toolkit::Form& form) {
+                    if (!out.empty()) ControlGet(form.panel, inputpopup::ENTRY, out);
+                    return toolkit::Leave(1);
+                  }),
+      toolkit::On(inputpopup::CANCEL, toolkit::Leave(0)),
+  };
   const int16_t shown = RunLive(
       inputpopup::PANEL, [&](const toolkit::Form& form) { ControlSet(form.panel, inputpopup::PROMPT, prompt); },
       rules);
   if (FallBack(shown)) PopupMessage(RESOURCE_READ_ERROR);
+  return shown == 1 ? 1 : 0;
 }
 
 int16_t PopupConfirmLive(const char* question) {

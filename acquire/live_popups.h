@@ -17,7 +17,9 @@
 //   PopupTwoLinesLive: panel 18, two lines of text until OK.
 //   PopupInputLive: panel 16, the prompt shown until an event of the entry
 //   field, whose text it then gives in out (cut to fit, always
-//   NUL-terminated).
+//   NUL-terminated), and 1; or until its Cancel (which Esc presses), and 0
+//   with the empty text: the operator left without an answer (0 also when
+//   the panel cannot be loaded, and at the toolkit's end).
 //   PopupConfirmLive: panel 17, the question shown; 1 when the first event
 //   is Yes, else 0.  Their controls are in acquire/panels.h.
 // - They run on the panel runner as LiveScreen(panel) does: a popup that
@@ -43,7 +45,7 @@ void PopupMessageLive(const char* text);
 // they cannot close it unread.
 void PopupLinkMessageLive(const char* text);
 void PopupTwoLinesLive(const char* first, const char* second);
-void PopupInputLive(const char* prompt, std::span<char> out);
+int16_t PopupInputLive(const char* prompt, std::span<char> out);
 int16_t PopupConfirmLive(const char* question);
 
 namespace acquire {

@@ -77,6 +77,7 @@ inline constexpr int16_t LD5_PANEL = 13;
 inline constexpr int16_t LD6_PANEL = 12;
 inline constexpr int16_t OK = 0;
 inline constexpr int16_t NUMBER = 1;
+inline constexpr int16_t CANCEL = 2;  // leaves without sending (Esc)
 }  // namespace numberpopup
 
 namespace keyspanel {  // panel 14
@@ -103,6 +104,7 @@ namespace inputpopup {  // panel 16
 inline constexpr int16_t PANEL = 16;
 inline constexpr int16_t PROMPT = 0;
 inline constexpr int16_t ENTRY = 1;
+inline constexpr int16_t CANCEL = 2;  // leaves without an answer (Esc)
 }  // namespace inputpopup
 
 namespace confirmpopup {  // panel 17

@@ -249,6 +249,38 @@ TEST_F(Screens, TheChannelDisplayRefusesChannelsBeforeSendingAndSaysWhatFailed) 
   EXPECT_EQ(commands, (std::vector<std::string>{";LD1,25", ";LD1,07", ";MP1"}));
 }
 
+// The popups that send on their way out (the channel entry of UD1 and LD1,
+// the numbers of LD5 and LD6) can be left without sending: Esc or Ctrl-C
+// presses their Cancel.  An empty entry still means the channel entered
+// last.
+TEST_F(Screens, EveryDisplayPopupCanBeLeftWithoutSending) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  std::string t = Run(
+      "event 0\n"
+      "event 1\nkey esc\n"                 // UD1 left
+      "event 4\nset 1 7\nevent 1\n"         // LD1,07
+      "event 8\nkey esc\n"                 // LD5 left
+      "event 9\nset 1 3\nkey ctrl-c\n"      // LD6 left, the number typed not taken
+      "event 1\nset 1 \"\"\nevent 1\n"      // UD1 with the channel entered last
+      "event 10\n"
+      "event 2\n",
+      [] {
+        if (RecorderConnect() != 0) return 1;
+        ChannelDisplayMenu();
+        LinkClose();
+        return 0;
+      });
+  std::vector<std::string> commands;
+  for (const std::string& line : recorder_->Log()) {
+    if (line != "STATUS") commands.push_back(line);
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{";LD1,07", ";UD1,07"}));
+  EXPECT_EQ(displayChannel, 7);
+  for (const char* left : {"> key esc -> event 16.2", "> key esc -> event 13.2", "> key ctrl-c -> event 12.2"})
+    EXPECT_TRUE(Shown(t, left)) << left << "\n" << t;
+  EXPECT_EQ(t.find("set 19.0"), std::string::npos) << t;  // no message
+}
+
 TEST_F(Screens, EachPlainDisplayButtonSendsItsOwnCommand) {
   StartRecorder({"--channels", "10", "--baud", "0"});
   Run("event 0\nevent 0\nevent 2\nevent 3\nevent 5\nevent 6\nevent 7\nevent 10\nevent 2\n", [] {

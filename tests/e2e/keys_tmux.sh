@@ -4,7 +4,8 @@
 # way (the file keeps its whole samples, the rest of the reply is read away
 # so the next read-out gets its own), Ctrl-C stops a send of a setting file
 # before its next command, Enter on the card's file list reads the file
-# out as its hint says, a focused empty list shows its focus, the sending
+# out as its hint says, the channel display's popups are left without
+# sending, a focused empty list shows its focus, the sending
 # panel's Close has its letter, Ctrl-C leaves a panel and, on the main
 # panel, ends qm; every bottom line fits the 80 columns.
 # Usage: keys_tmux.sh QM RECORDER_SIM
@@ -33,7 +34,7 @@ printf 'title KEYCARD\nfile SLOW 100 1-5\nfile ONE 2 1-2\n' >card.txt
   done
   printf 'EN\r\n'
 } >SEND.RNG
-start_recorder --baud 9600 --channels 10 --card card.txt
+start_recorder --baud 9600 --channels 10 --card card.txt --log sim.log
 start_qm
 
 wait_for "Recorder Operator Program"
@@ -98,6 +99,33 @@ wait_for "Choose what to do with the memory or IC card"
 keys C-c
 wait_for "Recorder Operator Program"
 
+# The channel display's popups that send on their way out can be left
+# without sending: Esc undoes what was typed, then presses Cancel; Ctrl-C
+# at once.
+mark=$(wc -l <sim.log)
+click "Channel display"
+wait_for "Recorder keys"
+keys d
+wait_for "Upper display"
+keys u
+wait_for "Enter channel number to be displayed"
+screen | tail -1 | grep -qF "Esc Cancel" || fail "the input popup does not offer Esc"
+keys -l 5
+wait_for "Esc undo"
+keys Escape
+wait_for "Esc Cancel"
+keys Escape
+wait_gone "Enter channel number to be displayed"
+keys m
+wait_for "Number for LD6"
+keys -l 3
+keys C-c
+wait_gone "Number for LD6"
+keys Escape
+wait_for "Recorder keys"
+keys Escape
+wait_gone "Recorder keys"
+
 # A send of 1000 commands stopped by Ctrl-C before its next command, once
 # some have gone.
 click "Settings"
@@ -129,4 +157,10 @@ keys C-c
 wait_for "Recorder Operator Program"
 keys C-c
 wait_for "qm ended with 0"
+# What reached the recorder since the channel display: none of the popups
+# left sent anything, and the stopped send still ended with LD0.
+tail -n +$((mark + 1)) sim.log >after.log
+grep -q "UD1\|LD6" after.log && fail "a popup left without sending sent: $(grep "UD1\|LD6" after.log)"
+grep -q '^WC01,OFF$' after.log || fail "the send's commands are not in the log"
+[ "$(grep -v '^STATUS$' after.log | tail -1)" = ";LD0" ] || fail "the stopped send did not end with LD0"
 echo "ok"
