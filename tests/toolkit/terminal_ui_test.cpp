@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/toolkit/resource.h"
 #include "app/toolkit/terminal_cells.h"
+#include "app/toolkit/terminal_focus.h"
 #include "app/toolkit/terminal_ui.h"
 #include "app/toolkit/toolkit.h"
 
@@ -395,6 +397,72 @@ TEST(TerminalHints, ALineTooLongDropsTheHintsThatMatterLeast) {
       {6, ""},                        // unless not even "Esc Le" fits
   };
   for (const Case& c : cases) EXPECT_EQ(terminal::FitHints(all, c.width), c.line) << c.width;
+}
+
+// The hints of a bottom line, each "KEY text", trailing blanks left out.
+std::vector<std::string> HintsShown(const std::string& row) {
+  std::vector<std::string> hints;
+  std::string rest = row.substr(0, row.find_last_not_of(' ') + 1);
+  for (size_t start = rest.find_first_not_of(' '); start != std::string::npos;) {
+    const size_t end = rest.find("  ", start);
+    hints.push_back(rest.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    start = end == std::string::npos ? end : rest.find_first_not_of(' ', end);
+  }
+  return hints;
+}
+
+// Every panel of the shipped resource file, with each of its controls
+// focused, with and without the menu bar: the bottom line of 80 columns
+// shows whole hints only (each one of those a wide screen shows), and keeps
+// the way out (Esc and the escape button's label) and what Enter does.
+TEST(TerminalHints, EveryPanelsBottomLineFitsWithTheKeysThatMatterMost) {
+  toolkit::ResourceError error;
+  const auto resource = toolkit::LoadResourceFile(toolkit::FindResourceFile("VUVOR.UIR"), error);
+  ASSERT_TRUE(resource) << error.message;
+  toolkit::MenuBar bar = *resource->FindMenuBar(0);
+  for (const toolkit::PanelTemplate& layout : resource->panels) {
+    for (const bool menuBar : {false, true}) {
+      toolkit::Model model;
+      auto panel = std::make_unique<toolkit::Panel>();
+      panel->handle = 0;
+      panel->shown = true;
+      panel->layout = layout;
+      model.panels.push_back(std::move(panel));
+      model.shownOrder.push_back(0);
+      if (menuBar) model.menuBar = &bar;
+      toolkit::Panel& p = *model.panels[0];
+      const Control* escape = toolkit::EscapeButton(p);
+      for (const Control& control : layout.controls) {
+        if (!terminal::Focusable(control)) continue;
+        p.focus = control.number;
+        terminal::Ui narrow(model), wide(model);
+        narrow.Resize(24, 80);
+        wide.Resize(24, 200);
+        const auto shown = HintsShown(narrow.Screen().RowText(23));
+        const auto all = HintsShown(wide.Screen().RowText(23));
+        const std::string where = "panel " + std::to_string(layout.number) + ", control " +
+                                  std::to_string(control.number) + (menuBar ? ", menu bar" : "");
+        for (const std::string& hint : shown)
+          EXPECT_NE(std::find(all.begin(), all.end(), hint), all.end()) << where << ": '" << hint << "' is cut";
+        auto has = [&](const std::string& prefix) {
+          return std::any_of(shown.begin(), shown.end(), [&](const std::string& h) { return h.rfind(prefix, 0) == 0; });
+        };
+        if (escape) {
+          const std::string out = "Esc " + terminal::ToUtf8(terminal::ParseLabel(escape->label).text);
+          EXPECT_TRUE(has(out)) << where << ": no '" << out << "'";
+        }
+        // What the control's own key does (a ring steps, a switch toggles,
+        // Enter commits or presses).
+        const char* own = control.kind == ControlKind::Ring || control.kind == ControlKind::Chart ? "\u2190\u2192"
+                          : control.kind == ControlKind::Switch ? "Space"
+                          : control.kind == ControlKind::List   ? nullptr
+                                                                : "Enter";
+        if (own) {
+          EXPECT_TRUE(has(own)) << where << ": " << narrow.Screen().RowText(23);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(TerminalUiTest, TheHintLineKeepsTheWayOutAndWhileATransferRunsSaysHowToStop) {
