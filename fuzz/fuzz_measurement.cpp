@@ -181,7 +181,7 @@ std::vector<std::string> Fields(std::string_view line) {
 
 void CheckDataFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return;  // the run ended before its first reading
+  FUZZ_CHECK(in);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string_view> lines = fakeline::Split(text, "\r\n");
   FUZZ_CHECK(lines.back().empty());  // every line ended
@@ -222,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   generalSettings.computationPresent = (flags & 4) != 0 ? 1 : 0;
   const std::string directory = fuzzsupport::OwnDirectory() + "/";
   std::snprintf(dataFile.dataDirectory, sizeof dataFile.dataDirectory, "%s", directory.c_str());
-  std::filesystem::remove(directory + "01021000.PRN");
+  // The data file is named by the minute it starts in: none from before.
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) std::filesystem::remove(entry.path());
   fakeline::Reset();
   fakeline::line.answer = Answer;
 
@@ -231,6 +232,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int16_t handle = 3; handle < MAX_FILE_HANDLES; ++handle) {
     FUZZ_CHECK(FileSeek(handle, 0, FILE_SEEK_CURRENT) == -1);  // no file left open
   }
-  CheckDataFile(directory + "01021000.PRN");
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) CheckDataFile(entry.path().string());
   return 0;
 }
