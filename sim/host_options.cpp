@@ -97,8 +97,9 @@ const char HOST_USAGE[] =
     "\n"
     "Exit status: 0 after SIGTERM, SIGINT, SIGHUP or a hang-up fault; 1 when\n"
     "the system failed while serving; 2 when the pty, the link file or a file\n"
-    "named by an option cannot be made, read or written (or a --settings or\n"
-    "--card file is refused); 64 for a fault in the command line.\n";
+    "named by an option cannot be made, read or written, or the --tcp address\n"
+    "cannot be listened on (or a --settings or --card file is refused); 64 for\n"
+    "a fault in the command line.\n";
 
 namespace {
 
