@@ -33,7 +33,8 @@ void SendRead(const char* cardName, const State& s, int16_t mode) {
   // The command upper-cases its name in place: it gets a copy.
   char name[CARD_NAME_SIZE];
   CopyString(name, 0, std::span<const char>(cardName, CARD_NAME_SIZE), 0, CARD_NAME_SIZE - 1);
-  TriggerSent(SendCardRead(mode, name, s.relayOn, s.relayKind, s.relayNumber, s.secondOn, s.firstSample));
+  TriggerSent(SendCardRead(mode, name, s.relayOn, s.relayKind, s.relayNumber, s.secondOn, s.firstSample), "Card read",
+              mode);
 }
 
 }  // namespace

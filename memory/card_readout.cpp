@@ -375,6 +375,10 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
     SayStopped(pass.samples, total, path);
   } else if (pass.result == DataPass::Failed) {
     PopupLinkMessage(DATA_ERROR);
+  } else {
+    char done[PATH_SIZE + 64];
+    FormatToString(done, "Read out %d samples to %s", total, static_cast<const char*>(path));
+    toolkit::Note(done);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
+#include "fmt/format_engine.h"
 #include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "memory/panels.h"
@@ -10,6 +11,19 @@
 #include "settings/model.h"
 
 using namespace memory::cardsettingspanel;
+
+namespace {
+
+// What the recorder did with its settings, said on the bottom line.
+void SayCardSettings(const char* name, int16_t direction) {
+  char text[64];
+  FormatToString(text, direction == 1 ? "Card settings sent: the recorder stored them as %s"
+                                      : "Card settings sent: the recorder loaded them from %s",
+                 name);
+  toolkit::Note(text);
+}
+
+}  // namespace
 
 void CardSettingsPanel() {
   using namespace memory;
@@ -29,6 +43,7 @@ void CardSettingsPanel() {
                     ForgetSettingsRead();
                     if (r != 0) PopupLinkMessage(COMMUNCATING_ERROR);
                     SendCommand(2, 1);
+                    if (r == 0) SayCardSettings(accepted, direction);
                     return toolkit::Handled();
                   }),
       toolkit::On(CLOSE, toolkit::Leave()),

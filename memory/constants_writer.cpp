@@ -64,6 +64,13 @@ bool ChooseFile(std::span<char> path) {
   }
 }
 
+// How the writing of constants ended, on the bottom line.
+void SayConstantsSent(int16_t sets, const char* how) {
+  char text[80];
+  FormatToString(text, "Constants: %d %s sent, %s", sets, sets == 1 ? "set" : "sets", how);
+  toolkit::Note(text);
+}
+
 }  // namespace
 }  // namespace memory
 
@@ -93,7 +100,10 @@ void ConstantsWriter(int16_t period) {
     reference += seconds;  // from the last period, so the schedule does not drift
 
     char line[CONSTANTS_LINE_LENGTH + 1];
-    if (!NextLine(file.Handle(), line)) return toolkit::Leave();
+    if (!NextLine(file.Handle(), line)) {
+      SayConstantsSent(sent, "the file has ended");
+      return toolkit::Leave();
+    }
     if (line[0] == '"') {
       ScanFromString(static_cast<const char*>(line), "%s[t0t10]>%s[t44d],%s[t44d],%30f[x]", values);
     } else {
@@ -112,7 +122,11 @@ void ConstantsWriter(int16_t period) {
   };
   // Stop is seen at once; every other turn looks at the clock.
   const toolkit::Rule rules[] = {
-      toolkit::On(STOP, toolkit::Leave()),
+      toolkit::On(STOP,
+                  [&] {
+                    SayConstantsSent(sent, "stopped");
+                    return toolkit::Leave();
+                  }),
       toolkit::On(toolkit::NO_EVENT, sendDue),
   };
   toolkit::RunScreen({.panel = PANEL,

@@ -37,7 +37,8 @@ struct WriteState {
 
 void SendWrite(WriteState& s, int16_t mode) {
   TriggerSent(SendMemoryWrite(mode, s.name, s.interval, s.size, s.percentStep, s.relayOn, s.relayKind, s.relayNumber,
-                              s.secondOn, s.thirdOn));
+                              s.secondOn, s.thirdOn),
+              "Memory write", mode);
 }
 
 // The memory-write choice is open only when a channel writes to memory.

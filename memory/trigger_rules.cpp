@@ -4,6 +4,7 @@
 
 #include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
+#include "fmt/format_engine.h"
 #include "link/comm_config.h"
 #include "link/link_cause.h"
 #include "link/recorder_commands.h"
@@ -109,9 +110,16 @@ toolkit::Dim DimmedInDirectMode(const TriggerControls& c, int16_t control, const
   return toolkit::Dimmed(control, [&mode] { return mode != TRIGGER_MODE; }, TRIGGER_MODE_FIRST).After({c.mode});
 }
 
-void TriggerSent(int16_t result) {
+void TriggerSent(int16_t result, const char* what, int16_t mode) {
   if (result != 0) PopupLinkMessage(COMMUNICATION_ERROR);
   SendCommand(2, 1);
+  if (result != 0) return;
+  char text[80];
+  FormatToString(text, mode == 0   ? "%s stopped"
+                       : mode == 1 ? "%s started"
+                                   : "%s set to start on its trigger",
+                 what);
+  toolkit::Note(text);
 }
 
 }  // namespace memory

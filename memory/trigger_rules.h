@@ -38,7 +38,9 @@
 //   triggers cannot be off") and the switch shown as before; TriggerSent tells a refused
 //   or failed trigger command (a result other than 0) as "Error in
 //   communication with recorder" and then, either way, sends the display
-//   command LD0.
+//   command LD0; a command taken is said on the bottom line by what it
+//   does and its mode ("Memory write started", "Card read set to start on
+//   its trigger", "Memory write stopped").
 #pragma once
 
 #include <cstdint>
@@ -81,7 +83,9 @@ struct TriggerControls {
 };
 std::vector<toolkit::Dim> TriggerDimming(const TriggerControls& controls, const int16_t& mode, const int16_t& relayOn);
 toolkit::Dim DimmedInDirectMode(const TriggerControls& controls, int16_t control, const int16_t& mode);
-void TriggerSent(int16_t result);
+// what: the trigger's name ("Memory write", "Card read"); mode 0 STOP,
+// 1 DIRECT, 2 TRIGGER.
+void TriggerSent(int16_t result, const char* what, int16_t mode);
 
 }  // namespace memory
 

@@ -115,7 +115,7 @@ void CompareSettingFile() {
   const int16_t handle = ChooseSettingFileToRead("Select Setting file to compare with Recorder", path);
   if (handle < 0) return;
   std::vector<std::string> lines;
-  ReadSettingFileLines(handle, [&lines](const char* line) { lines.emplace_back(line); });
+  ReadSettingFileLines(handle, path, [&lines](const char* line) { lines.emplace_back(line); });
   FileClose(handle);
   CompareWithRecorder(lines, BaseName(path));
 }

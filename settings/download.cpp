@@ -17,6 +17,7 @@
 #include "settings/panels.h"
 #include "settings/parser.h"
 #include "settings/setting_file.h"
+#include "settings/setting_lines.h"
 
 namespace settings {
 namespace {
@@ -51,9 +52,60 @@ int16_t ProbeChannelCount(int16_t& count) {
 
 enum class Read { Line, End, Failed, Stopped };
 
+// How far a listing has come, on the transfer wait panel: which channels it
+// lists, the channel its lines have reached (a range line of a measuring
+// channel, a computation line of 31 to 60) and the indicator from 0 to 100
+// over those channels.  Drawn when the channel moves on, so a listing of n
+// channels sets the panel some n times.
+class ListingProgress {
+ public:
+  explicit ListingProgress(int16_t panel) : panel_(panel) {}
+
+  void Begin(int16_t first, int16_t last) {
+    first_ = first;
+    last_ = last;
+    reached_ = 0;
+    Show(0);
+  }
+  void Line(const char* line) {
+    const LineKind* kind = FindLineKind(line[0], line[1]);
+    if (kind == nullptr || (std::strcmp(kind->keyword, "SR") != 0 && std::strcmp(kind->keyword, "SO") != 0)) return;
+    ItemPlace place;
+    SettingLineItems(line, place);
+    if (place.number <= reached_ || place.number < first_ || place.number > last_) return;
+    reached_ = place.number;
+    Show(reached_);
+  }
+  void End() { Show(last_, true); }
+
+ private:
+  // The indicator: the channels before the one reached are done; all of
+  // them once the listing has ended.
+  void Show(int16_t channel, bool ended = false) {
+    if (panel_ < 0) return;
+    char text[64];
+    if (ended) {
+      FormatToString(text, "Listed channels %d to %d", first_, last_);
+    } else if (channel == 0) {
+      FormatToString(text, "Listing channels %d to %d", first_, last_);
+    } else {
+      FormatToString(text, "Listing channels %d to %d: at channel %d", first_, last_, channel);
+    }
+    ControlSet(panel_, transferwaitpanel::LISTING, text);
+    const int span = last_ - first_ + 1;
+    const int done = ended ? span : channel == 0 ? 0 : channel - first_;
+    ControlSet(panel_, transferwaitpanel::INDICATOR, span > 0 ? done * 100 / span : 0);
+  }
+
+  int16_t panel_;
+  int16_t first_ = 0, last_ = 0, reached_ = 0;
+};
+
 // One listing of the recorder: the request and its lines up to "EN".
 class Listing {
  public:
+  explicit Listing(ListingProgress* progress = nullptr) : progress_(progress) {}
+
   // Asks for channels first..last.  The save sends the list command with one
   // NUL after its line end, as the recorder's own software did.
   bool Request(int16_t first, int16_t last, bool trailingNul) {
@@ -61,6 +113,7 @@ class Listing {
     FormatToString(command, "LF%d[w2p0],%d[w2p0]\r\n", first, last);
     const int32_t length = static_cast<int32_t>(std::strlen(command)) + (trailingNul ? 1 : 0);
     lines_ = 0;
+    if (progress_) progress_->Begin(first, last);
     // What an earlier reply left behind is no part of this listing.
     LinkDropInput();
     return LinkWrite("TS1\r\n", 5) == 0 && LinkTrigger() == 0 && LinkWrite(command, length) == 0;
@@ -111,7 +164,10 @@ class Listing {
         if (length < 0) return Read::Failed;
       } while (length == LINE_READ_LENGTH);
     }
-    return std::strncmp(line_, "EN", 2) == 0 ? Read::End : Read::Line;
+    const bool end = std::strncmp(line_, "EN", 2) == 0;
+    if (progress_ && end) progress_->End();
+    if (progress_ && !end) progress_->Line(line_);
+    return end ? Read::End : Read::Line;
   }
 
   // One read of a line, or of the next piece of a long one: the bytes it
@@ -125,6 +181,7 @@ class Listing {
 
   char line_[SETTING_LINE_SIZE] = {};
   int lines_ = 0;
+  ListingProgress* progress_;
 };
 
 bool In(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
@@ -168,7 +225,8 @@ int16_t Download(const SettingsModel& model, std::vector<std::string>* listed) {
   };
 
   GeneralSettings& g = *model.general;
-  Listing listing;
+  ListingProgress progress(wait.Handle());
+  Listing listing(&progress);
   if (toolkit::StopAsked()) return stopped();
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) return failed();
@@ -225,7 +283,13 @@ class SaveFile {
   SaveFile& operator=(const SaveFile&) = delete;
 
   bool Ok() const { return handle_ >= 0; }
-  int16_t Handle() const { return handle_; }
+  // One line and its line end; false when the write failed.
+  bool Write(const char* line) {
+    if (!WriteSettingFileLine(handle_, line)) return false;
+    ++lines_;
+    return true;
+  }
+  int Lines() const { return lines_; }
   bool Commit() {
     const int16_t handle = handle_;
     handle_ = -1;
@@ -238,12 +302,13 @@ class SaveFile {
 
  private:
   int16_t handle_ = -1;
+  int lines_ = 0;
 };
 
 // Copies one listing's kept lines into the file.  A failed read ends it with
 // "Error in communicating with recorder"; a failed write with "Error in
 // writing data to disk", after the rest of the listing has been read away.
-Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
+Saved CopyListing(Listing& listing, SaveFile& file, bool (*keep)(const char*)) {
   for (;;) {
     const Read read = listing.Next();
     if (read == Read::End) return Saved::Complete;
@@ -257,7 +322,7 @@ Saved CopyListing(Listing& listing, int16_t file, bool (*keep)(const char*)) {
     // "EN" after it would end the file there), and no such line is ever
     // sent from a setting file.
     const bool kept = keep(listing.Text()) && !HasControlCharacter(listing.Text());
-    if (kept && !WriteSettingFileLine(file, listing.Text())) {
+    if (kept && !file.Write(listing.Text())) {
       PopupMessage(DISK_WRITE_ERROR);
       listing.Drain();
       return Saved::Failed;
@@ -272,13 +337,14 @@ Saved SaveListing(SaveFile& file, Listing& listing, int16_t first, int16_t last,
     PopupLinkMessage(COMMUNICATING_ERROR);
     return Saved::Failed;
   }
-  return CopyListing(listing, file.Handle(), keep);
+  return CopyListing(listing, file, keep);
 }
 
 // Writes the recorder's settings into the file; the closing "EN" only when
 // everything before it was read and written.
-Saved SaveListings(SaveFile& file) {
-  Listing listing;
+Saved SaveListings(SaveFile& file, int16_t waitPanel) {
+  ListingProgress progress(waitPanel);
+  Listing listing(&progress);
   if (toolkit::StopAsked()) return Saved::Stopped;
   int16_t r = Probe(FIRST_COMPUTATION);
   if (r < 0) {
@@ -300,7 +366,7 @@ Saved SaveListings(SaveFile& file) {
   }
   const Saved saved = SaveListing(file, listing, 1, count, KeepMainLine);
   if (saved != Saved::Complete) return saved;
-  if (!WriteSettingFileLine(file.Handle(), "EN")) {
+  if (!file.Write("EN")) {
     PopupMessage(DISK_WRITE_ERROR);
     return Saved::Failed;
   }
@@ -346,7 +412,7 @@ void SaveRecorderSettings() {
     Saved saved = Saved::Failed;
     {
       toolkit::Stoppable stoppable;
-      saved = SaveListings(file);
+      saved = SaveListings(file, wait.Handle());
     }
     // The file is done with before the link.
     if (saved == Saved::Complete && !file.Commit()) saved = Saved::Failed;
@@ -354,6 +420,7 @@ void SaveRecorderSettings() {
     LinkClose();
     // Stopped: the chosen file is as it was, and the operator is done.
     if (saved == Saved::Stopped) toolkit::Note(SaveStoppedNote(path));
+    if (saved == Saved::Complete) SayLinesSaved(file.Lines(), path);
     if (saved != Saved::Failed) return;
   }
 }

@@ -11,9 +11,12 @@ namespace settings {
 
 // Panel 10: the transfer wait panel, a popup up while settings travel
 // between the program and the recorder (the downloads, and the main menu's
-// memory choice around its download step).  It has no control to address.
+// memory choice around its download step), with what is being listed and
+// how far it has come.
 namespace transferwaitpanel {
 inline constexpr int16_t PANEL = 10;
+inline constexpr int16_t LISTING = 1;    // "Listing channels 1 to 30: at channel 17"
+inline constexpr int16_t INDICATOR = 2;  // 0..100 over the listing's channels
 }  // namespace transferwaitpanel
 
 // Panel 23: the progress of settings sent to the recorder (progressPanel

@@ -16,6 +16,7 @@
 #include "settings/model.h"
 #include "settings/parser.h"
 #include "settings/progress_popup.h"
+#include "settings/setting_lines.h"
 #include "settings/transfer.h"
 
 namespace settings {
@@ -31,7 +32,7 @@ int32_t FilePosition(int16_t handle) { return FileSeek(handle, 0, FILE_SEEK_CURR
 
 }  // namespace
 
-FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
+FileLine ReadSettingFileLine(int16_t handle, std::span<char> line, int32_t* lineNumber) {
   if (line.empty()) return FileLine::Missing;
   for (;;) {
     // Filled with a byte no scan leaves behind, so the NUL that ends what
@@ -49,8 +50,11 @@ FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
       // exactly what the scan used.)
       const int32_t after = FilePosition(handle);
       if (before < 0 || after <= before) return FileLine::Missing;
+      if (lineNumber) ++*lineNumber;
       continue;
     }
+    // One scan takes one line of the file, a long one whole.
+    if (lineNumber) ++*lineNumber;
     size_t stored = line.size() - 1;
     while (stored > 0 && line[stored] != '\0') --stored;
     size_t length = std::strlen(line.data());
@@ -67,23 +71,65 @@ FileLine ReadSettingFileLine(int16_t handle, std::span<char> line) {
   }
 }
 
-void ReadSettingFileLines(int16_t handle, const std::function<void(const char* line)>& take) {
+std::string FileName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+std::string NoEndLine(const char* path) { return FileName(path) + " has no EN line: the file is incomplete"; }
+
+void ReadSettingFileLines(int16_t handle, const char* path, const std::function<void(const char* line)>& take) {
   char line[SETTING_LINE_SIZE] = {};
+  int32_t number = 0;
+  // The lines passed over: how many, and the first one's number and why.
+  int passedOver = 0;
+  int32_t first = 0;
+  const char* why = "";
+  auto passOver = [&](const char* reason) {
+    if (passedOver++ == 0) {
+      first = number;
+      why = reason;
+    }
+  };
   for (;;) {
-    const FileLine read = ReadSettingFileLine(handle, line);
-    if (read == FileLine::End) return;
+    const FileLine read = ReadSettingFileLine(handle, line, &number);
+    if (read == FileLine::End) break;
     if (read == FileLine::Missing) {
-      PopupMessage(READ_ERROR);
-      return;
+      PopupMessage(READ_ERROR, NoEndLine(path).c_str());
+      break;
     }
     // A line too long for any setting is not taken apart half, and one with
     // a control character in it is not taken in at all: a send would carry
-    // that character to the recorder.
-    if (read == FileLine::Text) take(line);
+    // that character to the recorder.  A line of no kind of setting says
+    // nothing to the model.
+    if (read == FileLine::TooLong) {
+      passOver("is too long for a setting line");
+    } else if (read == FileLine::Control) {
+      passOver("holds a control character");
+    } else if (FindLineKind(line[0], line[1]) == nullptr) {
+      passOver("is not a setting line");
+    } else {
+      take(line);
+    }
   }
+  if (passedOver == 0) return;
+  char text[SETTING_PATH_SIZE + 96] = {};
+  const std::string name = FileName(path);
+  if (passedOver == 1) {
+    FormatToString(text, "%s line %d %s", name.c_str(), first, why);
+  } else {
+    FormatToString(text, "%s: %d lines passed over; the first, line %d, %s", name.c_str(), passedOver, first, why);
+  }
+  toolkit::Note(text);
 }
 
 bool WriteSettingFileLine(int16_t handle, const char* line) { return FormatToFile(handle, "%s\n", line) >= 0; }
+
+void SayLinesSaved(int lines, const char* path) {
+  char text[SETTING_PATH_SIZE + 64] = {};
+  FormatToString(text, "Saved %d lines to %s", lines, path);
+  toolkit::Note(text);
+}
 
 bool HasControlCharacter(const char* line) {
   for (const char* p = line; *p != '\0'; ++p) {
@@ -146,7 +192,7 @@ int16_t EditSettingFile() {
   char path[SETTING_PATH_SIZE] = {};
   const int16_t handle = ChooseSettingFileToRead("Select Setting file to Edit", path);
   if (handle < 0) return 1;
-  ReadSettingFileLines(handle, [](const char* line) { ParseSettingLine(line, 1); });
+  ReadSettingFileLines(handle, path, [](const char* line) { ParseSettingLine(line, 1); });
   FileClose(handle);
   return 0;
 }
@@ -199,6 +245,7 @@ void SendSettingFile() {
   progress.SetPercent(0);
   char line[SETTING_LINE_SIZE] = {};
   bool linkFailed = false;
+  int refused = 0, notSent = 0;
   std::vector<std::string> sent;  // what the recorder was sent, for a comparison
   {
     // The operator may stop it before any command (Esc or Ctrl-C).
@@ -207,7 +254,7 @@ void SendSettingFile() {
       const FileLine read = ReadSettingFileLine(handle, line);
       if (read == FileLine::End) break;
       if (read == FileLine::Missing) {
-        PopupMessage(READ_ERROR);
+        PopupMessage(READ_ERROR, NoEndLine(path).c_str());
         break;
       }
       // The indicator follows the bytes of the file used so far, line ends
@@ -219,6 +266,7 @@ void SendSettingFile() {
       if (sending == Sending::Refused) {
         // Never sent: listed as a setting the recorder did not get.
         ShowCommandError(line, progressPanel);
+        ++notSent;
         continue;
       }
       if (sending == Sending::Skipped) continue;
@@ -238,11 +286,17 @@ void SendSettingFile() {
         break;
       }
       sent.emplace_back(line);
-      if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
+      if ((status & STATUS_COMMAND_ERROR) != 0) {
+        ++refused;
+        ShowCommandError(line, progressPanel);
+      }
     }
   }
   FileClose(handle);
-  if (!linkFailed && !stopped) progress.SetPercent(100);
+  if (!linkFailed && !stopped) {
+    progress.SetPercent(100);
+    SaySent(static_cast<int>(sent.size()), refused, notSent);
+  }
   std::function<void()> compare;
   if (!sent.empty()) {
     compare = [&sent] {

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 inline constexpr const char* SETTING_FILE_PATTERN = "*.RNG";
 // The longest settings line the program keeps, writes or sends.
@@ -64,17 +65,31 @@ enum class FileLine {
 };
 
 // Reads the next line of a setting file opened in text mode, skipping blank
-// lines.
-FileLine ReadSettingFileLine(int16_t handle, std::span<char> line);
+// lines.  With lineNumber, it counts the file's lines read (blank ones too),
+// so it holds the number of the line given.
+FileLine ReadSettingFileLine(int16_t handle, std::span<char> line, int32_t* lineNumber = nullptr);
 
-// Reads a setting file opened in text mode up to its "EN" line and hands
-// every settings line to take; a line too long for any setting, and one
-// with a control character in it, is passed over.  When the file ends before "EN" (or cannot be read), says "Error in
-// reading file": what was read before stands.
-void ReadSettingFileLines(int16_t handle, const std::function<void(const char* line)>& take);
+// Reads a setting file opened in text mode (at path) up to its "EN" line
+// and hands every settings line to take.  A line that is none is passed
+// over: too long for any setting, with a control character in it, or of no
+// kind of setting line (settings/setting_lines.h); the bottom line then
+// says so, with the file's name and the first such line's number ("A.RNG
+// line 17 is not a setting line", and how many there are when there are
+// more).  When the file ends before "EN" (or cannot be read), says "Error
+// in reading file" once, with its cause beside it (NoEndLine): what was read
+// before stands.
+void ReadSettingFileLines(int16_t handle, const char* path, const std::function<void(const char* line)>& take);
+
+// The cause beside "Error in reading file" for a file that ends before its
+// "EN" line: "A.RNG has no EN line: the file is incomplete".
+std::string NoEndLine(const char* path);
 
 // Writes one line and its line end; false when the write failed.
 bool WriteSettingFileLine(int16_t handle, const char* line);
+
+// Says on the bottom line that a save is complete: "Saved 212 lines to
+// /bench/A.RNG".
+void SayLinesSaved(int lines, const char* path);
 
 // Whether a line holds a byte below 0x20 or the byte 0x7F.
 bool HasControlCharacter(const char* line);

@@ -50,6 +50,7 @@ bool SaveModelToFile() {
     // The chosen file is replaced only by a whole save.
     if (file >= 0 && EncodeSettings(1, file) == 0) {
       saved = CommitSettingFile(file);
+      if (saved) SayLinesSaved(LastTransferTally().lines, path);
     } else if (file >= 0) {
       FileClose(file);
     }
@@ -72,8 +73,11 @@ bool SendModelToRecorder() {
   SendCommand(LD0, 1);
   LinkClose();
   // After a failure or a stop the indicator stays where the send ended; a
-  // stop is said while the panel is up.
-  if (send.complete) progress.SetPercent(100);
+  // stop is said while the panel is up, a send that went through at once.
+  if (send.complete) {
+    progress.SetPercent(100);
+    SaySent(send.sent, LastTransferTally().refused);
+  }
   std::function<void()> compare;
   if (!lines.empty()) compare = [&lines] { CompareWithRecorder(lines, nullptr); };
   toolkit::HeldNote stopped(send.stopped ? SendStoppedNote(send.sent, send.total) : std::string());

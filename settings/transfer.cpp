@@ -16,8 +16,29 @@ int16_t progressPanel = -1;
 
 namespace settings {
 
+namespace {
+
+TransferTally tally;
+
+}  // namespace
+
+TransferTally LastTransferTally() { return tally; }
+
+void SaySent(int sent, int refused, int notSent) {
+  char text[96];
+  if (notSent > 0) {
+    FormatToString(text, "Sent %d commands, %d refused, %d not sent", sent, refused, notSent);
+  } else {
+    FormatToString(text, "Sent %d commands, %d refused", sent, refused);
+  }
+  toolkit::Note(text);
+}
+
 bool SettingFileSink::Take(const char* line) {
-  if (FormatToFile(handle_, "%s\n", line) >= 0) return true;
+  if (FormatToFile(handle_, "%s\n", line) >= 0) {
+    ++tally.lines;
+    return true;
+  }
   PopupMessage(DISK_WRITE_ERROR);
   return false;
 }
@@ -33,7 +54,11 @@ bool ProgressPanelSink::Take(const char* line) {
     return false;
   }
   if (sent_ != nullptr) sent_->emplace_back(line);
-  if ((status & STATUS_COMMAND_ERROR) != 0) ShowCommandError(line, progressPanel);
+  ++tally.lines;
+  if ((status & STATUS_COMMAND_ERROR) != 0) {
+    ++tally.refused;
+    ShowCommandError(line, progressPanel);
+  }
   // Nothing counted yet (only unflagged lines so far) shows as 0.
   double percent = progressTotal > 0 ? progressSent / progressTotal * 100.0 : 0.0;
   if (percent > 100.0) percent = 100.0;
@@ -42,6 +67,7 @@ bool ProgressPanelSink::Take(const char* line) {
 }
 
 int16_t EncodeSettingsToRecorder(std::vector<std::string>* sent) {
+  tally = TransferTally{};
   ProgressPanelSink recorder(sent);
   return EncodeSettingLines(ProgramSettings(), {false, onlyChangedMode == 1}, recorder, progressSent) ? 0 : 1;
 }
@@ -87,6 +113,7 @@ SendOutcome SendProgramSettings(std::vector<std::string>* sent) {
   double counted = 0;
   EncodeSettingLines(ProgramSettings(), options, counter, counted);
   outcome.total = counter.count;
+  tally = TransferTally{};
   StoppableSink sink(sent);
   {
     toolkit::Stoppable stoppable;
@@ -110,6 +137,7 @@ std::string SendStoppedNote(int sent, int total) {
 int16_t EncodeSettings(int16_t toFile, int16_t fileHandle) {
   using namespace settings;
   if (toFile != 1) return EncodeSettingsToRecorder(nullptr);
+  tally = TransferTally{};
   SettingFileSink file(fileHandle);
   return EncodeSettingLines(ProgramSettings(), {true, onlyChangedMode == 1}, file, progressSent) ? 0 : 1;
 }

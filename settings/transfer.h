@@ -76,4 +76,17 @@ SendOutcome SendProgramSettings(std::vector<std::string>* sent = nullptr);
 // 156 commands: nothing was sent".  Either fits the bottom line.
 std::string SendStoppedNote(int sent, int total);
 
+// What the last EncodeSettings (EncodeSettingsToRecorder,
+// SendProgramSettings) handed on: the lines the file or the recorder took,
+// and of these the commands the recorder refused.
+struct TransferTally {
+  int lines = 0;
+  int refused = 0;
+};
+TransferTally LastTransferTally();
+
+// The bottom line's word on a send that went through to its end: "Sent 156
+// commands, 2 refused" (and ", 1 not sent" for lines that never went out).
+void SaySent(int sent, int refused, int notSent = 0);
+
 }  // namespace settings

@@ -249,8 +249,10 @@ TEST_F(CardReadoutTest, AStoppedDirectoryListsTheFilesReadSoFar) {
   const size_t listed = Shown(run.transcript, "list 4.0 insert").size();
   EXPECT_GT(listed, 0u);
   EXPECT_LT(listed, 200u);
+  // Then the read-out of one of them says where it went.
   EXPECT_EQ(Shown(run.transcript, "note"),
-            Lines{"note \"Directory stopped: " + std::to_string(listed) + " files listed, the card may hold more\""});
+            (Lines{"note \"Directory stopped: " + std::to_string(listed) + " files listed, the card may hold more\"",
+                   "note \"Read out 2 samples to " + dir_.File("OUT.PRN") + "\""}));
   EXPECT_LE(unread, 1);
   ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,F10000,01,02,1,2")));
 

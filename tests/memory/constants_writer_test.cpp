@@ -87,7 +87,9 @@ TEST_F(ConstantsWriterTest, ThePeriodIsRefusedOutsideTwoToSixtySeconds) {
 TEST_F(ConstantsWriterTest, StoppingBeforeTheFirstPeriodSendsNothing) {
   StartRecorder();
   auto run = SendFile("1.5\r\n", "wait 1.9\nevent 0\n");
-  EXPECT_NE(run.transcript.find("> event 39.0\npopdown 39\nclose 39\n"), std::string::npos) << run.transcript;
+  EXPECT_NE(run.transcript.find("> event 39.0\nnote \"Constants: 0 sets sent, stopped\"\npopdown 39\nclose 39\n"),
+            std::string::npos)
+      << run.transcript;
   EXPECT_TRUE(Commands().empty());
 }
 

@@ -24,8 +24,16 @@ TEST_F(DownloadTest, ReadsBothListsOfARecorderWithComputationChannels) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Commands(), (Lines{";LD1,31", "TS1", "TRIGGER", "LF31,60", ";LD1,30", "TS1", "TRIGGER", "LF01,30"}));
   EXPECT_TRUE(recorder_->Engine().NulsReceived().empty());  // the list commands as their 9 characters
-  // The wait panel is up while the recorder lists, and gone after.
-  EXPECT_NE(run.transcript.find("open 10\npopup 10\npopdown 10\nclose 10\n"), std::string::npos) << run.transcript;
+  // The wait panel is up while the recorder lists, says which channels it
+  // lists and how far it has come, and is gone after.
+  EXPECT_NE(run.transcript.find("open 10\npopup 10\n"), std::string::npos) << run.transcript;
+  EXPECT_EQ(Shown(run.transcript, "set 10.1 = \"Listed"),
+            (Lines{"set 10.1 = \"Listed channels 31 to 60\"", "set 10.1 = \"Listed channels 1 to 30\""}));
+  for (const char* line : {"set 10.1 = \"Listing channels 31 to 60\"\nset 10.2 = 0\n",
+                           "set 10.1 = \"Listing channels 1 to 30: at channel 16\"\nset 10.2 = 50\n",
+                           "set 10.1 = \"Listed channels 1 to 30\"\nset 10.2 = 100\npopdown 10\nclose 10\n"}) {
+    EXPECT_NE(run.transcript.find(line), std::string::npos) << line << run.transcript;
+  }
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
   EXPECT_EQ(recorderLink.handle, -1);
 

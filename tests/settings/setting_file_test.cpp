@@ -131,8 +131,10 @@ TEST_F(SendFileTest, PartialLinesGoOnlyWithThePartialOption) {
     // One status for the connect and one per line sent: none for a line left out.
     EXPECT_EQ(Count(Log(), "STATUS"), sent.size() + 1);
     EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
-    // The indicator ends at 100, and the panel waits for its close button.
-    EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\n"),
+    // The indicator ends at 100, the bottom line says what went, and the
+    // panel waits for its close button.
+    EXPECT_NE(run.transcript.find("set 23.2 = 100\nnote \"Sent " + std::to_string(sent.size()) +
+                                  " commands, 0 refused\"\nundim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\n"),
               std::string::npos)
         << run.transcript;
     StopRecorder();
@@ -226,7 +228,11 @@ TEST_F(SendFileTest, AFileWithoutEnIsSentToItsEnd) {
   auto run = Send("choose S.RNG\nevent 0\n");
   EXPECT_EQ(Commands(), (Lines{"SC25", "SC26"}));
   EXPECT_EQ(Shown(run.transcript, "message"), Lines{"message \"Error in reading file\""});
-  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\n"), std::string::npos) << run.transcript;
+  // Said once, with what is wrong beside it; the send still ends as one.
+  EXPECT_NE(run.transcript.find("message \"Error in reading file\"\nnote \"S.RNG has no EN line: the file is "
+                                "incomplete\"\nset 23.2 = 100\nnote \"Sent 2 commands, 0 refused\"\nundim 23.0\n"),
+            std::string::npos)
+      << run.transcript;
 }
 
 TEST_F(SendFileTest, CancelClosesTheProgressPanel) {

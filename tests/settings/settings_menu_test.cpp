@@ -63,7 +63,9 @@ TEST_F(TransferTest, AfterADownloadOnlyTheEditedChannelGoesOut) {
   EXPECT_EQ(CommandsAfter(Commands(), "LF01,10"), expected);
   EXPECT_TRUE(Shown(run.transcript, "list").empty()) << run.transcript;
   // Two of the 1 + 1 counted items: the indicator is clamped, then 100.
-  EXPECT_NE(run.transcript.find("set 23.2 = 100\nundim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\nhide 34\nclose 34\n"),
+  EXPECT_NE(run.transcript.find("set 23.2 = 100\nnote \"Sent " + std::to_string(expected.size() - 1) +
+                                " commands, 0 refused\"\nundim 23.0\nundim 23.5\n> event 23.0\npopdown 23\nclose 23\n"
+                                "hide 34\nclose 34\n"),
             std::string::npos)
       << run.transcript;
 }
