@@ -187,7 +187,7 @@ bool SampleDue(double& lastSample, double now, double rate) {
   return true;
 }
 
-double ReplyTimeBound(int16_t channels) {
+double ReplyWireTime(int16_t channels) {
   const CommConfig& c = commConfig;
   if (c.interface == INTERFACE_GPIB) return 0;
   const bool baudKnown = c.baudIndex >= 0 && c.baudIndex < static_cast<int16_t>(BAUD_RATES.size());
@@ -195,7 +195,12 @@ double ReplyTimeBound(int16_t channels) {
   // Start bit, data bits, parity bit, stop bits.
   const double bits = 1 + std::clamp<int16_t>(c.dataBits, 7, 8) + (c.parity != 0 ? 1 : 0) +
                       std::clamp<int16_t>(c.stopBits, 1, 2);
-  return ReplyBytes(channels) * bits / baud + REPLY_MARGIN_SECONDS;
+  return ReplyBytes(channels) * bits / baud;
+}
+
+double ReplyTimeBound(int16_t channels) {
+  if (commConfig.interface == INTERFACE_GPIB) return 0;
+  return ReplyWireTime(channels) + REPLY_MARGIN_SECONDS;
 }
 
 void BeginAcquisition() {

@@ -79,6 +79,11 @@ bool SampleDue(double& lastSample, double now, double rate);
 // on GPIB (no input count to watch) 0, so the reply is read at the next step.
 double ReplyTimeBound(int16_t channels);
 
+// The wire time of the reply of a reading of that many channels at the
+// configured serial settings: its bytes times the bits of a character
+// (start, data, parity and stop bits) over the baud rate; 0 on GPIB.
+double ReplyWireTime(int16_t channels);
+
 // Sets up the state of a run as AcquisitionRun does (channels, reply size,
 // schedule, failure count) without showing anything; AcquisitionRun and the
 // tests that drive AcquisitionStep directly use it.

@@ -1,6 +1,7 @@
 #include "acquire/acquisition_setup.h"
 
 #include <cmath>
+#include <string>
 
 #include "acquire/acquisition.h"
 #include "acquire/data_file.h"
@@ -8,6 +9,7 @@
 #include "acquire/panels.h"
 #include "app/toolkit/form.h"
 #include "app/toolkit/runner.h"
+#include "fmt/format_engine.h"
 #include "link/comm_config.h"
 
 namespace acquire {
@@ -23,6 +25,35 @@ const toolkit::Binding BINDINGS[] = {
     toolkit::Bind(RATE, commConfig.sampleRate).Within(SAMPLE_RATE_MIN, SAMPLE_RATE_MAX, RATE_REFUSED),
 };
 
+// A rate shorter than a reply takes on the line: the two lines under the
+// rate say how often readings will really come (a reading is asked for
+// only once the one before is in), and why; empty otherwise, and on GPIB.
+// The operator may still go on with the rate.
+void ShowLineRate(const toolkit::Form& form) {
+  const double wire = ReplyWireTime(acquisition.acquisitionChannels);
+  if (!(wire > commConfig.sampleRate)) {
+    ControlSet(form.panel, LINE_RATE, "");
+    ControlSet(form.panel, LINE_RATE_WHY, "");
+    return;
+  }
+  // To the tenth of a second above, so that readings never come more often
+  // than said.
+  const double every = std::ceil(wire * 10 - 1e-9) / 10;
+  char rate[24], text[96];
+  if (commConfig.sampleRate == std::trunc(commConfig.sampleRate)) {
+    FormatToString(rate, "%d", static_cast<int32_t>(commConfig.sampleRate));
+  } else {
+    FormatToString(rate, "%f[p1]", commConfig.sampleRate);
+  }
+  FormatToString(text, "Readings will come every %f[p1] s, not every %s s:", every, static_cast<const char*>(rate));
+  ControlSet(form.panel, LINE_RATE, text);
+  const int32_t baud = commConfig.baudIndex >= 0 && commConfig.baudIndex < static_cast<int16_t>(BAUD_RATES.size())
+                           ? BAUD_RATES[static_cast<size_t>(commConfig.baudIndex)]
+                           : BAUD_RATES[0];
+  FormatToString(text, "a reply of %d channels takes %f[p1] s at %d baud.", acquisition.acquisitionChannels, every, baud);
+  ControlSet(form.panel, LINE_RATE_WHY, text);
+}
+
 // The rate as entered keeps whole seconds only.
 void RateEntered(const toolkit::Form& form) {
   double typed = 0;
@@ -33,6 +64,7 @@ void RateEntered(const toolkit::Form& form) {
     return;
   }
   commConfig.sampleRate = whole;
+  ShowLineRate(form);
 }
 
 void SetupPopup() {
@@ -57,13 +89,44 @@ void SetupPopup() {
   // Filled once it is up; the step comes before the poll here, so the
   // event a poll takes is acted on at once.
   screen.fill = false;
-  screen.shown = [](const toolkit::Form& form) { toolkit::Fill(form); };
+  screen.shown = [](const toolkit::Form& form) {
+    toolkit::Fill(form);
+    ShowLineRate(form);
+  };
   screen.beforeWait = AcquisitionStep;
   screen.afterWait = {};
   toolkit::RunScreen(screen);
 }
 
+// The data file and how many readings it holds so far, kept up to date
+// while the popup is up (a reading may start the next file).
+class RecordingShown {
+ public:
+  void Show(int16_t panel) {
+    if (panel < 0 || (DataFilePath() == path_ && dataFile.samplesInFile == samples_)) return;
+    if (DataFilePath() != path_) {
+      path_ = DataFilePath();
+      ControlSet(panel, stoppanel::FILE_NAME, Fitted(path_).c_str());
+    }
+    samples_ = dataFile.samplesInFile;
+    char text[64];
+    FormatToString(text, "%d of %d readings written to it", samples_, commConfig.samplesPerFile);
+    ControlSet(panel, stoppanel::LINES_WRITTEN, text);
+  }
+
+ private:
+  // A path longer than the label keeps its end, where the file's name is.
+  static std::string Fitted(const std::string& path) {
+    constexpr size_t WIDTH = 46;
+    return path.size() <= WIDTH ? path : "..." + path.substr(path.size() - (WIDTH - 3));
+  }
+  std::string path_ = "\n";  // none shown yet
+  int16_t samples_ = -1;
+};
+
 void StopPopup() {
+  RecordingShown recording;
+  int16_t shownOn = -1;
   const toolkit::Rule rules[] = {
       toolkit::On(stoppanel::STOP,
                   [] {
@@ -74,6 +137,11 @@ void StopPopup() {
   };
   toolkit::Screen screen = LiveScreen(stoppanel::PANEL);
   screen.rules = rules;
+  screen.shown = [&](const toolkit::Form& form) {
+    shownOn = form.panel;
+    recording.Show(shownOn);
+  };
+  screen.beforeWait = [&] { recording.Show(shownOn); };
   toolkit::RunScreen(screen);
 }
 

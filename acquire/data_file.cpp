@@ -20,6 +20,7 @@ constexpr const char* OPEN_ERROR = "Error in opening data acquisition file";
 constexpr size_t PATH_SIZE = DATA_DIRECTORY_SIZE + DATA_FILE_NAME_LENGTH + 1;
 
 std::array<bool, READING_CHANNELS> fileChannels{};
+std::string openPath;  // the data file being written
 int32_t wholeBytes = 0;  // the open file's size up to its last whole line
 
 // The channels a header started now names.
@@ -131,7 +132,10 @@ void CloseDataFile() {
   }
   dataFile.dataFileHandle = -1;
   dataFile.dataFileOpen = 0;
+  openPath.clear();
 }
+
+const std::string& DataFilePath() { return openPath; }
 
 }  // namespace acquire
 
@@ -164,5 +168,6 @@ int16_t StartDataFile(int16_t askLocation) {
     return 0;
   }
   dataFile.samplesInFile = 0;
+  openPath = path;
   return 1;
 }

@@ -38,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "link/recorder_commands.h"
 
@@ -77,5 +78,8 @@ int16_t WriteReadingLine(std::span<const double> values, std::span<const int16_t
 
 // Closes the data file, syncs it to disk and clears dataFileOpen.
 void CloseDataFile();
+
+// The path of the data file being written ("" when none is open).
+const std::string& DataFilePath();
 
 }  // namespace acquire

@@ -42,12 +42,16 @@ inline constexpr int16_t START = 0;
 inline constexpr int16_t SAMPLES = 1;
 inline constexpr int16_t RATE = 2;
 inline constexpr int16_t ACCEPT = 3;
+inline constexpr int16_t LINE_RATE = 4;       // how often readings will come, when the line is slower
+inline constexpr int16_t LINE_RATE_WHY = 5;   // and why
 }  // namespace setuppanel
 
 namespace stoppanel {  // panel 21
 inline constexpr int16_t PANEL = 21;
 inline constexpr int16_t STOP = 0;
 inline constexpr int16_t CONTINUE = 1;
+inline constexpr int16_t FILE_NAME = 101;     // the data file being written
+inline constexpr int16_t LINES_WRITTEN = 102; // the readings written to it
 }  // namespace stoppanel
 
 namespace displaymenu {  // panel 11

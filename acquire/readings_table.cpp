@@ -17,18 +17,28 @@ namespace {
 using namespace readingstable;
 
 // Fills every channel from the newest reading; channels not acquired in
-// this run stay empty.
+// this run stay empty.  Each cell is set whole every time, so nothing of
+// what it showed before stays: a skipped channel shows "Skip" beside an
+// empty value, a failed reading "Failed" where the number stands (the data
+// file and the history keep the failed value itself).
 void ShowReading(int16_t panel) {
   const int channels = std::clamp<int>(acquisition.acquisitionChannels, 0, READING_CHANNELS);
   const float* row = readingHistory[0];
   for (int i = 0; i < channels; ++i) {
     const auto control = static_cast<int16_t>(i);
+    const auto marksControl = static_cast<int16_t>(FIRST_MARKS + i);
     if (ReplySkips(i + 1)) {
-      ControlSet(panel, static_cast<int16_t>(FIRST_MARKS + i), "Skip");
+      ControlSet(panel, control, "");
+      ControlSet(panel, marksControl, "Skip");
+      continue;
+    }
+    if (!row || row[i] == FAILED_READING_VALUE) {
+      ControlSet(panel, control, "Failed");
+      ControlSet(panel, marksControl, "");
       continue;
     }
     char value[16];
-    ReadingText(i + 1, row ? row[i] : FAILED_READING_VALUE, value);
+    ReadingText(i + 1, row[i], value);
     ControlSet(panel, control, value);
     ReadingMark m[READING_MARK_ROWS];
     for (size_t r = 0; r < READING_MARK_ROWS; ++r) {

@@ -4,6 +4,7 @@
 // need one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -56,10 +57,11 @@ TEST_F(Screens, TheTableShowsTheRunsChannelsAndRedrawsOnlyForANewReading) {
   StartRecorder({"--channels", "10", "--baud", "0"});
   std::string t = Acquire("clock 10:00:00\nwait 5\nevent 122\n");
   // Two readings in 5 s, each drawn once: channels 1 to 10, channel 9
-  // skipped, nothing for the channels the run does not acquire.
+  // skipped (no value beside it), nothing for the channels the run does
+  // not acquire.
   EXPECT_EQ(Count(t, "set 20.0 = "), 2u);
   EXPECT_EQ(Count(t, "set 20.68 = \"Skip\""), 2u);
-  EXPECT_EQ(Count(t, "set 20.8 = "), 0u);
+  EXPECT_EQ(Count(t, "set 20.8 = \"\""), 2u);
   EXPECT_EQ(Count(t, "set 20.9 = "), 2u);
   for (int control : {10, 59, 70, 119}) EXPECT_EQ(Count(t, "set 20." + std::to_string(control) + " = "), 0u) << control;
   // The value with the channel's display decimals, the marks beside it.
@@ -68,6 +70,91 @@ TEST_F(Screens, TheTableShowsTheRunsChannelsAndRedrawsOnlyForANewReading) {
   EXPECT_TRUE(Shown(t, "set 20.0 = \"" + std::string(value) + "\"")) << value;
   EXPECT_NE(Last(t, "set 20.60 = ").size(), 0u);
   EXPECT_EQ(Last(t, "set 20.60 = ").size(), std::string("set 20.60 = \"123456789012\"").size());
+}
+
+// A reading that failed shows "Failed" where the number stands (the file
+// and the history keep the failed value), a skipped channel "Skip" beside
+// no value; every cell is drawn whole again, so nothing of a failed reading
+// stays once readings come back.
+TEST_F(Screens, AFailedReadingLooksFailedAndTheNextOneTakesItsPlaceWhole) {
+  StartRecorder({"--channels", "10", "--baud", "0", "--late-reply", "2", "--late-by", "6"});
+  std::string t = Acquire("clock 10:00:00\nwait 12\nevent 122\n");
+  auto cells = [&](int control) {
+    std::vector<std::string> shown;
+    std::istringstream in(t);
+    const std::string prefix = "set 20." + std::to_string(control) + " = ";
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(prefix, 0) == 0) shown.push_back(line.substr(prefix.size()));
+    return shown;
+  };
+  // Readings at 2 s, at 4 s (its reply held back: failed), then two more
+  // once the schedule has caught up.
+  const std::vector<std::string> values = cells(0), marks = cells(60);
+  ASSERT_EQ(values.size(), 4u) << t;
+  EXPECT_EQ(std::count(values.begin(), values.end(), "\"Failed\""), 1);
+  EXPECT_EQ(values[1], "\"Failed\"");
+  EXPECT_EQ(marks[1], "\"\"");
+  EXPECT_EQ(marks[2].size(), std::string("\"123456789012\"").size());
+  EXPECT_EQ(cells(8), std::vector<std::string>(4, "\"\""));
+  EXPECT_EQ(cells(68), std::vector<std::string>(4, "\"Skip\""));
+  // The history keeps the failed value.
+  EXPECT_EQ(readingHistory[2][0], FAILED_READING_VALUE);
+}
+
+// The recording popup names the data file and the readings written to it,
+// kept up to date while it is up.
+TEST_F(Screens, TheRecordingPopupNamesTheFileAndTheReadingsWritten) {
+  StartRecorder({"--channels", "10", "--baud", "0"});
+  std::string t = Acquire(
+      "clock 12-21-1993 10:35:00\n"
+      "event 121\nevent 0\nchoose 12211035.PRN\n"
+      "wait 5\nevent 121\nwait 2\nevent 1\n"
+      "event 121\nevent 0\nevent 17.1\nevent 122\n");
+  EXPECT_EQ(Count(t, "set 21.101 = \"" + dir_.File("12211035.PRN") + "\"\n"), 2u) << Tail(t);
+  EXPECT_NE(t.find("set 21.102 = \"2 of 200 readings written to it\"\n> wait 2\n"), std::string::npos) << Tail(t);
+  EXPECT_TRUE(Shown(t, "set 21.102 = \"3 of 200 readings written to it\""));
+}
+
+// A rate shorter than the reply's wire time is said on the set-up popup,
+// with how often readings will come; a rate the line keeps, and GPIB, say
+// nothing.
+TEST_F(Screens, ARateTheLineCannotKeepIsSaidAtSetUp) {
+  struct Case {
+    std::vector<std::string> options;
+    int16_t interface, baudIndex;
+    double rate;
+    const char* said;  // label 4 and label 5
+  } cases[] = {
+      {{"--computation"}, INTERFACE_RS232, 5, 2,
+       "set 22.4 = \"Readings will come every 2.3 s, not every 2 s:\"\n"
+       "set 22.5 = \"a reply of 60 channels takes 2.3 s at 9600 baud.\"\n"},
+      {{"--computation"}, INTERFACE_RS232, 2, 10,
+       "set 22.4 = \"Readings will come every 18.3 s, not every 10 s:\"\n"
+       "set 22.5 = \"a reply of 60 channels takes 18.3 s at 1200 baud.\"\n"},
+      {{"--channels", "10"}, INTERFACE_RS232, 5, 2, "set 22.4 = \"\"\nset 22.5 = \"\"\n"},
+      {{"--computation", "--gpib"}, INTERFACE_GPIB, 5, 2, "set 22.4 = \"\"\nset 22.5 = \"\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--baud", "0"});
+    recorder_.reset();  // one recorder at a time
+    StartRecorder(options);
+    commConfig.interface = c.interface;
+    commConfig.baudIndex = c.baudIndex;
+    commConfig.sampleRate = c.rate;
+    const std::string t = Acquire("clock 10:00:00\nevent 121\nevent 3\nevent 122\n");
+    EXPECT_NE(t.find(c.said), std::string::npos) << Tail(t);
+  }
+  // Typing a rate the line keeps takes the lines away; the operator may go
+  // on with one it cannot keep.
+  recorder_.reset();
+  StartRecorder({"--computation", "--baud", "0"});
+  commConfig = CommConfigDefaults();
+  const std::string t = Acquire("clock 10:00:00\nevent 121\nset 2 3\nevent 2\nset 2 2\nevent 2\nevent 3\nevent 122\n");
+  EXPECT_NE(t.find("> set 22.2 = 3\n> event 22.2\nset 22.4 = \"\"\nset 22.5 = \"\"\n"), std::string::npos) << Tail(t);
+  EXPECT_EQ(Count(t, "set 22.4 = \"Readings will come every 2.3 s"), 2u);
+  EXPECT_EQ(commConfig.sampleRate, 2);
 }
 
 TEST_F(Screens, LeavingIsDimmedWhileAFileIsWritten) {
