@@ -402,6 +402,153 @@ TEST(QmOnTerminal, KeysTypedDuringAWaitThatEndsWellReachThePanel) {
   EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
 }
 
+// The bottom row of a screen as capture-pane gives it (24 rows).
+std::string BottomRow(const std::string& screen) {
+  std::vector<std::string> rows;
+  size_t at = 0;
+  while (at <= screen.size()) {
+    const size_t end = screen.find('\n', at);
+    rows.push_back(screen.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return rows.size() >= 24 ? rows[23] : std::string();
+}
+
+// Waits until the bottom row holds the text.
+bool WaitForBottom(Tmux& tmux, const std::string& text) {
+  const auto end = std::chrono::steady_clock::now() + PATIENCE;
+  while (std::chrono::steady_clock::now() < end) {
+    if (BottomRow(tmux.Screen()).find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A setting file that is wrong says where: its missing EN beside the
+// message, the line the edit passed over on the bottom line of the editor.
+TEST(QmOnTerminal, ASettingFileSaysWhereItIsWrong) {
+  Tmux tmux;
+  std::ofstream(tmux.Dir() + "/B.RNG") << "SC25\r\nXX\r\nSR05,SKIP\r\n";
+  ASSERT_TRUE(tmux.Start(80, 24));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"s"});
+  ASSERT_TRUE(tmux.WaitFor("Choose what to do with the settings")) << tmux.Screen();
+  tmux.Keys({"i"});  // Edit a setting file
+  ASSERT_TRUE(tmux.WaitFor("Select Setting file to Edit")) << tmux.Screen();
+  tmux.Keys({"B.RNG", "Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Error in reading file")) << tmux.Screen();
+  ASSERT_TRUE(WaitForBottom(tmux, " B.RNG has no EN line: the file is incomplete")) << tmux.Screen();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor("Channel ranges")) << tmux.Screen();
+  EXPECT_TRUE(WaitForBottom(tmux, " B.RNG line 2 is not a setting line")) << tmux.Screen();
+}
+
+// A save says on the bottom line how many lines went where, and while the
+// recorder lists its settings the wait panel says which channels and how
+// far it has come.
+TEST(QmOnTerminal, ASaveShowsHowFarTheListingIsAndSaysWhereItWent) {
+  Tmux tmux;
+  qmtest::RecorderSimProcess sim;
+  ASSERT_TRUE(sim.Start(tmux.Dir(), {"--channels", "10", "--baud", "4800"})) << sim.Error();
+  ASSERT_TRUE(tmux.Start(80, 24));
+  ASSERT_TRUE(tmux.WaitFor(MAIN_TITLE)) << tmux.Screen();
+  tmux.Keys({"s"});
+  ASSERT_TRUE(tmux.WaitFor("Choose what to do with the settings")) << tmux.Screen();
+  tmux.Keys({"s"});  // Save recorder settings to a file
+  ASSERT_TRUE(tmux.WaitFor("Select file to save setting to")) << tmux.Screen();
+  tmux.Keys({"A", "Enter"});
+  // An indicator that has moved on, under the listing it measures.
+  ASSERT_TRUE(tmux.WaitFor("Listing channels 1 to 10: at channel")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor("██")) << tmux.Screen();
+  ASSERT_TRUE(WaitForBottom(tmux, " Saved ")) << tmux.Screen();
+  std::ifstream file(tmux.Dir() + "/A.RNG");
+  int lines = 0;
+  for (std::string line; std::getline(file, line);) ++lines;
+  EXPECT_NE(BottomRow(tmux.Screen()).find(" Saved " + std::to_string(lines) + " lines to " + tmux.Dir() + "/A.RNG"),
+            std::string::npos)
+      << tmux.Screen();
+}
+
+// Live acquisition in qm with recorder-sim: the readings table shown, and
+// the set-up popup opened (Alt and its letter, as the focus may stand in a
+// field) and left by Accept.
+class Acquiring {
+ public:
+  explicit Acquiring(const std::vector<std::string>& options) {
+    ok_ = sim_.Start(tmux_.Dir(), options) && tmux_.Start(80, 24) && tmux_.WaitFor(MAIN_TITLE);
+    if (ok_) tmux_.Keys({"d"});
+    ok_ = ok_ && tmux_.WaitFor("Leave acquisition");
+  }
+  bool Ok() const { return ok_; }
+  Tmux& T() { return tmux_; }
+  // Starts recording to the data file the chooser offers.
+  bool Record() {
+    tmux_.Keys({"M-s"});
+    if (!tmux_.WaitFor("Start recording to a file")) return false;
+    tmux_.Keys({"M-f"});
+    if (!tmux_.WaitFor("Data Acquisition File Location")) return false;
+    tmux_.Keys({"Tab", "Enter"});  // the name offered, in the directory shown
+    return tmux_.WaitFor("Data Acquisition File Location", false);
+  }
+
+ private:
+  Tmux tmux_;
+  qmtest::RecorderSimProcess sim_;
+  bool ok_ = false;
+};
+
+// A failed reading shows "Failed" where the number stands, and the next
+// reading takes the whole cell back; a skipped channel shows "Skip" beside
+// no number.
+TEST(QmOnTerminal, AFailedReadingLooksFailedUntilTheNextOne) {
+  // The second reply comes too late to be read.
+  Acquiring run({"--channels", "10", "--baud", "0", "--late-reply", "2", "--late-by", "6"});
+  ASSERT_TRUE(run.Ok()) << run.T().Screen();
+  ASSERT_TRUE(run.T().WaitFor("01 Failed ")) << run.T().Screen();
+  ASSERT_TRUE(run.T().WaitFor("Failed", false)) << run.T().Screen();
+  const std::string screen = run.T().Screen();
+  EXPECT_NE(screen.find("\u250209           Skip"), std::string::npos) << screen;
+}
+
+// A rate shorter than a reply's wire time is said on the set-up popup: 60
+// channels at the configured 9600 baud take 2.3 s.
+TEST(QmOnTerminal, ARateTheLineCannotKeepIsSaidAtSetUp) {
+  Acquiring run({"--computation", "--baud", "0"});
+  ASSERT_TRUE(run.Ok()) << run.T().Screen();
+  run.T().Keys({"M-s"});
+  ASSERT_TRUE(run.T().WaitFor("Readings will come every 2.3 s, not every 2 s:")) << run.T().Screen();
+  EXPECT_TRUE(run.T().WaitFor("a reply of 60 channels takes 2.3 s at 9600 baud.")) << run.T().Screen();
+}
+
+// The letter of a dimmed control says why it is dimmed: Leave acquisition
+// while a data file is written.
+TEST(QmOnTerminal, ADimmedControlsLetterSaysWhy) {
+  Acquiring run({"--channels", "10", "--baud", "0"});
+  ASSERT_TRUE(run.Ok()) << run.T().Screen();
+  ASSERT_TRUE(run.Record()) << run.T().Screen();
+  run.T().Keys({"M-l"});
+  EXPECT_TRUE(WaitForBottom(run.T(), " Stop the recording first: a data file is being written")) << run.T().Screen();
+  EXPECT_NE(run.T().Screen().find("Leave acquisition"), std::string::npos) << "still in the table";
+}
+
+// The recording popup names the data file and the readings written to it,
+// and counts them while it is up.
+TEST(QmOnTerminal, TheRecordingPopupNamesItsFileAndCountsItsReadings) {
+  Acquiring run({"--channels", "10", "--baud", "0"});
+  ASSERT_TRUE(run.Ok()) << run.T().Screen();
+  ASSERT_TRUE(run.Record()) << run.T().Screen();
+  run.T().Keys({"M-s"});
+  ASSERT_TRUE(run.T().WaitFor("of 200 readings written to it")) << run.T().Screen();
+  const std::string first = run.T().Screen();
+  EXPECT_NE(first.find(run.T().Dir().substr(run.T().Dir().size() - 6)), std::string::npos) << "the directory\n" << first;
+  EXPECT_NE(first.find(".PRN"), std::string::npos) << first;
+  const size_t at = first.find(" of 200 readings");
+  const std::string count = first.substr(first.rfind(' ', at - 1) + 1, at - first.rfind(' ', at - 1) - 1);
+  ASSERT_TRUE(run.T().WaitFor(std::to_string(std::stoi(count) + 1) + " of 200 readings written to it"))
+      << run.T().Screen();
+}
+
 TEST(QmWithoutTerminal, SaysTheDisplayCannotBeDrivenAndEndsWithStatusOne) {
   std::string name = (fs::temp_directory_path() / "qm-noterm-XXXXXX").string();
   ASSERT_NE(mkdtemp(name.data()), nullptr);
