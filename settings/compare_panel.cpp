@@ -3,6 +3,7 @@
 #include "settings/compare_panel.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/toolkit/runner.h"
@@ -50,17 +51,30 @@ std::vector<std::string> ListLines(const std::string& text) {
   return lines;
 }
 
-void Fill(int16_t panel, const SettingComparison& c, const char* subject) {
-  const char* name = subject != nullptr ? subject : SENT_SUBJECT;
+// The heading: what was compared and how many items differ.  A name too
+// long for the line keeps its end behind "...", so the counts always show.
+std::string Heading(const SettingComparison& c, const char* subject) {
   const int total = static_cast<int>(c.compared);
   const int differing = static_cast<int>(c.differences.size());
-  char heading[LIST_WIDTH + 64] = {};
+  char counts[LIST_WIDTH] = {};
   if (differing == 0)
-    FormatToString(heading, "%s: all %d items as the recorder holds them", name, total);
+    FormatToString(counts, ": all %d items as the recorder holds them", total);
   else
-    FormatToString(heading, "%s: %d of %d items %s from the recorder", name, differing, total,
+    FormatToString(counts, ": %d of %d items %s from the recorder", differing, total,
                    differing == 1 ? "differs" : "differ");
-  ControlSet(panel, HEADING, heading);
+  std::string name = subject != nullptr ? subject : SENT_SUBJECT;
+  const size_t room = LIST_WIDTH - std::strlen(counts);
+  if (name.size() > room) {
+    size_t from = name.size() - (room - 3);
+    while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;  // a whole character
+    name = "..." + name.substr(from);
+  }
+  return name + counts;
+}
+
+void Fill(int16_t panel, const SettingComparison& c, const char* subject) {
+  const int differing = static_cast<int>(c.differences.size());
+  ControlSet(panel, HEADING, Heading(c, subject).c_str());
 
   std::vector<std::string> texts;
   if (differing == 0) {

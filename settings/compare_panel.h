@@ -10,7 +10,8 @@
 //   closed), compares the items the lines store with it (CompareSettings,
 //   the lines read over the recorder's settings) and shows panel 41 as a
 //   popup until the operator closes it (Close; Esc presses it): label 2
-//   says what was compared and how many items differ, list 1 has a line an
+//   says what was compared and how many items differ (a name too long for
+//   it keeps its end behind "...", so the counts show), list 1 has a line an
 //   item that differs, or "The recorder holds every item of SUBJECT".  A
 //   line wider than the list goes on in the lines after it, indented.  The
 //   subject names the file ("A.RNG"); without one the lines are what was

@@ -137,6 +137,20 @@ TEST_F(CompareFileTest, WhatCannotBeComparedIsSaidOnce) {
   EXPECT_EQ(recorderLink.handle, -1);
 }
 
+// A file name too long for the heading gives way to the counts: its end
+// stays, behind "...".
+TEST_F(CompareFileTest, ALongFileNameLeavesTheCountsOnTheHeading) {
+  StartRecorder({"--channels", "10"});
+  const std::string name = "BENCH_SEVEN_BEFORE_THE_NIGHT_RUN_OF_THE_FOURTH_OF_JANUARY_KEPT_HERE.RNG";
+  dir_.Write(name, "SC25\r\nEN\r\n");
+  auto run = Run("event 5\nchoose " + name + "\nevent 0\nevent 4\n", Menu);
+  const Lines heading = Shown(run.transcript, "set 41.2 = ");
+  ASSERT_EQ(heading.size(), 1u) << run.transcript;
+  EXPECT_EQ(heading[0], "set 41.2 = \"...E_FOURTH_OF_JANUARY_KEPT_HERE.RNG: 1 of 1 items differs from the recorder\"");
+  EXPECT_LE(heading[0].size() - std::string("set 41.2 = \"\"").size(), 76u);
+  EXPECT_EQ(Listed(run.transcript), (Lines{"Chart speed: file 25, recorder 20"}));
+}
+
 class CompareSentTest : public CompareTest {};
 
 // After a send of edited settings the recorder is compared with what was
