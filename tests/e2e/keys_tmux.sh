@@ -127,8 +127,13 @@ keys Escape
 wait_gone "Recorder keys"
 
 # A send of 1000 commands stopped by Ctrl-C before its next command, once
-# some have gone.
+# some have gone.  First Ctrl-C in a file chooser: it is the chooser's Esc.
 click "Settings"
+wait_for "Choose what to do with the settings"
+click "Send a setting file"
+wait_for "SEND.RNG"
+keys C-c
+wait_gone "SEND.RNG"
 wait_for "Choose what to do with the settings"
 click "Send a setting file"
 wait_for "SEND.RNG"

@@ -620,6 +620,8 @@ TEST_F(TerminalUiTest, MenuBarSkipsDimmedItemsAndSendsTheChosenItem) {
   EXPECT_EQ(Events(), (EventList{{MENU_BAR_PANEL, 2}}));
   Keys({K(KeyCode::F10), K(KeyCode::Escape), K(KeyCode::Enter)});
   EXPECT_EQ(Events(), (EventList{{0, 1}}));  // after Esc, Enter is the field's again
+  Keys({K(KeyCode::F10), K(KeyCode::Interrupt), K(KeyCode::Enter)});
+  EXPECT_EQ(Events(), (EventList{{0, 1}}));  // Ctrl-C leaves the menu as Esc does
   Keys({K(KeyCode::F10), K(KeyCode::Right), K(KeyCode::Enter)});  // dimmed menu: nothing
   EXPECT_TRUE(Events().empty());
   EXPECT_TRUE(ui.TakeBell());
