@@ -12,6 +12,7 @@
 #include "fmt/format_program.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qmfmt {
@@ -462,14 +463,20 @@ struct Target {
   uint32_t width;
 };
 
-// Stores one element of 1 to 8 bytes.
-inline void StoreElement(uint8_t* to, const uint8_t* bytes, uint32_t size) {
-  switch (size) {
-    case 8: std::memcpy(to, bytes, 8); break;
-    case 4: std::memcpy(to, bytes, 4); break;
-    case 2: std::memcpy(to, bytes, 2); break;
-    default: for (uint32_t k = 0; k < size; ++k) to[k] = bytes[k]; break;
+// Stores an integer element of 1 to 4 bytes, its lowest byte first.
+inline void StoreInteger(uint8_t* to, uint32_t value, uint32_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size == 2) {
+      const uint16_t w = static_cast<uint16_t>(value);
+      std::memcpy(to, &w, 2);
+      return;
+    }
+    if (size == 4) {
+      std::memcpy(to, &value, 4);
+      return;
+    }
   }
+  for (uint32_t k = 0; k < size; ++k) to[k] = static_cast<uint8_t>(value >> (8 * k));
 }
 
 bool WriteBytes(Line& line, Target& t, const uint8_t* bytes, uint32_t size) {
@@ -928,30 +935,31 @@ int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
         continue;
       }
       end = std::min(s.total, end);
-      bool taken;
-      uint8_t bytes[8];
+      // The element is stored from registers: bytes stored one by one and
+      // read back as a word would stall the store.
       if (s.op == SCAN_INTEGER) {
         uint32_t v = 0;
-        taken = LineInteger(line, s.radix, s.width, s.consumeEnd, v);
-        for (uint32_t k = 0; k < s.elementSize; ++k) bytes[k] = static_cast<uint8_t>(v >> (8 * k));
-      } else {  // SCAN_REAL
-        double v = 0;
-        taken = LineReal(line, s.width, s.consumeEnd, s.elementSize == 4, v);
-        if (s.elementSize == 4) {
-          const float f = static_cast<float>(v);
-          std::memcpy(bytes, &f, 4);
-        } else {
-          std::memcpy(bytes, &v, 8);
-        }
-      }
-      if (taken) {
+        if (!LineInteger(line, s.radix, s.width, s.consumeEnd, v)) continue;
         if (s.elementSize > end) {
           line.status = ENGINE_END;
-        } else {
-          if (data != nullptr) StoreElement(data, bytes, s.elementSize);
-          ++result;
+          continue;
+        }
+        if (data != nullptr) StoreInteger(data, v, s.elementSize);
+      } else {  // SCAN_REAL
+        double v = 0;
+        if (!LineReal(line, s.width, s.consumeEnd, s.elementSize == 4, v)) continue;
+        if (s.elementSize > end) {
+          line.status = ENGINE_END;
+          continue;
+        }
+        if (data != nullptr && s.elementSize == 4) {
+          const float f = static_cast<float>(v);
+          std::memcpy(data, &f, 4);
+        } else if (data != nullptr) {
+          std::memcpy(data, &v, 8);
         }
       }
+      ++result;
       continue;
     }
     if (BoundStep(line, s, args)) ++result;
