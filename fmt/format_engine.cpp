@@ -1421,7 +1421,7 @@ int16_t ScanRunString(std::string_view format, const Arg* args, std::size_t coun
   if (pf == nullptr) return FORMAT_ERROR;
   if (pf->direct && fastPaths && ArgumentsFit(*pf, args, count)) {
     errorIndex = -1;
-    const int16_t r = RunScanProgram(*pf, args);
+    const int16_t r = pf->charsOnly ? RunCharsProgram(*pf, args) : RunScanProgram(*pf, args);
     if (r != NOT_DIRECT) return r;
   }
   return ScanRun(true, -1, format, args, count, pf);

@@ -287,8 +287,10 @@ struct ParsedFormat {
   TerminatorSearch headSearchNulFree;
   bool headEndsAtNul = false;
   // Scanning: the most bytes of the line the program can take (UINT64_MAX:
-  // no bound).
+  // no bound), and whether it takes characters only, each step into an
+  // area of its own, from a head without offset, width or line mode.
   uint64_t lineLook = UINT64_MAX;
+  bool charsOnly = false;
   // The tags of the last list of up to eight arguments that fitted the
   // rules, one byte each (no tag has bit 7 set, so this value is none).
   mutable uint64_t fittingTags = UINT64_MAX;

@@ -221,16 +221,21 @@ bool CompileScanning(ParsedFormat& pf) {
   // A program of characters only takes no more of the line than their
   // count: that much of it is all it needs to find.
   pf.lineLook = UINT64_MAX;
+  pf.charsOnly = false;
   if (head.lineMode == 0) {
     uint64_t look = 0;
+    bool plain = true;
     for (const ScanStep& s : pf.scanSteps) {
       if (s.op != SCAN_CHARS || s.prefix.length != 0) {
         look = UINT64_MAX;
+        plain = false;
         break;
       }
       look += s.count;
+      plain = plain && s.plainArea;
     }
     pf.lineLook = look;
+    pf.charsOnly = plain && head.index == 0 && !head.HasWidth();
   }
   pf.headSearch = TerminatorSearch::Of(head.terminators);
   Terminators withoutNul = head.terminators;
@@ -255,6 +260,7 @@ inline uint32_t IntegerValue(const FormatStep& s, const Arg& a) {
 void CompileProgram(ParsedFormat& pf) {
   pf.fittingTags = UINT64_MAX;
   pf.lineLook = UINT64_MAX;
+  pf.charsOnly = false;
   pf.formatSteps.clear();
   pf.scanSteps.clear();
   pf.direct = pf.scanning ? CompileScanning(pf) : CompileFormatting(pf);
@@ -864,6 +870,31 @@ void MatchLiteral(Line& line, const char* format, const LiteralText& literal) {
 }
 
 }  // namespace
+
+int16_t RunCharsProgram(const ParsedFormat& pf, const Arg* args) {
+  // The common case of such a line: text up to its NUL (a const char*)
+  // whose characters fill every target; anything else is the full run's,
+  // which takes the same bytes again from the start.
+  if (args[0].textOnly != TEXT_TO_NUL) return RunScanProgram(pf, args);
+  const FormatItem& head = pf.items[0];
+  const uint8_t* const base = static_cast<const uint8_t*>(args[0].cp);
+  const uint8_t* stop = base + TextLength(reinterpret_cast<const char*>(base), std::min<uint64_t>(pf.lineLook, head.elementSize));
+  if (!pf.headEndsAtNul) stop = pf.headSearchNulFree.Find(head.terminators, base, stop);
+  const uint8_t* cur = base;
+  int16_t result = 0;
+  for (const ScanStep& s : pf.scanSteps) {
+    const Arg& a = args[s.arg];
+    if (s.count > static_cast<uint64_t>(stop - cur) || s.count > std::min(s.total, a.capacity)) {
+      return RunScanProgram(pf, args);
+    }
+    CopyBytes(const_cast<void*>(a.cp), cur, s.count);
+    cur += s.count;
+    if (s.count > 0) ++result;
+  }
+  byteCount = static_cast<uint32_t>(cur - base);
+  engineStatus = ENGINE_OK;
+  return result;
+}
 
 int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args) {
   const FormatItem& head = pf.items[0];

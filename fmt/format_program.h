@@ -63,4 +63,8 @@ int16_t RunFormatProgram(const ParsedFormat& pf, const Arg* args);
 // Runs a scanning program over the text of args[0].
 int16_t RunScanProgram(const ParsedFormat& pf, const Arg* args);
 
+// The same for a program of characters only into areas of their own
+// (pf.charsOnly), in a shorter way when they all fit.
+int16_t RunCharsProgram(const ParsedFormat& pf, const Arg* args);
+
 }  // namespace qmfmt

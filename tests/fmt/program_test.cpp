@@ -101,6 +101,27 @@ const ProgramCase PROGRAM_CASES[] = {
     {"real of at most 30 characters, its end taken", [](B b) {
        return ScanFromString("a,b,12.5;7", "%s[t0t10]>%s[t44d],%s[t44d],%30f[x]%d", &b.d[0], &b.n[0]);
      }},
+    // Lines read up to their NUL (a const char*), as the link hands them on.
+    {"reply kind of a channel line", [](B b) {
+       return ScanFromString(static_cast<const char*>("TE  01 C ,  287.3"), "%s[t0]>%c%c", b.c[0], b.c[1]);
+     }},
+    {"characters of a line shorter than they are", [](B b) {
+       return ScanFromString(static_cast<const char*>("T"), "%s[t0]>%c%c%2c", b.c[0], b.c[1], b.marks[0]);
+     }},
+    {"characters into a target too small", [](B b) {
+       return ScanFromString(static_cast<const char*>("ABCD"), "%s[t0]>%c%3c%c", b.c[0], std::span<char>(b.a, 2),
+                             b.c[1]);
+     }},
+    {"characters of a line that ends at a CR", [](B b) {
+       return ScanFromString(static_cast<const char*>("AB\rCD"), "%s[t0t13]>%c%c%c", b.c[0], b.c[1], b.c[2]);
+     }},
+    {"characters after an offset and within a width", [](B b) {
+       return ScanFromString(static_cast<const char*>("abcdef"), "%s[i2w3]>%c%c%c", b.c[0], b.c[1], b.c[2]);
+     }},
+    {"numbers and texts of a line up to its NUL", [](B b) {
+       return ScanFromString(static_cast<const char*>("SR05,VOLT,2V,-1.5,1.5"),
+                             "%s[t0t13]>SR%d,%s[t44],%s[t44],%f,%f", &b.n[0], b.a, b.b, &b.d[0], &b.d[1]);
+     }},
     {"literal that does not match", [](B b) { return ScanFromString("A1C2", "%s>A%dB%d", &b.n[0], &b.n[1]); }},
     {"blank of the format and white space", [](B b) {
        return ScanFromString("1 \t 2x", "%s>%d %d x", &b.n[0], &b.n[1]);
