@@ -56,31 +56,6 @@ std::vector<std::string> FileLines(std::string_view bytes) {
 bool Blank(std::string_view line) { return line.find_first_not_of(" \t\r\v\f") == std::string_view::npos; }
 bool DataFileHeader(std::string_view line) { return line.substr(0, 14) == "\"Date\",\"Time\","; }
 
-// A plain number, whole: digits with a sign, a point and an exponent.
-bool PlainNumber(std::string_view text, double& value) {
-  size_t i = 0;
-  auto digits = [&] {
-    const size_t from = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - from;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  if (i != text.size()) return false;
-  value = std::strtod(std::string(text).c_str(), nullptr);
-  return std::isfinite(value);
-}
-
 // The numbers of a line of plain numbers, or nullopt for any other line.
 std::optional<std::vector<double>> PlainNumbers(std::string_view line) {
   std::vector<std::string_view> fields = fakeline::Split(line, ",");
@@ -90,7 +65,7 @@ std::optional<std::vector<double>> PlainNumbers(std::string_view line) {
   for (std::string_view f : fields) {
     while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
     double v = 0;
-    if (!PlainNumber(f, v)) return std::nullopt;
+    if (!fuzzsupport::PlainNumber(f, v)) return std::nullopt;
     numbers.push_back(v);
   }
   return numbers;
@@ -154,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(s.substr(0, 7) == head);
       FUZZ_CHECK(s.size() > 9 && s.substr(s.size() - 2) == "\r\n");
       double value = 0;
-      FUZZ_CHECK(PlainNumber(std::string_view(s).substr(7, s.size() - 9), value));
+      FUZZ_CHECK(fuzzsupport::PlainNumber(std::string_view(s).substr(7, s.size() - 9), value));
       if (expected[k]) {
         // Six decimals; past 1e40 the engine's real form is the exponential
         // one, six decimals after the first digit.

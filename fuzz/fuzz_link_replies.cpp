@@ -73,7 +73,8 @@ int Poll(struct pollfd* fds, nfds_t, int) {
 int Flock(int, int) { return 0; }
 int SetAttributes(int, const struct termios*) { return 0; }
 
-const qmlink::SystemCalls CALLS = {Open, Close, Read, Write, Poll, Flock, SetAttributes};
+// No network line here: send and resolve are never called.
+const qmlink::SystemCalls CALLS = {Open, Close, Read, Write, Poll, Flock, SetAttributes, nullptr, nullptr};
 
 // The answer the far end gives next: up to and with the byte end, or all
 // that is left.

@@ -57,31 +57,6 @@ void Answer(std::string_view command, std::string& pending) {
   ++nextReply;
 }
 
-// A plain number, whole: digits with a sign, a point and an exponent.
-bool PlainNumber(std::string_view text, double& value) {
-  size_t i = 0;
-  auto digits = [&] {
-    const size_t from = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    return i - from;
-  };
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  size_t mantissa = digits();
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    mantissa += digits();
-  }
-  if (mantissa == 0) return false;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (digits() == 0) return false;
-  }
-  if (i != text.size()) return false;
-  value = std::strtod(std::string(text).c_str(), nullptr);
-  return std::isfinite(value);
-}
-
 // What the reply says of each channel it holds in the recorder's form: the
 // value, when the reply as a whole is one the recorder could send (two
 // header lines of any length, then at most `channels` channel lines up to
@@ -112,7 +87,7 @@ Said WhatTheReplySays(std::string_view reply, size_t channels) {
       // The recorder puts blanks before the number.
       std::string_view number = std::string_view(l).substr(comma == std::string::npos ? l.size() : comma + 1);
       while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
-      if (comma != std::string::npos && PlainNumber(number, v)) value = v;
+      if (comma != std::string::npos && fuzzsupport::PlainNumber(number, v)) value = v;
     }
     said.values.push_back(value);
     if (l.size() >= 2 && l[1] == 'E') {
@@ -193,7 +168,7 @@ void CheckDataFile(const std::string& path) {
     FUZZ_CHECK(f.size() == fields);
     for (size_t v = 2; v + 1 < f.size(); ++v) {
       double value = 0;
-      FUZZ_CHECK(PlainNumber(f[v], value));
+      FUZZ_CHECK(fuzzsupport::PlainNumber(f[v], value));
     }
     FUZZ_CHECK(f.back().empty());
   }

@@ -4,14 +4,19 @@
 //   aborts, so libFuzzer keeps the input.
 // - OwnDirectory(): a temporary directory of the target's own, removed with
 //   what is in it when the process ends.
+// - PlainNumber(text, value): whether text is a plain number whole (digits
+//   with a sign, a point and an exponent, nothing else) and finite; the
+//   oracle the targets hold the engine's reading of numbers to.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #define FUZZ_CHECK(condition)                                                               \
   do {                                                                                      \
@@ -36,6 +41,30 @@ inline const std::string& OwnDirectory() {
     return made;
   }();
   return *path;
+}
+
+inline bool PlainNumber(std::string_view text, double& value) {
+  size_t i = 0;
+  auto digits = [&] {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i - from;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t mantissa = digits();
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (digits() == 0) return false;
+  }
+  if (i != text.size()) return false;
+  value = std::strtod(std::string(text).c_str(), nullptr);
+  return std::isfinite(value);
 }
 
 }  // namespace fuzzsupport
