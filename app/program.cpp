@@ -11,6 +11,7 @@
 #include "app/toolkit/runner.h"
 #include "app/toolkit/toolkit.h"
 #include "fmt/format_engine.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "memory/constants_writer.h"
 #include "memory/memory_menu.h"

@@ -26,6 +26,7 @@
 #include "app/toolkit/scripted.h"
 #include "bench/wire_time.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "memory/card_readout.h"
 #include "sim/card_description.h"

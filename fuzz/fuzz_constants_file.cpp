@@ -31,6 +31,7 @@
 #include "app/toolkit/script_clock.h"
 #include "app/toolkit/scripted.h"
 #include "fuzz/fuzz_support.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "memory/constants_writer.h"
 #include "tests/support/fake_line.h"

@@ -38,6 +38,7 @@
 #include "fmt/file_layer.h"
 #include "fuzz/fuzz_support.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "tests/support/fake_line.h"
 #include "tests/support/fresh_settings.h"

@@ -25,6 +25,7 @@
 #include "app/toolkit/scripted.h"
 #include "fuzz/fuzz_support.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "settings/model.h"
 #include "settings/parser.h"

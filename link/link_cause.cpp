@@ -1,4 +1,5 @@
-// The table of the link's causes and the words for each.
+// The table of the link's causes and the words for each, and the opening of
+// the link for a feature that says why it failed.
 #include "link/link_cause.h"
 
 #include <sys/stat.h>
@@ -207,3 +208,11 @@ std::string LinkCauseText(const qmlink::LinkFailure& failure) {
 std::string LinkCauseText() { return LinkCauseText(qmlink::LastLinkFailure()); }
 
 void PopupLinkMessage(const char* text) { PopupMessage(text, LinkCauseText().c_str()); }
+
+int16_t RecorderConnect() {
+  if (LinkOpenConfigured() != 0) {
+    PopupLinkMessage(COMMUNICATING_ERROR);
+    return 1;
+  }
+  return 0;
+}

@@ -1,6 +1,11 @@
-// The link's failures in the operator's words: which port, and why.
+// The link's failures in the operator's words: which port, and why; and the
+// opening of the link for a feature, which says so when it fails.
 //
 // Contract
+// - RecorderConnect opens the link with the CommConfig choices
+//   (LinkOpenConfigured); when that fails it shows COMMUNICATING_ERROR with
+//   the cause on the bottom line (PopupLinkMessage) and returns 1, else 0.
+//   Features call it when they start and LinkClose when they end.
 // - LinkCauseText gives what the link knows of its last failure in the
 //   operator action now running (qmlink::LastLinkFailure) as one short
 //   text: the port (or the GPIB adapter and address) and the cause, from
@@ -17,9 +22,12 @@
 //   (PopupMessage with a note; the message alone when the cause is not
 //   known).
 // - Reads the link's state and, for a device that cannot be opened, looks
-//   at the file system for what is missing; changes nothing.
+//   at the file system for what is missing; changes nothing but what
+//   RecorderConnect opens.  The link records its failures and knows nothing
+//   of this: the words depend on the link, never the other way round.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "link/recorder_link.h"
@@ -30,3 +38,6 @@ std::string LinkCauseText();
 
 // A link message with its cause on the bottom line while it is up.
 void PopupLinkMessage(const char* text);
+
+// Opens the link for a feature: 0, or 1 after COMMUNICATING_ERROR was shown.
+int16_t RecorderConnect();

@@ -8,7 +8,6 @@
 #include "link/comm_config.h"
 #include "link/endpoints.h"
 #include "link/gpib.h"
-#include "link/link_cause.h"
 #include "link/link_trace.h"
 #include "link/serial_port.h"
 #include "link/transport.h"
@@ -221,14 +220,6 @@ int16_t RangeCheck(int32_t value, int32_t maximum, int32_t minimum, int16_t code
   if (value < minimum || value > maximum) {
     linkError = code;
     return code;
-  }
-  return 0;
-}
-
-int16_t RecorderConnect() {
-  if (LinkOpenConfigured() != 0) {
-    PopupLinkMessage(COMMUNICATING_ERROR);
-    return 1;
   }
   return 0;
 }

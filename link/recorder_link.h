@@ -4,8 +4,9 @@
 // Contract
 // - There is never more than one link.  LinkOpen closes an open link first; a
 //   failed LinkOpen leaves the link closed with no port or device held.
-//   Features open the link (RecorderConnect) when they start and close it
-//   (LinkClose) when they end; the other operations expect an open link.
+//   Features open the link (RecorderConnect, link/link_cause.h) when they
+//   start and close it (LinkClose) when they end; the other operations
+//   expect an open link.
 // - Every operation clears linkError at its start (RangeCheck excepted) and
 //   leaves the cause of a failure in it:
 //     -1               a parameter outside its range (RangeCheck)
@@ -19,7 +20,8 @@
 //   to open the serial port; -3 a serial failure after opening.  LinkStatus
 //   gives the recorder's status (0 or more; bit STATUS_COMMAND_ERROR means
 //   the last command was refused) or a negative code.  Nothing here shows
-//   anything to the operator except RecorderConnect.
+//   anything to the operator: the link records what went wrong
+//   (LastLinkFailure), and link/link_cause.h puts it into words.
 // - Lines from the recorder end with CR LF.  LinkReadLine returns the text
 //   before the CR: on GPIB the CR LF is removed; on RS-232 the read stops at
 //   the CR and the LF that follows is dropped when the next line is read.
@@ -95,13 +97,10 @@ inline constexpr const char* COMMUNICATING_ERROR = "Error in communicating with 
 inline constexpr const char* COMMUNICATION_ERROR = "Error in communication with recorder";
 inline constexpr const char* COMMUNCATING_ERROR = "Error in communcating with recorder.";
 
-// Opens the link with the CommConfig choices; on failure shows
-// COMMUNICATING_ERROR, with the cause beside it on the bottom line
-// (PopupLinkMessage, link/link_cause.h), and returns 1, else 0.
-int16_t RecorderConnect();
-// Opens the link with the CommConfig choices as RecorderConnect does, without
-// a message: LinkOpen's result.  The acquisition opens a line that went away
-// again with it each time a reading is due.
+// Opens the link with the CommConfig choices: LinkOpen's result, without a
+// message (RecorderConnect, link/link_cause.h, adds the message).  The
+// acquisition opens a line that went away again with it each time a reading
+// is due.
 int16_t LinkOpenConfigured();
 // True when the link is not open, or the last operation that failed on it
 // found the line itself gone (the port hung up or failed, the device is

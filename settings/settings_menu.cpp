@@ -10,6 +10,7 @@
 #include "app/toolkit/toolkit.h"
 #include "editor/editor.h"
 #include "fmt/file_layer.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "settings/compare_panel.h"

@@ -23,6 +23,7 @@
 #include "app/toolkit/toolkit.h"
 #include "fmt/file_layer.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "settings/download.h"
 #include "settings/model.h"

@@ -17,6 +17,7 @@
 #include "acquire/data_file.h"
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "settings/download.h"
 #include "tests/support/in_process_recorder.h"

@@ -21,6 +21,7 @@
 #include "acquire/readings_table.h"
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "settings/download.h"
 #include "settings/model.h"

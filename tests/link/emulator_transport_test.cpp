@@ -20,6 +20,7 @@
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
 #include "link/gpib.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "link/serial_port.h"

@@ -13,6 +13,7 @@
 
 #include "link/comm_config.h"
 #include "link/gpib.h"
+#include "link/link_cause.h"
 #include "link/serial_port.h"
 #include "tests/link/line_rules.h"
 #include "tests/link/pty_peer.h"

@@ -19,6 +19,7 @@
 
 #include "link/comm_config.h"
 #include "link/endpoints.h"
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "link/recorder_link.h"
 #include "link/serial_port.h"

@@ -17,6 +17,7 @@
 #include "link/comm_config.h"
 #include "link/endpoints.h"
 #include "link/gpib.h"
+#include "link/link_cause.h"
 #include "link/link_trace.h"
 #include "link/recorder_link.h"
 #include "link/serial_port.h"

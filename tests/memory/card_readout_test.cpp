@@ -10,6 +10,7 @@
 
 #include "app/toolkit/backend.h"
 #include "fmt/file_layer.h"
+#include "link/link_cause.h"
 #include "memory/card_directory.h"
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"

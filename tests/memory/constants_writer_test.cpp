@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link_cause.h"
 #include "link/recorder_commands.h"
 #include "memory/constants_writer.h"
 #include "memory_fixture.h"

@@ -17,6 +17,7 @@
 
 #include "app/toolkit/scripted.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "memory/card_directory.h"
 #include "sim/host_options.h"

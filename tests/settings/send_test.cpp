@@ -12,6 +12,7 @@
 #include "app/toolkit/backend.h"
 #include "app/toolkit/toolkit.h"
 #include "link/comm_config.h"
+#include "link/link_cause.h"
 #include "link/recorder_link.h"
 #include "model_fixture.h"
 #include "settings/panels.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "link/link_cause.h"
 #include "road_fixture.h"
 #include "settings/setting_file.h"
 
