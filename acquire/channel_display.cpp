@@ -83,20 +83,19 @@ void ChannelDisplayMenu() {
 void ChannelSelectPanel() {
   using namespace acquire;
   using namespace acquire::displayselect;
-  // The plain display buttons send the display commands 0 to 5 of the
-  // command table.
+  // Each display button sends its display command.
   static const toolkit::Rule RULES[] = {
       toolkit::On(RETURN, toolkit::Leave()),
-      toolkit::On(UD0, [] { Tell(Command(0)); }),
-      toolkit::On(UD2, [] { Tell(Command(1)); }),
-      toolkit::On(LD0, [] { Tell(Command(2)); }),
-      toolkit::On(LD2, [] { Tell(Command(3)); }),
-      toolkit::On(LD3, [] { Tell(Command(4)); }),
-      toolkit::On(LD4, [] { Tell(Command(5)); }),
-      toolkit::On(UPPER_CHANNEL, [] { DisplayChannelCommand(30); }),
-      toolkit::On(LOWER_CHANNEL, [] { DisplayChannelCommand(31); }),
-      toolkit::On(LD5_NUMBER, [] { NumberCommand(numberpopup::LD5_PANEL, 32); }),
-      toolkit::On(LD6_NUMBER, [] { NumberCommand(numberpopup::LD6_PANEL, 33); }),
+      toolkit::On(UD0, [] { Tell(Command(COMMAND_UD0)); }),
+      toolkit::On(UD2, [] { Tell(Command(COMMAND_UD2)); }),
+      toolkit::On(LD0, [] { Tell(Command(COMMAND_LD0)); }),
+      toolkit::On(LD2, [] { Tell(Command(COMMAND_LD2)); }),
+      toolkit::On(LD3, [] { Tell(Command(COMMAND_LD3)); }),
+      toolkit::On(LD4, [] { Tell(Command(COMMAND_LD4)); }),
+      toolkit::On(UPPER_CHANNEL, [] { DisplayChannelCommand(COMMAND_UD1); }),
+      toolkit::On(LOWER_CHANNEL, [] { DisplayChannelCommand(COMMAND_LD1); }),
+      toolkit::On(LD5_NUMBER, [] { NumberCommand(numberpopup::LD5_PANEL, COMMAND_LD5); }),
+      toolkit::On(LD6_NUMBER, [] { NumberCommand(numberpopup::LD6_PANEL, COMMAND_LD6); }),
   };
   toolkit::Screen screen = LiveScreen(PANEL);
   screen.rules = RULES;

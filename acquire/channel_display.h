@@ -25,9 +25,14 @@
 #include <array>
 #include <cstdint>
 
+#include "link/recorder_commands.h"
+
 // The COMMAND_TABLE index each button of the keys panel sends.
-inline constexpr std::array<int16_t, 22> KEY_COMMANDS = {6,  7,  12, 13, 8,  9,  10, 11, 14, 15, 16,
-                                                         17, 18, 19, 25, 20, 21, 24, 22, 23, 26, 27};
+inline constexpr std::array<int16_t, 22> KEY_COMMANDS = {
+    COMMAND_PS0, COMMAND_PS1, COMMAND_HD0, COMMAND_HD1, COMMAND_MP0, COMMAND_MP1, COMMAND_LS0, COMMAND_LS1,
+    COMMAND_MS0, COMMAND_MS1, COMMAND_MS2, COMMAND_MS3, COMMAND_MS4, COMMAND_MS5, COMMAND_MC0, COMMAND_AK0,
+    COMMAND_AR0, COMMAND_AC0, COMMAND_IR0, COMMAND_RC0, COMMAND_SU0, COMMAND_SU1,
+};
 
 // The channel last entered for the upper or lower display (0 before the
 // first), or the number last entered for LD5 / LD6.

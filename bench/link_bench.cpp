@@ -81,7 +81,7 @@ void SendCommandRoundTrip(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    int16_t r = SendCommand(31, 7);
+    int16_t r = SendCommand(COMMAND_LD1, 7);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (r != 0) {
       state.SkipWithError("SendCommand failed");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 #include "fmt/format_engine.h"
 
@@ -10,6 +11,30 @@ int16_t currentBlock = 0;
 
 namespace qmlink {
 namespace {
+
+// Whether the name of an index says the mnemonic the table holds there.
+constexpr bool CommandIs(CommandIndex index, std::string_view mnemonic) {
+  return std::string_view(COMMAND_TABLE[static_cast<size_t>(index)]) == mnemonic;
+}
+
+static_assert(CommandIs(COMMAND_UD0, "UD0") && CommandIs(COMMAND_UD2, "UD2") &&
+              CommandIs(COMMAND_LD0, "LD0") && CommandIs(COMMAND_LD2, "LD2") &&
+              CommandIs(COMMAND_LD3, "LD3") && CommandIs(COMMAND_LD4, "LD4") &&
+              CommandIs(COMMAND_PS0, "PS0") && CommandIs(COMMAND_PS1, "PS1") &&
+              CommandIs(COMMAND_MP0, "MP0") && CommandIs(COMMAND_MP1, "MP1") &&
+              CommandIs(COMMAND_LS0, "LS0") && CommandIs(COMMAND_LS1, "LS1") &&
+              CommandIs(COMMAND_HD0, "HD0") && CommandIs(COMMAND_HD1, "HD1") &&
+              CommandIs(COMMAND_MS0, "MS0") && CommandIs(COMMAND_MS1, "MS1") &&
+              CommandIs(COMMAND_MS2, "MS2") && CommandIs(COMMAND_MS3, "MS3") &&
+              CommandIs(COMMAND_MS4, "MS4") && CommandIs(COMMAND_MS5, "MS5") &&
+              CommandIs(COMMAND_AK0, "AK0") && CommandIs(COMMAND_AR0, "AR0") &&
+              CommandIs(COMMAND_IR0, "IR0") && CommandIs(COMMAND_RC0, "RC0") &&
+              CommandIs(COMMAND_AC0, "AC0") && CommandIs(COMMAND_MC0, "MC0") &&
+              CommandIs(COMMAND_SU0, "SU0") && CommandIs(COMMAND_SU1, "SU1") &&
+              CommandIs(COMMAND_LS0_AGAIN, "LS0") && CommandIs(COMMAND_LS1_AGAIN, "LS1") &&
+              CommandIs(COMMAND_UD1, "UD1") && CommandIs(COMMAND_LD1, "LD1") &&
+              CommandIs(COMMAND_LD5, "LD5") && CommandIs(COMMAND_LD6, "LD6"),
+              "each command index's name says its mnemonic");
 
 // Longest command line any primitive builds, with room to spare.
 constexpr size_t COMMAND_SIZE = 160;
@@ -90,12 +115,14 @@ int16_t SendTrigger(const char* line, int16_t refused) {
 using namespace qmlink;
 
 int16_t SendCommand(int16_t index, int16_t value) {
-  if (!((index >= 0 && index <= 5) || (index >= 30 && index <= 33))) return Fail(-1);
+  if (!((index >= COMMAND_UD0 && index <= COMMAND_LD4) || (index >= COMMAND_UD1 && index <= COMMAND_LD6))) {
+    return Fail(-1);
+  }
   const char* mnemonic = COMMAND_TABLE[static_cast<size_t>(index)];
   char line[COMMAND_SIZE];
-  if (index <= 5) {
+  if (index <= COMMAND_LD4) {
     FormatToString(line, ";%s\r\n", mnemonic);
-  } else if (index <= 31) {
+  } else if (index <= COMMAND_LD1) {
     FormatToString(line, ";%s,%d[w2p0]\r\n", mnemonic, value);
   } else {
     FormatToString(line, ";%s,%d\r\n", mnemonic, value);
@@ -104,7 +131,7 @@ int16_t SendCommand(int16_t index, int16_t value) {
 }
 
 int16_t SendSimpleCommand(int16_t index) {
-  if (index < 6 || index > 29) return Fail(-1);
+  if (index < COMMAND_PS0 || index > COMMAND_LS1_AGAIN) return Fail(-1);
   char line[COMMAND_SIZE];
   FormatToString(line, ";%s\r\n", COMMAND_TABLE[static_cast<size_t>(index)]);
   return TableCommand(line);

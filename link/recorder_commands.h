@@ -54,7 +54,23 @@ constexpr int16_t MEASUREMENT_LINE_LENGTH = 40;
 
 constexpr double SKIPPED_VALUE = -99999.0;
 
-inline constexpr std::array<const char*, 34> COMMAND_TABLE = {
+// The display and key commands by index, and each index by name: a caller
+// sends SendCommand(COMMAND_LD0, 1), never a bare number.  The table holds
+// LS0 and LS1 twice (10, 11 and 28, 29); the key panel sends the first pair.
+// recorder_commands.cpp checks, as it is compiled, that each name says the
+// mnemonic at its index.
+enum CommandIndex : int16_t {
+  COMMAND_UD0, COMMAND_UD2, COMMAND_LD0, COMMAND_LD2, COMMAND_LD3, COMMAND_LD4,   // 0..5: SendCommand
+  COMMAND_PS0, COMMAND_PS1, COMMAND_MP0, COMMAND_MP1, COMMAND_LS0, COMMAND_LS1,   // 6..29: SendSimpleCommand
+  COMMAND_HD0, COMMAND_HD1, COMMAND_MS0, COMMAND_MS1, COMMAND_MS2, COMMAND_MS3,
+  COMMAND_MS4, COMMAND_MS5, COMMAND_AK0, COMMAND_AR0, COMMAND_IR0, COMMAND_RC0,
+  COMMAND_AC0, COMMAND_MC0, COMMAND_SU0, COMMAND_SU1, COMMAND_LS0_AGAIN, COMMAND_LS1_AGAIN,
+  COMMAND_UD1, COMMAND_LD1,  // 30, 31: SendCommand with the value as two digits
+  COMMAND_LD5, COMMAND_LD6,  // 32, 33: SendCommand with the value as it is
+  COMMAND_COUNT,
+};
+
+inline constexpr std::array<const char*, COMMAND_COUNT> COMMAND_TABLE = {
     "UD0", "UD2", "LD0", "LD2", "LD3", "LD4", "PS0", "PS1", "MP0", "MP1", "LS0", "LS1",
     "HD0", "HD1", "MS0", "MS1", "MS2", "MS3", "MS4", "MS5", "AK0", "AR0", "IR0", "RC0",
     "AC0", "MC0", "SU0", "SU1", "LS0", "LS1", "UD1", "LD1", "LD5", "LD6",
@@ -71,10 +87,11 @@ inline constexpr std::array<const char*, 3> RELAY_LETTERS = {"I", "E", "S"};
 // The block number of the last card data line that began with '*'.
 extern int16_t currentBlock;
 
-// Display commands: index 0..5 (value unused), 30, 31 (value as two digits)
-// and 32, 33 (value as it is).
+// Display commands: COMMAND_UD0..COMMAND_LD4 (value unused), COMMAND_UD1,
+// COMMAND_LD1 (value as two digits) and COMMAND_LD5, COMMAND_LD6 (value as it
+// is); any other index is refused with -1.
 int16_t SendCommand(int16_t index, int16_t value);
-// Key and mode commands: index 6..29.
+// Key and mode commands: COMMAND_PS0..COMMAND_LS1_AGAIN (6..29).
 int16_t SendSimpleCommand(int16_t index);
 // Computation constant number 1..30.
 int16_t SendConstant(int16_t number, double value);

@@ -42,7 +42,7 @@ void CardSettingsPanel() {
                     const int16_t r = CardSettingsTransfer(accepted, direction);
                     ForgetSettingsRead();
                     if (r != 0) PopupLinkMessage(COMMUNCATING_ERROR);
-                    SendCommand(2, 1);
+                    SendCommand(COMMAND_LD0, 1);
                     if (r == 0) SayCardSettings(accepted, direction);
                     return toolkit::Handled();
                   }),

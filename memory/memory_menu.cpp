@@ -120,7 +120,7 @@ void MemoryMenu() {
       toolkit::On(CARD_SETTINGS,
                   [](const toolkit::Form& form) {
                     toolkit::Aside(form.panel, CardSettingsPanel);
-                    SendCommand(2, 1);
+                    SendCommand(COMMAND_LD0, 1);
                   }),
       toolkit::On(READ_OUT, [](const toolkit::Form& form) { toolkit::Aside(form.panel, CardReadout); }),
       toolkit::On(CARD_READ, [](const toolkit::Form& form) { toolkit::Aside(form.panel, CardReadPanel); }),

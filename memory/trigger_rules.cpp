@@ -112,7 +112,7 @@ toolkit::Dim DimmedInDirectMode(const TriggerControls& c, int16_t control, const
 
 void TriggerSent(int16_t result, const char* what, int16_t mode) {
   if (result != 0) PopupLinkMessage(COMMUNICATION_ERROR);
-  SendCommand(2, 1);
+  SendCommand(COMMAND_LD0, 1);
   if (result != 0) return;
   char text[80];
   FormatToString(text, mode == 0   ? "%s stopped"

@@ -22,7 +22,6 @@
 namespace settings {
 namespace {
 
-constexpr int16_t LD1 = 31;                 // index of the display command in COMMAND_TABLE
 constexpr int16_t FIRST_COMPUTATION = 31;
 constexpr int16_t LAST_COMPUTATION = 60;
 constexpr int16_t LINE_READ_LENGTH = SETTING_LINE_LENGTH + 1;
@@ -30,7 +29,7 @@ constexpr int16_t LINE_READ_LENGTH = SETTING_LINE_LENGTH + 1;
 // Whether the recorder has a channel: 0 yes, STATUS_COMMAND_ERROR no, a
 // negative code when the link failed.
 int16_t Probe(int16_t channel) {
-  const int16_t r = SendCommand(LD1, channel);
+  const int16_t r = SendCommand(COMMAND_LD1, channel);
   return r < 0 || r == STATUS_COMMAND_ERROR ? r : 0;
 }
 

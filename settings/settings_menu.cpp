@@ -26,8 +26,6 @@ namespace settings {
 
 namespace {
 
-constexpr int16_t LD0 = 2;  // index of the display command that ends a transfer
-
 // The editor, then the transfer panel, with the settings menu out of the way.
 void EditAndTransfer(int16_t menu) {
   toolkit::Aside(menu, [] {
@@ -71,7 +69,7 @@ bool SendModelToRecorder() {
   std::vector<std::string> lines;  // what the recorder was sent, for a comparison
   const SendOutcome send = SendProgramSettings(&lines);
   LinkSetTimeout(0);
-  SendCommand(LD0, 1);
+  SendCommand(COMMAND_LD0, 1);
   LinkClose();
   // After a failure or a stop the indicator stays where the send ended; a
   // stop is said while the panel is up, a send that went through at once.
@@ -99,7 +97,7 @@ void SendFile() {
   LinkSetTimeout(1);
   SendSettingFile();
   LinkSetTimeout(0);
-  SendCommand(LD0, 1);
+  SendCommand(COMMAND_LD0, 1);
   LinkClose();
   ForgetSettingsRead();
 }

@@ -20,7 +20,7 @@
 //           const int16_t r = CardSettingsTransfer(accepted, direction);
 //           ForgetSettingsRead();
 //           if (r != 0) PopupMessage("Error in communcating with recorder.");
-//           SendCommand(2, 1);
+//           SendCommand(COMMAND_LD0, 1);
 //           return toolkit::Handled();
 //         }),
 //         toolkit::On(CLOSE, toolkit::Leave()),           // Esc presses it (escape in VUVOR.UIR)

@@ -163,8 +163,8 @@ TEST_F(EmulatorLink, ALinkFailureEndsAPrimitiveAtOnce) {
     std::vector<std::string> received;
   };
   const Case cases[] = {
-      {"display command", [] { return SendCommand(31, 7); }, {"STATUS"}},
-      {"key", [] { return SendSimpleCommand(6); }, {"STATUS"}},
+      {"display command", [] { return SendCommand(COMMAND_LD1, 7); }, {"STATUS"}},
+      {"key", [] { return SendSimpleCommand(COMMAND_PS0); }, {"STATUS"}},
       {"card settings", [&] { return CardSettingsTransfer(name, 1); }, {"STATUS"}},
       {"memory write", [&] { return SendMemoryWrite(0, name, 0, 0, 0, 0, 0, 1, 0, 0); },
        {"WRSTOP,SET1,INTVL,0.5K,0,OFF,   ,OFF,OFF", "STATUS"}},
@@ -250,7 +250,7 @@ TEST_F(EmulatorLink, GarbledStatusIsZeroOnRs232AndAnAdapterFaultOnGpib) {
   {
     InProcessRecorder recorder({"--garble-status", "--reject", "LD1"});
     ASSERT_EQ(OpenSerial(), 0);
-    EXPECT_EQ(SendCommand(31, 7), 0);  // even the refusal's bit is lost
+    EXPECT_EQ(SendCommand(COMMAND_LD1, 7), 0);  // even the refusal's bit is lost
   }
   InProcessRecorder recorder({"--garble-status", "--gpib"});
   EXPECT_EQ(OpenGpib(), -2);

@@ -126,12 +126,12 @@ TEST_F(LinkCauseOnTheRecorder, TheLinkNotesWhatFailedAndHowLongItWaited) {
     // A refusal names the command, and is forgotten once a later one is taken.
     InProcessRecorder recorder({"--reject", "LD1,31"});
     ASSERT_EQ(RecorderConnect(), 0);
-    EXPECT_EQ(SendCommand(31, 31), STATUS_COMMAND_ERROR);
+    EXPECT_EQ(SendCommand(COMMAND_LD1, 31), STATUS_COMMAND_ERROR);
     EXPECT_EQ(LinkCauseText(), "the recorder refused the command LD1,31");
-    EXPECT_EQ(SendCommand(31, 30), 0);
+    EXPECT_EQ(SendCommand(COMMAND_LD1, 30), 0);
     EXPECT_EQ(LinkCauseText(), "");
     // A new opening starts with nothing known.
-    EXPECT_EQ(SendCommand(31, 31), STATUS_COMMAND_ERROR);
+    EXPECT_EQ(SendCommand(COMMAND_LD1, 31), STATUS_COMMAND_ERROR);
     ASSERT_EQ(RecorderConnect(), 0);
     EXPECT_EQ(LinkCauseText(), "");
     LinkClose();
@@ -148,7 +148,7 @@ TEST_F(LinkCauseOnTheRecorder, TheLinkNotesWhatFailedAndHowLongItWaited) {
     commConfig.interface = INTERFACE_RS232;
     InProcessRecorder recorder({"--hangup-after", "1"});
     ASSERT_EQ(RecorderConnect(), 0);
-    EXPECT_NE(SendCommand(2, 1), 0);
+    EXPECT_NE(SendCommand(COMMAND_LD0, 1), 0);
     EXPECT_EQ(LinkCauseText(), "COM2: the line was hung up");
   }
 }

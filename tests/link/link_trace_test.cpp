@@ -190,8 +190,8 @@ TEST_F(LinkTrace, TheTraceChangesNothingTheLinkDoes) {
       seen.push_back(std::string(what) + " " + std::to_string(result) + " " + std::to_string(linkError));
     };
     note("open", gpib ? OpenGpib() : OpenSerial());
-    note("command", SendCommand(31, 7));
-    note("refused", SendCommand(31, 99));
+    note("command", SendCommand(COMMAND_LD1, 7));
+    note("refused", SendCommand(COMMAND_LD1, 99));
     note("request", RequestMeasurements(1, 10));
     Readings r;
     note("read", r.Read(10));
@@ -233,7 +233,7 @@ TEST_F(LinkTrace, ATraceStoppedWhileTheLinkIsOpenWritesNoMore) {
   Start();
   ASSERT_EQ(OpenSerial(), 0);
   qmlink::TraceStop();
-  EXPECT_EQ(SendCommand(31, 7), 0);
+  EXPECT_EQ(SendCommand(COMMAND_LD1, 7), 0);
   EXPECT_EQ(LinkClose(), 0);
   EXPECT_EQ(Trace(), std::string(HEAD) +
                          "14:02:11.482 open COM2 9600 8N1\n"
@@ -298,7 +298,7 @@ TEST_F(LinkTrace, AFileThatFillsUpEndsTheTraceAndNotTheLink) {
   qmtest::FileSizeLimit full(whole.size() + 10);  // room for the open line and part of the next
   ASSERT_TRUE(full.Ok());
   const int16_t opened = OpenSerial();
-  const int16_t sent = SendCommand(31, 7);
+  const int16_t sent = SendCommand(COMMAND_LD1, 7);
   full.Lift();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(sent, 0);

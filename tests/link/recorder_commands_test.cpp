@@ -66,11 +66,11 @@ TEST_F(CommandsTest, LinesGoOutByteForByte) {
     std::string line;
   };
   const Case cases[] = {
-      {"display with two digits", [] { return SendCommand(31, 7); }, 2, ";LD1,07\r\n"},
-      {"display as it is", [] { return SendCommand(32, 5); }, 2, ";LD5,5\r\n"},
-      {"display without value", [] { return SendCommand(0, 9); }, 2, ";UD0\r\n"},
-      {"key", [] { return SendSimpleCommand(6); }, 2, ";PS0\r\n"},
-      {"key with a repeated text", [] { return SendSimpleCommand(29); }, 2, ";LS1\r\n"},
+      {"display with two digits", [] { return SendCommand(COMMAND_LD1, 7); }, 2, ";LD1,07\r\n"},
+      {"display as it is", [] { return SendCommand(COMMAND_LD5, 5); }, 2, ";LD5,5\r\n"},
+      {"display without value", [] { return SendCommand(COMMAND_UD0, 9); }, 2, ";UD0\r\n"},
+      {"key", [] { return SendSimpleCommand(COMMAND_PS0); }, 2, ";PS0\r\n"},
+      {"key with a repeated text", [] { return SendSimpleCommand(COMMAND_LS1_AGAIN); }, 2, ";LS1\r\n"},
       {"constant", [] { return SendConstant(5, 1.5); }, 0, ";CMC05=1.500000\r\n"},
       {"constant, negative", [] { return SendConstant(30, -0.25); }, 0, ";CMC30=-0.250000\r\n"},
       {"measurement request", [] { return RequestMeasurements(1, 30); }, 0,
@@ -156,8 +156,8 @@ TEST_F(CommandsTest, RecorderRefusals) {
   };
   std::array<char, 16> name = {"X"};
   const Case cases[] = {
-      {"table command", [] { return SendCommand(31, 40); }, true, STATUS_COMMAND_ERROR},
-      {"key", [] { return SendSimpleCommand(7); }, true, STATUS_COMMAND_ERROR},
+      {"table command", [] { return SendCommand(COMMAND_LD1, 40); }, true, STATUS_COMMAND_ERROR},
+      {"key", [] { return SendSimpleCommand(COMMAND_PS1); }, true, STATUS_COMMAND_ERROR},
       {"card settings", [&] { return CardSettingsTransfer(name, 0); }, true, STATUS_COMMAND_ERROR},
       {"memory write", [&] { return SendMemoryWrite(1, name, 1, 3, 5, 0, 0, 1, 0, 0); }, false,
        WR_REFUSED},
@@ -174,7 +174,7 @@ TEST_F(CommandsTest, RecorderRefusals) {
   // An accepted command leaves no error behind.
   peer_.On(STATUS, OK);
   peer_.On(STATUS, "ER4\r\n");
-  EXPECT_EQ(SendCommand(31, 7), 0);
+  EXPECT_EQ(SendCommand(COMMAND_LD1, 7), 0);
   EXPECT_EQ(linkError, 0);
 }
 
@@ -583,7 +583,7 @@ TEST(LinkRules, WithinAnActionAFailureCostsOneWait) {
     EXPECT_EQ(LinkTrigger(), gpib ? 0 : code);
     EXPECT_EQ(LinkStatus(), code);
     EXPECT_EQ(linkError, gpib ? timedOut : code);  // on RS-232 the status keeps its code
-    EXPECT_EQ(SendCommand(2, 1), code);
+    EXPECT_EQ(SendCommand(COMMAND_LD0, 1), code);
     EXPECT_EQ(ClockSeconds(), before) << "not even the GPIB status pause";
     EXPECT_EQ(asked, Calls{"write C\r\n"});
     // The next action tries the line again.
@@ -601,7 +601,7 @@ TEST(LinkRules, WithinAnActionAFailureCostsOneWait) {
 
     // A refusal by the recorder is an answer: the closing command goes out.
     ASSERT_EQ(Open(interface), 0);
-    EXPECT_EQ(SendCommand(2, 1), 0);
+    EXPECT_EQ(SendCommand(COMMAND_LD0, 1), 0);
     EXPECT_EQ(asked, Joined({StatusRead(gpib), {"write ;LD0\r\n"}, StatusRead(gpib)}));
     LinkClose();
   }

@@ -171,12 +171,12 @@ TEST_P(SimLinkTest, DisplayCommandsAndTheirRefusal) {
   EXPECT_EQ(SendCommand(6, 1), -1);
   EXPECT_EQ(SendCommand(34, 1), -1);
   EXPECT_EQ(SendSimpleCommand(30), -1);
-  EXPECT_EQ(SendCommand(31, 7), 0);
+  EXPECT_EQ(SendCommand(COMMAND_LD1, 7), 0);
   EXPECT_EQ(linkError, 0);
   EXPECT_EQ(NewLog(";LD1,07"), (Log{"STATUS", ";LD1,07"}));
-  EXPECT_EQ(SendCommand(32, 3), STATUS_COMMAND_ERROR);
+  EXPECT_EQ(SendCommand(COMMAND_LD5, 3), STATUS_COMMAND_ERROR);
   EXPECT_EQ(linkError, STATUS_COMMAND_ERROR);
-  EXPECT_EQ(SendSimpleCommand(6), 0);
+  EXPECT_EQ(SendSimpleCommand(COMMAND_PS0), 0);
   EXPECT_EQ(NewLog(";PS0"), (Log{"STATUS", "STATUS", ";LD5,3", "STATUS", "STATUS", ";PS0"}));
 }
 
@@ -303,7 +303,7 @@ TEST(SimLinkRs232, GarbledStatusCountsAsZero) {
   ASSERT_TRUE(sim.Start(dir.Path(), {"--garble-status", "--reject", "LD1"})) << sim.Error();
   ASSERT_EQ(LinkOpen(0, 2, 9600, 8, 0, 1, 1, 0x2F8, 3), 0);
   // Even the refusal's bit is lost in a garbled reply.
-  EXPECT_EQ(SendCommand(31, 7), 0);
+  EXPECT_EQ(SendCommand(COMMAND_LD1, 7), 0);
   EXPECT_EQ(LinkStatus(), 0);
   LinkClose();
 }
@@ -333,7 +333,7 @@ TEST(SimLinkRs232, ALineHeldBackByXoffFailsTheWriteAndIsGoneForTheAction) {
     EXPECT_EQ(linkError, heldBack);
     EXPECT_TRUE(LinkLineGone());
     const double before = ClockSeconds();
-    EXPECT_EQ(SendCommand(2, 1), -3);
+    EXPECT_EQ(SendCommand(COMMAND_LD0, 1), -3);
     EXPECT_EQ(linkError, -3);
     char line[16];
     EXPECT_EQ(LinkReadLine(line, 14, CR_TERMINATOR), -3);
