@@ -18,8 +18,8 @@
 //   them) up to 255 gives that byte AND 0x1F; any other answer is a failure
 //   (-2, linkError 700 + n), never a status.
 // - GPIB: the pieces of a device's line, read in turn, are the line without
-//   its CR LF end (when the last piece holds both): no byte of it is lost or
-//   read twice.
+//   its CR LF end, wherever the pieces fall: no byte of it is lost or read
+//   twice.
 // - GPIB: a written line reaches the adapter escaped (CR, LF, ESC and '+'
 //   after ESC) and ended by LF, so the adapter gets exactly those bytes.
 #include <poll.h>
@@ -147,16 +147,16 @@ void Gpib() {
     const std::string_view reply = NextGpibAnswer(rest);
     if (reply.empty() || reply.back() != '\n') return;  // a read that times out
     // Read in pieces of 9 bytes (the driver keeps the rest for the next
-    // read); the last piece loses a CR LF end.
-    const size_t count = (reply.size() + 8) / 9;
-    const size_t last = reply.size() - 9 * (count - 1);
+    // read); a CR LF end goes and does not count against a piece, so a
+    // piece of 8 characters and the CR takes its LF too.
+    const bool crlf = reply.size() >= 2 && reply.substr(reply.size() - 2) == "\r\n";
+    const size_t count = crlf ? (reply.size() + 7) / 9 : (reply.size() + 8) / 9;
     std::string pieces;
     char buffer[16];
     for (size_t p = 0; p < count; ++p) {
       FUZZ_CHECK(LinkReadLine(buffer, 9, CR_TERMINATOR) == 0);
       pieces.append(buffer, static_cast<size_t>(LinkLineLength()));
     }
-    const bool crlf = last >= 2 && reply.substr(reply.size() - 2) == "\r\n";
     FUZZ_CHECK(pieces == reply.substr(0, reply.size() - (crlf ? 2 : 0)));
 
     // A line written reaches the adapter escaped and ended.

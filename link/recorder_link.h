@@ -25,6 +25,8 @@
 // - Lines from the recorder end with CR LF.  LinkReadLine returns the text
 //   before the CR: on GPIB the CR LF is removed; on RS-232 the read stops at
 //   the CR and the LF that follows is dropped when the next line is read.
+//   On both the line end does not count against maxLength: a line of up to
+//   maxLength characters is read whole, a longer one in pieces.
 // - LinkOpen chooses the transport (link/transport.h) every operation goes
 //   to until the next LinkOpen: the serial port, or the GPIB driver for
 //   interface 1; a serial port that the operator mapped to a TCP endpoint

@@ -80,6 +80,38 @@ void GpibEndLine(char* buffer, int32_t max, int32_t count) {
   }
 }
 
+int16_t GpibReadLine(GpibByteRead read, char* buffer, int32_t max, int16_t& held) {
+  int32_t n = 0;
+  if (held >= 0 && max > 0) {
+    buffer[n++] = static_cast<char>(held);
+    held = -1;
+  }
+  auto failed = [buffer](int16_t r) {
+    buffer[0] = '\0';
+    return r;
+  };
+  if (n < max || max == 0) {
+    int32_t count = 0;
+    const int16_t r = read(buffer + n, max - n, &count);
+    if (r != 0) return failed(r);
+    n += count;
+  }
+  if (n == max && n > 0 && buffer[n - 1] == '\r') {
+    // The line may end right after what the read could hold.
+    char next = 0;
+    int32_t count = 0;
+    const int16_t r = read(&next, 1, &count);
+    if (r != 0) return failed(r);
+    if (count == 1 && next == '\n') {
+      buffer[n - 1] = '\0';
+      return 0;
+    }
+    if (count == 1) held = static_cast<unsigned char>(next);
+  }
+  GpibEndLine(buffer, max, n);
+  return 0;
+}
+
 int16_t GpibPolledStatus(SerialPoll poll) {
   LinkPause();
   char polled = 0;

@@ -90,6 +90,18 @@ int16_t Rs232ReadLine(ReadUntil readUntil, char* buffer, int32_t max, int termin
 // GPIB: a read that moved count bytes into buffer, ended: a line ending in
 // CR LF loses both, any other keeps every byte.
 void GpibEndLine(char* buffer, int32_t max, int32_t count);
+// GPIB: a line read as the driver reads it, up to and with the LF that ends
+// it or max bytes, and ended as GpibEndLine ends it; but its CR LF never
+// counts against max, so a line of up to max characters is read whole as on
+// RS-232.  A read that filled max bytes with a CR last looks at the next
+// byte: an LF ends the line there (both go); any other byte is held (held,
+// -1 when none) and begins the next read, so a longer line still comes in
+// pieces of max bytes.  read moves up to max bytes and gives 0 with their
+// count, or the transport's failure code with linkError set; a failure
+// gives the empty line.  The transport keeps held and sets it to -1 when it
+// opens, releases the line or drops its input.
+using GpibByteRead = int16_t (*)(char* buffer, int32_t max, int32_t* count);
+int16_t GpibReadLine(GpibByteRead read, char* buffer, int32_t max, int16_t& held);
 // GPIB: the status, read by a serial poll after a pause of a second
 // (LinkPause, on the toolkit clock); the polled byte AND 0x1F.  poll gives
 // false with the driver's error number when the poll failed, which gives -2

@@ -139,6 +139,7 @@ struct Emulator {
   int deviceAddress = 0;     // the address the link talks to
   std::string talk;          // what the recorder has to say and no read took yet
   std::string leftover;      // the rest of a reply line longer than the last read
+  int16_t held = -1;         // a byte read past a line's last piece (GpibReadLine)
 
   // The unplug fault: the line is out until then; the link that was open
   // when it went stays dead until it is opened again.
@@ -176,6 +177,7 @@ bool Unplugged() {
     e.fromRecorder.Reset(e.bytesPerSecond);
     e.talk.clear();
     e.leftover.clear();
+    e.held = -1;
   }
   return e.unpluggedUntil >= 0 && Now() < e.unpluggedUntil;
 }
@@ -307,6 +309,7 @@ int16_t OpenGpib(const LinkParameters& p) {
   e.lastError = 0;
   e.bytesPerSecond = static_cast<double>(e.place.baud >= 0 ? e.place.baud : GPIB_ADAPTER_BAUD) / 10;
   e.leftover.clear();
+  e.held = -1;
   // An address the bus does not have leaves the device on address 0.
   e.deviceAddress = p.gpibAddress >= 0 && p.gpibAddress <= GPIB_MAX_PRIMARY_ADDRESS ? p.gpibAddress : 0;
   e.timeout = TimeoutSeconds(GPIB_TIMEOUT_NORMAL);
@@ -338,7 +341,7 @@ int16_t WriteGpib(const char* bytes, int32_t length) {
 }
 
 // A read ends at LF; the rest of a line longer than max comes with the next.
-int16_t ReadGpib(char* buffer, int32_t max, int /*terminator*/) {
+int16_t ReadGpibBytes(char* buffer, int32_t max, int32_t* count) {
   if (!e.open) return GpibFailure(GPIB_ERR_HANDLE);
   if (e.leftover.empty()) {
     if (Gone()) return GpibFailure(GPIB_ERR_SYSTEM);
@@ -357,7 +360,7 @@ int16_t ReadGpib(char* buffer, int32_t max, int /*terminator*/) {
   std::memcpy(buffer, e.leftover.data(), n);
   e.leftover.erase(0, n);
   e.lastError = 0;
-  GpibEndLine(buffer, max, static_cast<int32_t>(n));
+  *count = static_cast<int32_t>(n);
   return 0;
 }
 
@@ -373,6 +376,7 @@ int16_t Open(const LinkParameters& p) {
 void Release() {
   e.open = false;
   e.leftover.clear();
+  e.held = -1;
 }
 
 int16_t ProbeFailed() {
@@ -386,11 +390,7 @@ int16_t Write(const char* bytes, int32_t length) {
 }
 
 int16_t ReadLine(char* buffer, int32_t max, int terminator) {
-  if (e.gpib) {
-    int16_t r = ReadGpib(buffer, max, terminator);
-    if (r != 0) buffer[0] = '\0';
-    return r;
-  }
+  if (e.gpib) return GpibReadLine(ReadGpibBytes, buffer, max, e.held);
   return Rs232ReadLine(ReadUntil, buffer, max, terminator);
 }
 
@@ -420,6 +420,7 @@ void DropInput() {
   if (!e.open) return;
   if (e.gpib) {
     e.leftover.clear();
+    e.held = -1;
   } else {
     e.fromRecorder.DropArrived(Now());
   }

@@ -15,9 +15,16 @@ bool GpibFailed() { return (GpibStatus() & GPIB_STATUS_ERR) != 0; }
 
 int16_t GpibLinkError() { return static_cast<int16_t>(LINK_ERR_GPIB_BASE + GpibError()); }
 
-void Release() { GpibCloseDevice(recorderLink.handle); }
+// A byte read past a line's last piece, for the next read (GpibReadLine).
+int16_t held = -1;
+
+void Release() {
+  held = -1;
+  GpibCloseDevice(recorderLink.handle);
+}
 
 int16_t Open(const LinkParameters& p) {
+  held = -1;
   int16_t handle = GpibOpenDevice("", "PQM");
   if (GpibFailed()) {
     linkError = GpibLinkError();
@@ -60,18 +67,19 @@ int16_t Write(const char* bytes, int32_t length) {
   return 0;
 }
 
-// The line ends at LF whatever the terminator is (the end-of-string byte
-// set at opening).
-int16_t ReadLine(char* buffer, int32_t max, int /*terminator*/) {
+int16_t ReadBytes(char* buffer, int32_t max, int32_t* count) {
   GpibRead(recorderLink.handle, buffer, max);
   if (GpibFailed()) {
-    buffer[0] = '\0';
     linkError = GpibLinkError();
     return -2;
   }
-  GpibEndLine(buffer, max, GpibCount());
+  *count = GpibCount();
   return 0;
 }
+
+// The line ends at LF whatever the terminator is (the end-of-string byte
+// set at opening).
+int16_t ReadLine(char* buffer, int32_t max, int /*terminator*/) { return GpibReadLine(ReadBytes, buffer, max, held); }
 
 // The driver's result is not looked at.
 int16_t Trigger() {
@@ -92,7 +100,10 @@ void ChangeTimeout(double /*serialSeconds*/, int16_t gpibCode) { GpibSetTimeout(
 // GPIB has no input queue to count.
 int32_t CountInput() { return 0; }
 
-void DropInput() { GpibDropInput(recorderLink.handle); }
+void DropInput() {
+  held = -1;
+  GpibDropInput(recorderLink.handle);
+}
 
 }  // namespace
 

@@ -41,6 +41,9 @@ const char HOST_USAGE[] =
     "  --computation       computation channels 31-60 and constants fitted\n"
     "  --fahrenheit        temperature ranges in degrees F (decimals as the\n"
     "                      recorder shows them in F)\n"
+    "  --header-length N   the longest header text (SH) taken, 1-1000\n"
+    "                      (default 80); 195 makes an SH line 199 characters,\n"
+    "                      the longest a setting line may be\n"
     "  --settings FILE     load setting lines (setting-file syntax, up to EN)\n"
     "                      over the built-in settings\n"
     "  --card FILE         IC card contents: 'title NAME' and\n"
@@ -179,6 +182,9 @@ int ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::
       o.config.computation = true;
     } else if (a == "--fahrenheit") {
       o.config.temperatureUnit = 1;
+    } else if (a == "--header-length") {
+      if (!number(1, 1000, n)) return fail("--header-length takes a number 1-1000");
+      o.config.headerLength = static_cast<int>(n);
     } else if (a == "--settings") {
       if (!value(o.settingsFile)) return fail("--settings takes a file name");
     } else if (a == "--card") {

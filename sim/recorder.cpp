@@ -107,6 +107,7 @@ Recorder::Recorder(RecorderConfig config)
       store_(std::make_unique<SettingStore>(
           SettingStore::Defaults(config_.channels, config_.computation, config_.temperatureUnit))),
       card_(DefaultCard()) {
+  store_->SetHeaderLength(static_cast<size_t>(config_.headerLength));
   clock_ = [] { return SimTime{}; };
   // A recorder told to hang up after no line at all hangs up at once.
   hungUp_ = config_.faults.hangupAfter == 0;

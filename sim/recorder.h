@@ -103,10 +103,16 @@ inline constexpr size_t MAX_NULS_NOTED = 1000;
 // falls silent.
 inline constexpr int NO_END_LISTING_LINES = 10000;
 
+// The longest header text a recorder takes unless told otherwise.
+inline constexpr int DEFAULT_HEADER_LENGTH = 80;
+
 struct RecorderConfig {
   int channels = 30;                 // measuring channels: 10, 20 or 30
   bool computation = false;          // computation channels 31 to 60 fitted
   int temperatureUnit = 0;           // 0 Celsius, 1 Fahrenheit (range decimals)
+  // The longest header text (SH) it takes: 80, as the program keeps them;
+  // 195 makes an SH line 199 characters, the longest a setting line may be.
+  int headerLength = DEFAULT_HEADER_LENGTH;
   uint32_t seed = 1;                 // varies the measured values
   Faults faults;
 };

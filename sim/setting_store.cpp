@@ -255,7 +255,7 @@ bool SettingStore::Accept(std::string_view line) {
   }
   if (kw == "SH") {
     f = SplitN(line, ',', 2);
-    if (f.size() != 2 || f[0].size() != 3 || f[0][2] < '1' || f[0][2] > '5' || f[1].size() > 80)
+    if (f.size() != 2 || f[0].size() != 3 || f[0][2] < '1' || f[0][2] > '5' || f[1].size() > headerLength_)
       return false;
     Put(f[0], line);
     return true;

@@ -62,6 +62,8 @@ class SettingStore {
   // recorder starts from a copy of it.  Safe from any thread.
   static const SettingStore& Defaults(int channels, bool computation, int temperatureUnit);
   bool Accept(std::string_view line);
+  // The longest header text (SH) Accept takes (80 unless set).
+  void SetHeaderLength(size_t length) { headerLength_ = length; }
   std::vector<std::string> Listing(int first, int last) const;
   ChannelInfo Channel(int channel) const;
   bool ChannelExists(int channel) const;
@@ -80,6 +82,7 @@ class SettingStore {
   int channels_;
   bool computation_;
   int unit_;
+  size_t headerLength_ = 80;
   std::map<std::string, std::string> lines_;
   // Channel() of each channel 0..60 as decoded from the lines now stored
   // (measurement replies ask for it all the time); forgotten on every change.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,38 @@ TEST_F(LinkTest, GpibOpenAndReadLines) {
   EXPECT_EQ(std::string(piece, static_cast<size_t>(LinkLineLength())), "ABCDEFGHIJKL\rX");
   ASSERT_EQ(LinkReadLine(piece, 14, 13), 0);
   EXPECT_STREQ(piece, "YZ");
+  // The line end does not count against the length, as on RS-232: a line
+  // of the full length whose CR is the read's last byte comes whole; one
+  // character more and it comes in pieces, its end an empty piece; a CR
+  // that is the line's own stays.
+  struct Pieces {
+    const char* reply;
+    std::vector<std::string> pieces;
+  };
+  const Pieces long_lines[] = {
+      {"ABCDEFGHIJKLM\r\n", {"ABCDEFGHIJKLM"}},
+      {"ABCDEFGHIJKLMN\r\n", {"ABCDEFGHIJKLMN", ""}},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n", {"ABCDEFGHIJKLMN", "OPQRSTUVWXYZ"}},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1\r\n", {"ABCDEFGHIJKLMN", "OPQRSTUVWXYZ1"}},
+      {"ABCDEFGHIJKLM\rXY\r\n", {"ABCDEFGHIJKLM\r", "XY"}},
+      {"ABCDEFGHIJKLM\r\r\n", {"ABCDEFGHIJKLM\r", ""}},
+  };
+  for (const Pieces& c : long_lines) {
+    SCOPED_TRACE(c.reply);
+    gpib.On("++read 10\n", c.reply);
+    std::vector<std::string> got;
+    for (size_t k = 0; k < c.pieces.size(); ++k) {
+      char line[16];
+      ASSERT_EQ(LinkReadLine(line, 14, 13), 0);
+      got.emplace_back(line, static_cast<size_t>(LinkLineLength()));
+    }
+    EXPECT_EQ(got, c.pieces);
+    // Nothing of the line is left for the next read.
+    gpib.On("++read 10\n", "NEXT\r\n");
+    char next[16];
+    ASSERT_EQ(LinkReadLine(next, 14, 13), 0);
+    EXPECT_STREQ(next, "NEXT");
+  }
 
   // Status: the polled byte AND 0x1F, after a pause of one second (as at
   // the probe of opening).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -12,6 +13,7 @@
 #include "fmt/file_layer.h"
 #include "road_fixture.h"
 #include "settings/download.h"
+#include "settings/setting_file.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fake_line.h"
 #include "tests/support/recorder_sim_process.h"
@@ -73,6 +75,38 @@ TEST_F(SaveTest, TheFileHoldsTheFilteredLinesInTheRecordersOrder) {
   EXPECT_EQ(recorder_->Engine().NulsReceived(), (Lines{"LF31,60", "LF01,30"}));
   EXPECT_EQ(generalSettings.channelCount, 7);  // the model is not touched
   EXPECT_EQ(recorderLink.handle, -1);
+}
+
+// The longest setting line, 199 characters, is read whole on either
+// interface, by the download and by the save; on GPIB its CR LF does not
+// count against the read.  A line of 200 is still too long on both.
+TEST_F(SaveTest, ALineOf199CharactersIsTakenOnGpibAsOnRs232) {
+  const std::string longest = "SH1," + std::string(SETTING_LINE_LENGTH - 4, 'L');
+  const std::string tooLong = "SH2," + std::string(SETTING_LINE_LENGTH - 3, 'T');
+  ASSERT_EQ(longest.size(), 199u);
+  dir_.Write("LONG.RNG", longest + "\r\n" + tooLong + "\r\nEN\r\n");
+  for (const bool gpib : {false, true}) {
+    SCOPED_TRACE(gpib ? "GPIB" : "RS-232");
+    Lines options = {"--channels", "10", "--header-length", "196", "--settings", "LONG.RNG"};
+    if (gpib) options.push_back("--gpib");
+    StartRecorder(options);
+    commConfig.interface = gpib ? INTERFACE_GPIB : INTERFACE_RS232;
+    std::strcpy(recorderSettings.headerTexts->headers[0], "");
+    std::strcpy(recorderSettings.headerTexts->headers[1], "");
+    EXPECT_EQ(Run("", [] { return static_cast<int>(DownloadSettings()); }).status, 0);
+    // The model keeps the header's first 80 characters; the line too long
+    // for a setting line is dropped.
+    EXPECT_EQ(std::string(recorderSettings.headerTexts->headers[0]), std::string(80, 'L'));
+    EXPECT_STREQ(recorderSettings.headerTexts->headers[1], "");
+
+    std::filesystem::remove(dir_.File("A.RNG"));
+    auto run = Run("choose A.RNG\n", Save);
+    EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+    const std::string saved = dir_.Read("A.RNG");
+    EXPECT_NE(saved.find("\r\n" + longest + "\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("SH2"), std::string::npos) << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 4), "EN\r\n");
+  }
 }
 
 TEST_F(SaveTest, AnExistingFileIsReplacedOnlyWhenTheOperatorSaysSo) {

@@ -293,6 +293,7 @@ TEST(RecorderSimProcess, BadOptionsAndFilesEndWithAMessage) {
   } cases[] = {
       {{"--channels", "25"}, "--channels takes 10, 20 or 30"},
       {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--header-length", "0"}, "--header-length takes a number 1-1000"},
       {{"--settings", "bad.RNG"}, "line 2: refused: SR45,VOLT,2V,0,1"},
       {{"--settings", "missing.RNG"}, "cannot read missing.RNG"},
       {{"--change", "SC20"}, "--change and --change-after go together"},

@@ -272,6 +272,26 @@ TEST(RecorderSettingsFile, LoadsLinesUpToEnAndNamesTheFirstRefusedLine) {
   EXPECT_EQ(r.Listing(1, 10)[0], "SC200");
 }
 
+// Headers are taken up to the recorder's header length, 80 unless set; a
+// longer one makes a listing line as long as a setting line may be.
+TEST(RecorderSettingsFile, HeadersAreTakenUpToTheRecordersHeaderLength) {
+  struct Case {
+    int length;      // 0: the recorder's own
+    size_t text;     // characters of header text sent
+    int status;
+  } cases[] = {{0, 80, 0}, {0, 81, 2}, {195, 195, 0}, {195, 196, 2}};
+  for (const Case& c : cases) {
+    RecorderConfig config = Config(10);
+    if (c.length > 0) config.headerLength = c.length;
+    Rec rec(config);
+    const std::string line = "SH3," + std::string(c.text, 'H');
+    rec.Send(line + "\r\n");
+    EXPECT_EQ(rec.Status(), "ER" + std::to_string(c.status) + "\r\n") << c.length << " " << c.text;
+    const auto listing = rec.r.Listing(1, 10);
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), line), c.status == 0 ? 1 : 0);
+  }
+}
+
 size_t Bytes(const std::vector<std::string>& lines) {
   size_t n = 0;
   for (const auto& l : lines) n += l.size() + 2;
