@@ -321,15 +321,18 @@ int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6,
 
 int16_t CardSettingsTransfer(std::span<char> name, int16_t direction) {
   linkError = 0;
-  // Both checks come before the status read: nothing goes out for a refused
-  // argument.  The name is taken to upper case first, whatever the direction.
-  if (!NameUsable(name)) return Fail(-1);
-  if (direction != 0 && direction != 1) return Fail(-1);
+  // The name is taken to upper case first.  A name that would end the
+  // command's field or line is refused before anything goes out: it could
+  // make the recorder take a command of another kind.
+  const bool usable = NameUsable(name);
   // Whichever way the command ends, the link is left at the short time-out,
   // never at the long one its last status read waits with.
   const auto transfer = [&]() -> int16_t {
+    if (!usable) return Fail(-1);
     int16_t status = LinkStatus();
     if (status < 0) return status;
+    // The direction is looked at once the recorder has been asked its status.
+    if (direction != 0 && direction != 1) return Fail(-1);
     char line[COMMAND_SIZE];
     FormatToString(line, direction == 0 ? "LI%s\r\n" : "LO%s\r\n", static_cast<const char*>(name.data()));
     int16_t r = Send(line);

@@ -19,9 +19,11 @@
 //   requests (RequestCardDirectory, RequestCardFile) drop what an earlier
 //   reply left unread (LinkDropInput) before they ask, so the lines read
 //   after them are their own reply's; the callers read each reply to its end.
-// - CardSettingsTransfer waits for the recorder's status after LI/LO with
-//   the long time-out and leaves the link at the short one (1 s, GPIB code
-//   11) on every way out, whatever its result.
+// - CardSettingsTransfer reads the recorder's status before it looks at the
+//   direction: a direction other than 0 or 1 sends the status request and
+//   nothing more (-1).  It waits for the status after LI/LO with the long
+//   time-out and leaves the link at the short one (1 s, GPIB code 11) on
+//   every way out, whatever its result.
 // - Names given to the card and trigger commands are changed to upper case in
 //   place; a name holding a control character or a comma (which would end the
 //   command's field) is refused with -1 before anything is sent.
@@ -119,6 +121,9 @@ int16_t ReadCardDataLine(int16_t* block, int16_t* number, std::span<char> name6,
                          char* kindChar, int16_t* secondChar);
 
 // direction 0 loads settings from the card file ("LI"), 1 stores them ("LO").
+// The name is upper-cased and, when unusable, refused before anything is
+// sent; then the status is read (a negative one returned), then a direction
+// other than 0 or 1 is refused (-1).
 int16_t CardSettingsTransfer(std::span<char> name, int16_t direction);
 
 int16_t SendCardRead(int16_t mode, std::span<char> name, int16_t relayOn, int16_t relayKind,

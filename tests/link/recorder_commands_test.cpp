@@ -129,8 +129,7 @@ TEST_F(CommandsTest, RefusedArgumentsSendNothing) {
       {"memory write relay 61 of kind E, relay off",
        [&] { return SendMemoryWrite(0, name, 1, 3, 5, 0, 1, 61, 0, 0); }},
       {"memory write relay 0 of kind S", [&] { return SendMemoryWrite(1, name, 1, 3, 5, 1, 2, 0, 0, 0); }},
-      {"card settings direction 2", [&] { return CardSettingsTransfer(name, 2); }},
-      {"name with a comma", [&] { return CardSettingsTransfer(comma, 0); }},
+      {"card settings name with a comma", [&] { return CardSettingsTransfer(comma, 0); }},
       {"name with a line end", [&] { return SendMemoryWrite(0, newline, 1, 3, 5, 0, 1, 7, 0, 0); }},
   };
   for (const Case& c : cases) {
@@ -140,11 +139,24 @@ TEST_F(CommandsTest, RefusedArgumentsSendNothing) {
     EXPECT_EQ(linkError, -1);
   }
   // The card settings command takes the name to upper case before it looks
-  // at the direction; the trigger commands check their numbers first.
-  EXPECT_STREQ(name.data(), "TEST");
+  // at it; the trigger commands check their numbers first.
+  EXPECT_STREQ(comma.data(), "A,B");
+  EXPECT_STREQ(name.data(), "test");
   // A marker line proves that nothing went out before it.
   ASSERT_EQ(SendConstant(1, 2.0), 0);
   EXPECT_EQ(Sent(17), ";CMC01=2.000000\r\n");
+}
+
+TEST_F(CommandsTest, CardSettingsReadTheStatusBeforeTheyLookAtTheDirection) {
+  // A direction other than 0 or 1: the status request goes out, no LI or
+  // LO line, and the refusal is -1.  The name is in capitals by then.
+  std::array<char, 16> name = {"set1"};
+  peer_.On(STATUS, OK);
+  EXPECT_EQ(CardSettingsTransfer(name, 2), -1);
+  EXPECT_EQ(linkError, -1);
+  EXPECT_STREQ(name.data(), "SET1");
+  ASSERT_EQ(SendConstant(1, 2.0), 0);
+  EXPECT_EQ(Sent(STATUS.size() + 17), STATUS + ";CMC01=2.000000\r\n");
 }
 
 TEST_F(CommandsTest, RecorderRefusals) {
@@ -500,6 +512,9 @@ TEST(LinkTimeOuts, CardSettingsWaitLongForTheRecorderThenOneSecondOnEveryWayOut)
       std::string failing;  // the call that fails, after `after` calls of it that succeed
       size_t after;
       Calls calls;
+      int16_t direction = 0;
+      int16_t refused = 0;  // the result when nothing fails
+      const char* name = "set1";
     };
     const Case cases[] = {
         {"the transfer", "", 0, Joined({status, sent, longWait, status, shortWait})},
@@ -507,6 +522,11 @@ TEST(LinkTimeOuts, CardSettingsWaitLongForTheRecorderThenOneSecondOnEveryWayOut)
          Joined({status, sent, longWait, status, shortWait})},
         {"the status before it never comes", gpib ? "status" : "read", 0, Joined({status, shortWait})},
         {"the command does not go out", "write", gpib ? 0u : 1u, Joined({status, sent, shortWait})},
+        // Refusals: a direction other than 0 or 1 after the status read, a
+        // name that could change the command line before anything.
+        {"a direction of 2", "", 0, Joined({status, shortWait}), 2, -1},
+        {"a direction of 2, the status never comes", gpib ? "status" : "read", 0, Joined({status, shortWait}), 2},
+        {"a name with a line end", "", 0, shortWait, 0, -1, "A\r\nLD0"},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
@@ -515,8 +535,12 @@ TEST(LinkTimeOuts, CardSettingsWaitLongForTheRecorderThenOneSecondOnEveryWayOut)
         planned[c.failing] = std::deque<Failure>(c.after, Failure{0, 0});
         planned[c.failing].push_back({code, timedOut});
       }
-      std::array<char, 16> name = {"set1"};
-      EXPECT_EQ(CardSettingsTransfer(name, 0), c.failing.empty() ? 0 : code);
+      std::array<char, 16> name = {};
+      std::strcpy(name.data(), c.name);
+      EXPECT_EQ(CardSettingsTransfer(name, c.direction), c.failing.empty() ? c.refused : code);
+      if (c.failing.empty()) {
+        EXPECT_EQ(linkError, c.refused);
+      }
       EXPECT_EQ(asked, c.calls);
       LinkClose();
     }
