@@ -50,12 +50,16 @@ bool SettingsDownloaded() {
 
 // Event 2: the memory menu, after the settings are read.  The transfer wait
 // panel stays up around the download step, also when nothing is downloaded.
+// It lists nothing itself (a download shows a wait panel of its own over
+// it), so its listing line, indicator and stop hint are hidden: with the
+// settings read already it shows no listing and no bar at 0.
 void Memory() {
   bool ready = false;
   {
-    toolkit::ScopedPanel wait =
-        toolkit::OpenOrSay(RESOURCE_FILE, settings::transferwaitpanel::PANEL, RESOURCE_READ_ERROR_LINE);
+    using namespace settings::transferwaitpanel;
+    toolkit::ScopedPanel wait = toolkit::OpenOrSay(RESOURCE_FILE, PANEL, RESOURCE_READ_ERROR_LINE);
     if (!wait) return;
+    for (int16_t control : {LISTING, INDICATOR, STOP_HINT}) ControlVisible(wait.Handle(), control, 0);
     wait.Popup();
     ready = SettingsDownloaded();
   }

@@ -17,6 +17,7 @@ namespace transferwaitpanel {
 inline constexpr int16_t PANEL = 10;
 inline constexpr int16_t LISTING = 1;    // "Listing channels 1 to 30: at channel 17"
 inline constexpr int16_t INDICATOR = 2;  // 0..100 over the listing's channels
+inline constexpr int16_t STOP_HINT = 101;  // "Esc or Ctrl-C stops"
 }  // namespace transferwaitpanel
 
 // Panel 23: the progress of settings sent to the recorder (progressPanel

@@ -50,6 +50,7 @@ struct Control {
                               // text scrolls in its field while it is edited)
   bool enabled = true;
   std::string dimReason;      // dimmed: why, when the program said (ControlEnable with a reason)
+  bool visible = true;        // hidden (ControlVisible): not drawn, and usable in no way
   bool escape = false;        // button: Esc on its panel presses it (and Ctrl-C, unless another is marked)
   bool interrupt = false;     // button: Ctrl-C on its panel presses it (the main panel's Exit)
   int16_t enter = -1;         // list: the button Enter on it (or a double click) presses; -1 none
@@ -74,6 +75,9 @@ struct Control {
   bool timeAxis = false;      // chart: x is seconds, its times of day shown under it ('time')
   bool takesKeys = false;     // chart: takes the focus, its keys are its events ('keys'); intValue the last
 };
+
+// Whether the operator can reach a control: shown and not dimmed.
+inline bool Usable(const Control& c) { return c.enabled && c.visible; }
 
 // The most characters the operator can type into a text control.
 inline int TextLength(const Control& c) { return c.length > 0 ? c.length : c.width; }
@@ -189,6 +193,7 @@ class Backend {
   virtual void NotifyPopupEnd(const Panel&) {}
   virtual void NotifyControlSet(const Panel&, const Control&) {}
   virtual void NotifyControlEnabled(const Panel&, const Control&) {}
+  virtual void NotifyControlVisible(const Panel&, const Control&) {}
   virtual void NotifyFocus(const Panel&, const Control&) {}
   virtual void NotifyMenuBar(const MenuBar*) {}
   virtual void NotifyMenuItemEnabled(const MenuItem&) {}

@@ -212,7 +212,7 @@ void Refuse(const Form& form, int16_t control, const char* text, bool wholePanel
   Model& model = GetModel();
   const Panel* p = model.Get(form.panel);
   const Control* c = p ? p->Find(control) : nullptr;
-  if (c && c->enabled && model.Active() == p) ControlFocus(control);
+  if (c && Usable(*c) && model.Active() == p) ControlFocus(control);
   if (wholePanel) {
     Fill(form);
   } else {

@@ -108,6 +108,9 @@ class ScriptedBackend : public Backend {
   void NotifyControlEnabled(const Panel& p, const Control& c) override {
     Show((c.enabled ? "undim " : "dim ") + Name(p, c));
   }
+  void NotifyControlVisible(const Panel& p, const Control& c) override {
+    Show((c.visible ? "show " : "hide ") + Name(p, c));
+  }
   void NotifyFocus(const Panel& p, const Control& c) override { Show("focus " + Name(p, c)); }
   void NotifyMenuBar(const MenuBar* bar) override {
     Show(bar ? "menubar " + std::to_string(bar->number) : std::string("menubar close"));
@@ -552,6 +555,7 @@ class ScriptedBackend : public Backend {
     // it would name another one).
     Control* c = *number >= INT16_MIN && *number <= INT16_MAX ? panel->Find(static_cast<int16_t>(*number)) : nullptr;
     if (!c) Fail(line, "panel " + std::to_string(panel->layout.number) + " has no control " + controlText);
+    if (!c->visible) Fail(line, "control " + Name(*panel, *c) + " is hidden");
     if (!c->enabled) {
       // Why, where the program said, as the terminal says it for its letter.
       Fail(line, "control " + Name(*panel, *c) + " is dimmed" + (c->dimReason.empty() ? "" : ": " + c->dimReason));
@@ -665,9 +669,9 @@ class ScriptedBackend : public Backend {
       panel = GetModel().Active();
       if (!panel) Fail(line, "no panel is shown");
       Control* focused = panel->Find(panel->focus);
-      if (focused && focused->kind == ControlKind::List && focused->enabled) c = focused;
+      if (focused && focused->kind == ControlKind::List && Usable(*focused)) c = focused;
       for (auto& each : panel->layout.controls) {
-        if (!c && each.kind == ControlKind::List && each.enabled) c = &each;
+        if (!c && each.kind == ControlKind::List && Usable(each)) c = &each;
       }
       if (!c) Fail(line, "panel " + std::to_string(panel->layout.number) + " has no usable list");
     }

@@ -206,6 +206,7 @@ class TerminalBackend : public toolkit::Backend {
     if (control.kind == toolkit::ControlKind::Progress) FlushWhileBusy();
   }
   void NotifyControlEnabled(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
+  void NotifyControlVisible(const toolkit::Panel&, const toolkit::Control&) override { dirty_ = true; }
   void NotifyFocus(const toolkit::Panel& panel, const toolkit::Control&) override {
     ui_.FocusSet(panel);
     dirty_ = true;

@@ -48,7 +48,7 @@ Rect PanelPlace(const toolkit::PanelTemplate& layout, int screenRows, int screen
 }
 
 bool Focusable(const Control& control) {
-  if (!control.enabled) return false;
+  if (!toolkit::Usable(control)) return false;
   switch (control.kind) {
     case ControlKind::Text: case ControlKind::Integer: case ControlKind::Double:
     case ControlKind::Ring: case ControlKind::Switch: case ControlKind::Button:

@@ -123,8 +123,10 @@ void RenderPanel(const Panel& panel, bool active, const FieldEdit& edit, int scr
   cells.Fill(0, 0, layer.place.height, layer.place.width, Style{});
   const int focus = active ? panel.focus : -1;
   CursorCell inPanel;
-  for (const Control& control : panel.layout.controls)
+  for (const Control& control : panel.layout.controls) {
+    if (!control.visible) continue;
     RenderControl(panel, control, control.number == focus && Focusable(control), edit, cells, 1, 1, inPanel);
+  }
   // The cursor's cell on the screen.
   if (inPanel) cursor = std::make_pair(inPanel->first + layer.place.row, inPanel->second + layer.place.col);
   // The frame last, so a text longer than its place stops at the frame.

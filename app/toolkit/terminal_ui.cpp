@@ -223,6 +223,7 @@ bool Ui::Hotkey(Panel& panel, char32_t letter, std::string& dimmedWhy) {
   auto& controls = panel.layout.controls;
   for (size_t i = 0; i < controls.size(); ++i) {
     Control& control = controls[i];
+    if (!control.visible) continue;
     const LabelText label = ParseLabel(control.label);
     if (label.hotkey == 0 || Lower(label.hotkey) != letter) continue;
     if (!control.enabled) {
@@ -239,6 +240,7 @@ bool Ui::Hotkey(Panel& panel, char32_t letter, std::string& dimmedWhy) {
     if (control.kind == ControlKind::Label) {
       // A label names the control that follows it.
       for (size_t k = i + 1; k < controls.size(); ++k) {
+        if (!controls[k].visible) continue;
         if (Focusable(controls[k])) return SetFocus(panel, controls[k]);
         if (!controls[k].enabled && controls[k].kind != ControlKind::Label) {
           if (dimmedWhy.empty()) dimmedWhy = DimmedWhy(controls[k]);

@@ -203,20 +203,20 @@ bool StopAsked() {
 
 Control* EscapeButton(Panel& panel) {
   for (Control& control : panel.layout.controls)
-    if (control.escape && control.kind == ControlKind::Button && control.enabled) return &control;
+    if (control.escape && control.kind == ControlKind::Button && Usable(control)) return &control;
   return nullptr;
 }
 
 Control* InterruptButton(Panel& panel) {
   for (Control& control : panel.layout.controls)
-    if (control.interrupt && control.kind == ControlKind::Button && control.enabled) return &control;
+    if (control.interrupt && control.kind == ControlKind::Button && Usable(control)) return &control;
   return EscapeButton(panel);
 }
 
 Control* EnterButton(Panel& panel, const Control& list) {
   if (list.kind != ControlKind::List || list.enter < 0) return nullptr;
   Control* button = panel.Find(list.enter);
-  return button && button->kind == ControlKind::Button && button->enabled ? button : nullptr;
+  return button && button->kind == ControlKind::Button && Usable(*button) ? button : nullptr;
 }
 
 uint32_t OperatorEvents() { return operatorEvents; }
@@ -607,6 +607,14 @@ int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled, const cha
     c.enabled = enabled != 0;
     c.dimReason = why;
     if (installed) installed->NotifyControlEnabled(p, c);
+    return 0;
+  });
+}
+
+int16_t ControlVisible(int16_t panel, int16_t control, int16_t visible) {
+  return WithControl(panel, control, [&](Panel& p, Control& c) -> int16_t {
+    c.visible = visible != 0;
+    if (installed) installed->NotifyControlVisible(p, c);
     return 0;
   });
 }

@@ -160,6 +160,10 @@ int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled);
 // model (Control::dimReason), for the operator who reaches for it.  Menu-bar
 // numbers keep none.
 int16_t ControlEnable(int16_t panel, int16_t control, int16_t enabled, const char* reason);
+// Hides a control (visible 0) or shows it again: a hidden control is not
+// drawn and the operator cannot reach it (no focus, letter, click, Esc or
+// script event); the program still sets and reads its value.
+int16_t ControlVisible(int16_t panel, int16_t control, int16_t visible);
 int16_t ControlFocus(int16_t control);
 
 int16_t MenuBarOpen(const char* resourceFile, int16_t barNumber);  // MENU_BAR_PANEL

@@ -84,6 +84,26 @@ TEST_F(MainMenuSettingsTest, MemoryShowsTheWaitPanelAroundItsDownloadStepEveryTi
   EXPECT_EQ(std::count(listed, log.end(), "STATUS"), 2);
 }
 
+// The memory choice's own wait panel lists nothing: its listing line,
+// indicator and stop hint are hidden before it comes up, so with the
+// settings read already it shows no empty listing and no bar at 0.  The
+// download's wait panel, over it the first time, shows the listing.
+TEST_F(MainMenuSettingsTest, TheMemoryChoicesWaitPanelShowsNoListingOfItsOwn) {
+  StartRecorder();
+  auto run = Run("event 2\nevent 4\nevent 2\nevent 4\nevent 7\n");
+  const std::string hidden = "open 10\nhide 10.1\nhide 10.2\nhide 10.101\npopup 10\n";
+  EXPECT_EQ(Shown(run.transcript, hidden.substr(0, hidden.size() - 1)), 2u) << run.transcript;
+  const size_t first = run.transcript.find(hidden);
+  const size_t second = run.transcript.find(hidden, first + 1);
+  ASSERT_NE(second, std::string::npos) << run.transcript;
+  // The first time the download's own panel lists the channels.
+  const std::string download = run.transcript.substr(first + hidden.size(), second - first - hidden.size());
+  EXPECT_NE(download.find("open 10\npopup 10\nset 10.1 = \"Listing channels 1 to 10\"\n"), std::string::npos)
+      << download;
+  // The second time nothing is downloaded: the panel comes and goes, nothing set on it.
+  EXPECT_EQ(run.transcript.substr(second + hidden.size()).rfind("popdown 10\nclose 10\n", 0), 0u) << run.transcript;
+}
+
 TEST_F(MainMenuSettingsTest, MemoryWithoutTheWaitPanelSaysSo) {
   StartRecorder();
   dir_.Write("VUVOR.UIR", R"(panel 0 "Main" size 40x12

@@ -136,6 +136,29 @@ TEST_F(ScriptTest, FaultsNameTheLineAndWhatWasExpected) {
     return PanelWaitEvent(1, &panel, &control) == TOOLKIT_ENDED ? 0 : 1;
   });
   EXPECT_EQ(run.error, "script line 1: control 1.6 is dimmed: OK: fill in the count first");
+  // A hidden control: said in the transcript, and the operator cannot reach
+  // it; shown again, it takes its event.
+  run = RunScript("event 6\n", [&] {
+    const int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    ControlVisible(p, 6, 0);
+    int16_t panel = -1, control = -1;
+    return PanelWaitEvent(1, &panel, &control) == TOOLKIT_ENDED ? 0 : 1;
+  });
+  EXPECT_EQ(run.error, "script line 1: control 1.6 is hidden");
+  EXPECT_NE(run.transcript.find("show 1\nhide 1.6\n"), std::string::npos) << run.transcript;
+  run = RunScript("event 6\n", [&] {
+    const int16_t p = PanelOpen(file.c_str(), 1);
+    PanelShow(p);
+    ControlVisible(p, 6, 0);
+    ControlVisible(p, 6, 1);
+    int16_t panel = -1, control = -1;
+    PanelWaitEvent(1, &panel, &control);
+    return control;
+  });
+  EXPECT_EQ(run.error, "");
+  EXPECT_EQ(run.status, 6);
+  EXPECT_NE(run.transcript.find("hide 1.6\nshow 1.6\n"), std::string::npos) << run.transcript;
 }
 
 TEST_F(ScriptTest, EscAndCtrlCPressTheWayOutOfThePanel) {

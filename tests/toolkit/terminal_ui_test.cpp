@@ -598,6 +598,33 @@ TEST_F(TerminalUiTest, DimmedFocusMovesOnAndDimmedControlsTakeNoClicks) {
   EXPECT_EQ(P().focus, 9);
 }
 
+TEST_F(TerminalUiTest, AHiddenControlIsNotDrawnAndCannotBeReached) {
+  C(6).escape = true;
+  P().focus = 5;
+  const std::string progress = Row(9);
+  ASSERT_NE(progress.find("Done"), std::string::npos) << progress;
+  for (int16_t number : {6, 8, 11}) C(number).visible = false;
+  // Neither the indicator nor the button nor the label is drawn.
+  EXPECT_EQ(Row(9).find_first_not_of(' '), std::string::npos) << Row(9);
+  EXPECT_EQ(Row(5).find("OK"), std::string::npos) << Row(5);
+  EXPECT_EQ(Row(0).find("Unit"), std::string::npos) << Row(0);
+  // The focus passes the button by, its place takes no click, Esc does not
+  // press it, and the hidden label's letter leads nowhere.
+  Keys({K(KeyCode::Tab)});
+  EXPECT_EQ(P().focus, 7);
+  const auto place = terminal::PanelPlace(P().layout, 25, 80);
+  Key click{KeyCode::Mouse};
+  click.row = place.row + 1 + 5;
+  click.col = place.col + 1 + 2;
+  Keys({click, K(KeyCode::Escape), Ch(U'u', true)});
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(P().focus, 7);
+  // Shown again, it is there as before.
+  C(6).visible = true;
+  Keys({click});
+  EXPECT_EQ(Events(), (EventList{{0, 6}}));
+}
+
 TEST_F(TerminalUiTest, MenuBarSkipsDimmedItemsAndSendsTheChosenItem) {
   toolkit::MenuBar bar;
   bar.menus.resize(3);
