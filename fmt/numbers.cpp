@@ -226,17 +226,67 @@ uint32_t RealToInteger(double x, bool round) {
   return static_cast<uint32_t>(static_cast<int64_t>(x));
 }
 
+namespace {
+
+// Whether a decimal text that converts completely but lies outside the
+// range of its type is nearer zero than the smallest subnormal value: its
+// first significant digit comes after the point (given the exponent), never
+// before it.
+bool Underflows(const char* text, std::size_t length) {
+  long point = 0;  // the power of ten of the first significant digit, before the exponent
+  bool seenPoint = false, significant = false;
+  std::size_t i = 0;
+  if (i < length && (text[i] == '+' || text[i] == '-')) ++i;
+  for (; i < length && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.') {
+      seenPoint = true;
+    } else if (!significant) {
+      if (text[i] != '0') {
+        significant = true;
+        if (seenPoint) --point;
+      } else if (seenPoint) {
+        --point;
+      }
+    } else if (!seenPoint) {
+      ++point;
+    }
+  }
+  if (!significant) return true;
+  long exponent = 0;
+  if (i < length) {
+    bool negative = false;
+    ++i;
+    if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    for (; i < length; ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), 1000000L);
+    if (negative) exponent = -exponent;
+  }
+  return point + exponent < 0;
+}
+
+// A whole decimal text into v: a value too small for the type is the
+// nearest one, 0 with its sign (the library says it is out of range); a
+// value too large for it does not convert.
+template <typename Real>
+bool ConvertWhole(const char* text, std::size_t length, Real& v) {
+  auto r = std::from_chars(text, text + length, v, std::chars_format::general);
+  if (r.ptr != text + length) return false;
+  if (r.ec == std::errc()) return true;
+  if (r.ec != std::errc::result_out_of_range || !Underflows(text, length)) return false;
+  v = length > 0 && text[0] == '-' ? -Real{0} : Real{0};
+  return true;
+}
+
+}  // namespace
+
 bool ConvertRealText(const char* text, std::size_t length, bool single, double& value) {
   if (single) {
     float v = 0;
-    auto r = std::from_chars(text, text + length, v, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != text + length) return false;
+    if (!ConvertWhole(text, length, v)) return false;
     value = v;
     return true;
   }
   double v = 0;
-  auto r = std::from_chars(text, text + length, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != text + length) return false;
+  if (!ConvertWhole(text, length, v)) return false;
   value = v;
   return true;
 }

@@ -117,6 +117,25 @@ const ScanCase SCAN_CASES[] = {
        out = Show(a) + " " + Show(b);
        return r;
      }, 1, "7 2"},
+    {"a real nearer 0 than any double is 0, with its sign", [](S out) {
+       double a = 7, b = 7;
+       float c = 7;
+       int16_t r = ScanFromString("1e-400 -25e-999 1e-50", "%f%f%f[b4]", &a, &b, &c);
+       out = Show(a) + " " + Show(b) + " " + Show(double{c});
+       return r;
+     }, 3, "0 -0 0"},
+    {"in an array it takes its own place", [](S out) {
+       double v[3] = {7, 7, 7};
+       int16_t r = ScanFromString("1e-330,2,3", "%3f[x]", v);
+       out = Show(v[0]) + " " + Show(v[1]) + " " + Show(v[2]);
+       return r;
+     }, 1, "0 2 3"},
+    {"a real too large for a double is not converted", [](S out) {
+       double a = 7, b = 7;
+       int16_t r = ScanFromString("1e400,2", "%f,%f", &a, &b);
+       out = Show(a) + " " + Show(b);
+       return r;
+     }, 1, "7 2"},
     {"real without digits", [](S out) {
        double a = 7;
        int16_t r = ScanFromString("-.e5", "%f", &a);
