@@ -78,12 +78,15 @@ class TerminalBackend : public toolkit::Backend {
     if (screen_) return 0;
     // Each refusal says on standard error what is wrong, before the
     // program's own two lines on standard output.
+    // Each line names the program that was started (qm, qm-view).
+    const char* name = program_invocation_short_name;
     const bool input = isatty(STDIN_FILENO) == 1, output = isatty(STDOUT_FILENO) == 1;
     if (!input || !output) {
-      std::fprintf(stderr, "qm: %s not a terminal; qm needs one (qm-script needs none)\n",
+      std::fprintf(stderr, "%s: %s not a terminal; %s needs one%s\n", name,
                    !input && !output ? "standard input and output are"
                    : !input          ? "standard input is"
-                                     : "standard output is");
+                                     : "standard output is",
+                   name, std::strcmp(name, "qm") == 0 ? " (qm-script needs none)" : "");
       return TOOLKIT_NO_DISPLAY;
     }
     std::setlocale(LC_CTYPE, "");
@@ -95,7 +98,7 @@ class TerminalBackend : public toolkit::Backend {
     const std::string typeShown = type && *type ? std::string("TERM=") + type : std::string("an unset TERM");
     int error = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
-      std::fprintf(stderr, "qm: %s names no terminal known here (no terminfo entry)\n", typeShown.c_str());
+      std::fprintf(stderr, "%s: %s names no terminal known here (no terminfo entry)\n", name, typeShown.c_str());
       return TOOLKIT_NO_DISPLAY;
     }
     const char* cup = tigetstr(const_cast<char*>("cup"));
@@ -111,13 +114,12 @@ class TerminalBackend : public toolkit::Backend {
     }
     del_curterm(cur_term);
     if (!addressable) {
-      std::fprintf(stderr, "qm: %s cannot position the cursor; qm needs a terminal that can\n", typeShown.c_str());
+      std::fprintf(stderr, "%s: %s cannot position the cursor; %s needs a terminal that can\n", name,
+                   typeShown.c_str(), name);
       return TOOLKIT_NO_DISPLAY;
     }
     if (rows < MIN_ROWS || cols < MIN_COLS) {
-      // The program's own lines follow; this one says what to change, in
-      // the name of the program that was started (qm, qm-view).
-      const char* name = program_invocation_short_name;
+      // The program's own lines follow; this one says what to change.
       std::fprintf(stderr, "%s: the terminal is %d x %d; %s needs at least %d x %d (columns x rows)\n", name, cols,
                    rows, name, MIN_COLS, MIN_ROWS);
       return TOOLKIT_NO_DISPLAY;

@@ -9,8 +9,9 @@
 // - Open fails (TOOLKIT_NO_DISPLAY) when standard input or output is not a
 //   terminal, when the terminal is unknown or cannot position the cursor, or
 //   when it is smaller than 80 x 24, each with a line on standard error that
-//   says which (for the size, the size it needs and the size it found); it
-//   leaves the terminal untouched.  Shrunk below 80 x 24 later, the screen shows a notice asking
+//   says which (for the size, the size it needs and the size it found), in
+//   the name of the program that was started (qm, qm-view); it leaves the
+//   terminal untouched.  Shrunk below 80 x 24 later, the screen shows a notice asking
 //   for a larger window until it is large enough again; keys typed meanwhile
 //   wait, and nothing of the program's state is lost.
 // - Waits of 0 return at once when no key is pending, after blocking on the

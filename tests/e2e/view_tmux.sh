@@ -105,6 +105,20 @@ joined | grep -qF "qm-view: the terminal is 79 x 24; qm-view needs at least 80 x
   fail "the size is not said"
 tmux -L "$socket" kill-server
 
+# A terminal that cannot position the cursor, and standard input that is no
+# terminal: said in qm-view's name, status 1.
+for case in "TERM=dumb|qm-view: TERM=dumb cannot position the cursor; qm-view needs a terminal that can" \
+            "</dev/null|qm-view: standard input is not a terminal; qm-view needs one"; do
+  how=${case%%|*} said=${case#*|}
+  socket="$socket-x"
+  command="'$view' runs; echo \"qm-view ended with \$?\"; sleep 60"
+  case $how in TERM=*) command="env $how $command" ;; *) command="'$view' runs $how; echo \"qm-view ended with \$?\"; sleep 60" ;; esac
+  tmux -L "$socket" -f tmux.conf new-session -d -s qm -c "$work" -x 80 -y 24 "$command"
+  wait_for "qm-view ended with 1"
+  joined | grep -qxF "$said" || fail "not said: $said"
+  tmux -L "$socket" kill-server
+done
+
 # No terminal: the runs listed, and why there is no browsing.
 "$view" runs >list.out 2>list.err </dev/null || fail "qm-view in a pipe: status $?"
 [ "$(grep -c '^run ' list.out)" -eq 2 ] || fail "the runs are not listed"
