@@ -63,6 +63,7 @@ int16_t FailLine(int16_t serialError) {
   if (serialError == SERIAL_ERR_TIMEOUT) return Fail(GPIB_ERR_TIMEOUT, GPIB_STATUS_TIMO);
   if (serialError == SERIAL_ERR_REFUSED) return Fail(GPIB_ERR_REFUSED);
   if (serialError == SERIAL_ERR_HOST_UNKNOWN) return Fail(GPIB_ERR_HOST_UNKNOWN);
+  if (serialError == SERIAL_ERR_IN_USE) return Fail(GPIB_ERR_IN_USE);
   return Fail(GPIB_ERR_SYSTEM);
 }
 

@@ -7,7 +7,8 @@
 //   /dev/ttyUSB0; or, when GPIB0 is mapped to an endpoint (link/endpoints.h),
 //   a LAN adapter that speaks the same protocol over TCP at that endpoint.
 //   Its line is opened (connected) with the first device and closed with the
-//   last; while a local line is open no other program can use it.  The
+//   last; while a local line is open no other program can use it, and one
+//   that another program holds is not opened (GPIB_ERR_IN_USE).  The
 //   connection to a LAN adapter is waited for as long as the line's first
 //   exchange (the code GPIB_TIMEOUT_DEFAULT); a connection lost is the
 //   adapter's line failing (GPIB_ERR_SYSTEM).
@@ -50,6 +51,7 @@ constexpr int16_t GPIB_ERR_HANDLE = 1;    // the handle is not an open device
 constexpr int16_t GPIB_ERR_REFUSED = 2;   // the LAN adapter refused the connection or cannot be reached
 constexpr int16_t GPIB_ERR_HOST_UNKNOWN = 3;  // the LAN adapter's host name does not resolve
 constexpr int16_t GPIB_ERR_ARGUMENT = 4;  // an address, time-out code, mode or count out of range
+constexpr int16_t GPIB_ERR_IN_USE = 5;    // another program holds the adapter's line
 constexpr int16_t GPIB_ERR_TIMEOUT = 6;   // the device did not answer within the time-out
 constexpr int16_t GPIB_ERR_ADAPTER = 8;   // the adapter answered something that is no reply
 

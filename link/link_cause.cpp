@@ -66,6 +66,7 @@ constexpr Cause CAUSES[] = {
     {G + GPIB_ERR_SYSTEM, When::Opening, "{missing}"},
     {G + GPIB_ERR_SYSTEM, When::Any, "{port}: the adapter's line failed"},
     {G + GPIB_ERR_HANDLE, When::Any, "{port}: the device is not open"},
+    {G + GPIB_ERR_IN_USE, When::Any, "{port} is in use by another program"},
     {G + GPIB_ERR_REFUSED, When::Any, "{port}: {endpoint} refused the connection or cannot be reached"},
     {G + GPIB_ERR_HOST_UNKNOWN, When::Any, "{port}: the host {host} is unknown"},
     {G + GPIB_ERR_ARGUMENT, When::Any, "{port}: address {address} or a setting was refused"},

@@ -296,6 +296,33 @@ INSTANTIATE_TEST_SUITE_P(Transports, SimLinkTest,
                                            Transport{"InProcessGpib", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line another program holds (here a second open of it, which takes its
+// lock) is said to be in use, the serial port as the GPIB adapter's line,
+// and nothing is left open.
+TEST(SimLinkPty, ALineInUseByAnotherProgramIsSaidSo) {
+  for (bool gpib : {false, true}) {
+    SCOPED_TRACE(gpib ? "GPIB" : "RS-232");
+    qmtest::WorkDir dir;
+    qmtest::SilentBackend backend;
+    backend.virtualClock = true;
+    qmtest::RecorderSimProcess sim;
+    ASSERT_TRUE(sim.Start(dir.Path(), gpib ? std::vector<std::string>{"--gpib"} : std::vector<std::string>{}))
+        << sim.Error();
+    commConfig = CommConfigDefaults();
+    commConfig.interface = gpib ? INTERFACE_GPIB : INTERFACE_RS232;
+    qmlink::Line other;
+    ASSERT_EQ(other.Open(sim.LinkPath(), 9600, 0, 8, 1), SERIAL_OK);
+    EXPECT_EQ(RecorderConnect(), 1);
+    EXPECT_EQ(backend.messages, std::vector<std::string>{"Error in communicating with recorder"});
+    EXPECT_EQ(backend.notes, std::vector<std::string>{gpib ? "GPIB0 is in use by another program"
+                                                           : "COM2 is in use by another program"});
+    EXPECT_EQ(recorderLink.handle, -1);
+    other.Close();
+    EXPECT_EQ(RecorderConnect(), 0);
+    LinkClose();
+  }
+}
+
 TEST(SimLinkRs232, GarbledStatusCountsAsZero) {
   qmtest::WorkDir dir;
   qmtest::SilentBackend backend;
