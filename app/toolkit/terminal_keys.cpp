@@ -85,6 +85,13 @@ std::string FitHints(std::vector<Hint> hints, int width) {
   return line;
 }
 
+std::string LeastHint(const std::vector<Hint>& hints) {
+  auto least = hints.begin();
+  for (auto it = hints.begin(); it != hints.end(); ++it)
+    if (it->rank < least->rank) least = it;
+  return least == hints.end() ? std::string() : Joined({*least});
+}
+
 std::string HintText(unsigned context) { return Joined(Hints(context)); }
 
 char32_t Lower(char32_t ch) { return (ch >= U'A' && ch <= U'Z') ? ch - U'A' + U'a' : ch; }

@@ -78,6 +78,10 @@ std::vector<Hint> Hints(unsigned context);
 // its key and three letters fit.
 std::string FitHints(std::vector<Hint> hints, int width);
 
+// The one hint FitHints keeps when no other fits ("" for none): the first
+// of those that matter most.
+std::string LeastHint(const std::vector<Hint>& hints);
+
 // The hints of a context as one line, none left out.
 std::string HintText(unsigned context);
 

@@ -160,6 +160,25 @@ int HintRoom(const std::string& note, int cols) {
   return std::max(cols - used, 0);
 }
 
+std::string FitNote(const std::string& note, int width) {
+  const std::u32string text = DisplayText(note);
+  if (Cells(text) <= width) return note;
+  constexpr int ELLIPSIS = 3;
+  if (width <= ELLIPSIS + 1) return ToUtf8(std::u32string_view(text).substr(0, static_cast<size_t>(std::max(width, 0))));
+  const size_t head = static_cast<size_t>((width - ELLIPSIS + 1) / 2), tail = static_cast<size_t>((width - ELLIPSIS) / 2);
+  return ToUtf8(std::u32string_view(text).substr(0, head)) + "..." +
+         ToUtf8(std::u32string_view(text).substr(text.size() - tail));
+}
+
+int NoteRoom(const std::string& note, const std::string& leastHint, int cols) {
+  // One cell before the note, one at the end of the line; two between the
+  // note and the hint.
+  const int line = std::max(cols - 2, 0);
+  if (Cells(DisplayText(note)) <= line) return line;
+  const int hint = leastHint.empty() ? 0 : std::min(Cells(DisplayText(leastHint)) + 2, line / 2);
+  return line - hint;
+}
+
 Layer TooSmallNotice(int rows, int cols, int needRows, int needCols) {
   Layer notice;
   notice.id = LAYER_NOTICE;

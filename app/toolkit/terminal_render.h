@@ -33,6 +33,14 @@ Layer HintLayer(const std::string& note, const std::string& hints, int screenRow
                 bool alert = true);
 // The cells the hints have on a bottom line with that note.
 int HintRoom(const std::string& note, int screenCols);
+// A note in at most width cells: whole when it fits, else its beginning and
+// its end with "..." between them, so that what it is about and the name it
+// ends with (a file, a device, an endpoint) both stay in sight.
+std::string FitNote(const std::string& note, int width);
+// The cells a note has on a bottom line of that width: the whole line when
+// it fits there (the hints then go as far as they must); else what the
+// least of its hints (LeastHint) leaves, which takes at most half the line.
+int NoteRoom(const std::string& note, const std::string& leastHint, int screenCols);
 
 // The whole screen when it is smaller than the program needs.
 Layer TooSmallNotice(int screenRows, int screenCols, int needRows, int needCols);

@@ -444,8 +444,8 @@ void Ui::Click(const Key& key, bool scopePopup) {
 
 // ---------------------------------------------------------------- the screen
 
-std::string Ui::HintLine(int width) {
-  if (!dialogs_.empty()) return dialogs_.back()->Hint();
+std::vector<Hint> Ui::HintsHere() {
+  if (!dialogs_.empty()) return {{"", dialogs_.back()->Hint(), RANK_WAY_OUT}};
   unsigned context = CTX_PANEL;
   std::vector<Hint> hints;
   if (menu_.IsOpen()) {
@@ -477,7 +477,7 @@ std::string Ui::HintLine(int width) {
     if (Control* escape = panel && !edit_.active ? toolkit::EscapeButton(*panel) : nullptr)
       hints.push_back({"Esc", ToUtf8(ParseLabel(escape->label).text), RANK_WAY_OUT});
   }
-  return FitHints(std::move(hints), width);
+  return hints;
 }
 
 void Ui::Render(std::vector<Layer>& layers) {
@@ -533,13 +533,15 @@ void Ui::Render(std::vector<Layer>& layers) {
     // bottom line says how (a message it shows has hints of its own); a
     // note of what happened before it is no longer news.
     const bool transfer = !stoppable_.empty() && dialogs_.empty();
-    const std::string& note = !note_.empty()     ? note_
+    const std::string& said = !note_.empty()     ? note_
                               : !heldNote_.empty() ? heldNote_
                               : transfer           ? std::string()
                                                    : timedNote_;
-    const std::string hints = transfer ? FitHints({{"", stoppable_, RANK_WAY_OUT}}, HintRoom(note, cols_))
-                                       : HintLine(HintRoom(note, cols_));
-    layers.push_back(HintLayer(note, hints, rows_, cols_, alert));
+    std::vector<Hint> hints = transfer ? std::vector<Hint>{{"", stoppable_, RANK_WAY_OUT}} : HintsHere();
+    // A note too long for the line keeps its two ends, and the hint that
+    // matters most stays beside it.
+    const std::string note = FitNote(said, NoteRoom(said, LeastHint(hints), cols_));
+    layers.push_back(HintLayer(note, FitHints(std::move(hints), HintRoom(note, cols_)), rows_, cols_, alert));
   }
 }
 

@@ -147,8 +147,8 @@ class Ui {
   bool Hotkey(toolkit::Panel& panel, char32_t letter, std::string& dimmedWhy);
   void Click(const Key& key, bool scopePopup);
 
-  // The hints that apply now, fitted to width cells.
-  std::string HintLine(int width);
+  // The hints that apply now, as many as there are.
+  std::vector<Hint> HintsHere();
 
   toolkit::Model& model_;
   int rows_ = MIN_ROWS, cols_ = MIN_COLS;

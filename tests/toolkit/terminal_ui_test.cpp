@@ -550,9 +550,35 @@ TEST_F(TerminalUiTest, NotesStandInFrontOfTheHintsOnTheBottomLine) {
   EXPECT_EQ(bottom().find(" Saved 3 lines"), 0u) << bottom();
   ui.SetTimedNote("");
   EXPECT_EQ(bottom().find(" Tab next"), 0u) << bottom();
-  // A note longer than the line is cut at its end.
-  ui.SetTimedNote(std::string(100, 'n'));
+}
+
+// A note longer than the line keeps its beginning and its end (the file or
+// device it names), and the hint that matters most stays beside it: the
+// cause of a link message leaves Enter OK in sight.
+TEST_F(TerminalUiTest, ANoteTooLongForTheLineKeepsItsEndsAndTheHintThatMattersMost) {
+  P().focus = 3;
+  auto bottom = [&] { return ui.Screen().RowText(24); };
+  const std::string saved = "Saved 436 lines to /home/operator/bench/projects-thermal-run-2027/january/A.RNG";
+  ui.SetTimedNote(saved);
+  EXPECT_EQ(bottom(), " Saved 436 lines to /home/operat...thermal-run-2027/january/A.RNG  Enter accept ") << bottom();
+  ui.SetTimedNote("");
+
+  terminal::MessageDialog message("Error in communicating with recorder");
+  ui.PushDialog(&message);
+  ui.SetHeldNote("./COM2 does not exist (it leads to /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0)");
+  EXPECT_EQ(bottom(), " ./COM2 does not exist (it leads t...2R_USB_UART_A50285BI-if00-port0)  Enter OK ")
+      << bottom();
+  // A note that fits the line is shown whole, the hints going first.
+  ui.SetHeldNote("COM2: no answer within 2 s");
+  EXPECT_EQ(bottom().find(" COM2: no answer within 2 s  Enter OK"), 0u) << bottom();
+  ui.SetHeldNote(std::string(78, 'n'));
   EXPECT_EQ(bottom(), " " + std::string(78, 'n') + " ");
+  ui.PopDialog();
+  ui.SetHeldNote("");
+  // On a wider screen the whole of it.
+  ui.Resize(25, 120);
+  ui.SetTimedNote(saved);
+  EXPECT_EQ(bottom().find(" " + saved + "  Tab next"), 0u) << bottom();
 }
 
 TEST_F(TerminalUiTest, ADimmedControlsLetterSaysWhyItIsDimmed) {
