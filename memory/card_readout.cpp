@@ -377,7 +377,9 @@ void ReadOut(const char* cardName, const Visit& visit, int16_t panel) {
     PopupLinkMessage(DATA_ERROR);
   } else {
     char done[PATH_SIZE + 64];
-    FormatToString(done, "Read out %d samples to %s", total, static_cast<const char*>(path));
+    // The samples that came: a reply that ends early holds fewer than asked for.
+    FormatToString(done, "Read out %d %s to %s", pass.samples, pass.samples == 1 ? "sample" : "samples",
+                   static_cast<const char*>(path));
     toolkit::Note(done);
   }
 }

@@ -26,10 +26,11 @@ TransferTally LastTransferTally() { return tally; }
 
 void SaySent(int sent, int refused, int notSent) {
   char text[96];
+  const char* commands = sent == 1 ? "command" : "commands";
   if (notSent > 0) {
-    FormatToString(text, "Sent %d commands, %d refused, %d not sent", sent, refused, notSent);
+    FormatToString(text, "Sent %d %s, %d refused, %d not sent", sent, commands, refused, notSent);
   } else {
-    FormatToString(text, "Sent %d commands, %d refused", sent, refused);
+    FormatToString(text, "Sent %d %s, %d refused", sent, commands, refused);
   }
   toolkit::Note(text);
 }

@@ -15,6 +15,7 @@
 #include "memory/card_read_panel.h"
 #include "memory/card_readout.h"
 #include "memory_fixture.h"
+#include "tests/support/fake_line.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/silent_backend.h"
 
@@ -115,6 +116,7 @@ TEST_F(CardReadoutTest, SamplesFiveToFiveGiveTheFiveHeadLinesAndOneValueLine) {
   auto run = Run(std::string("set 1 5\nevent 1\nset 2 5\nevent 2\n") + READ_OUT + "event 6\n", CardReadout);
   // One sample for the layout, then the range.
   EXPECT_EQ(Commands(), (Lines{";TS3", ";MF0", ";TS3", ";MF1,DATA01,01,30,5,5", ";TS3", ";MF1,DATA01,01,30,5,5"}));
+  EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Read out 1 sample to " + dir_.File("OUT.PRN") + "\""});
   const std::string text = dir_.Read("OUT.PRN");
   EXPECT_EQ(SplitLines(text, "\r\n").size(), 6u) << text;
   const Readout written = Written(text);
@@ -262,6 +264,26 @@ TEST_F(CardReadoutTest, AStoppedDirectoryListsTheFilesReadSoFar) {
   EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Directory stopped: no files listed\""});
   EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
   EXPECT_NE(run.transcript.find("close 4\n"), std::string::npos) << run.transcript;
+}
+
+// A recorder whose reply ends (the 'E' of its last line) before the last
+// sample asked for: the file holds the samples that came, and the bottom
+// line counts those, not the ones asked for.
+TEST_F(CardReadoutTest, AReplyThatEndsEarlyIsCountedAsTheSamplesThatCame) {
+  fakeline::Reset();
+  fakeline::line.answer = [this](std::string_view command, std::string& pending) {
+    if (command.substr(0, 3) != ";MF") return;
+    std::string request(command.substr(1, command.find('\r') - 1));
+    // Of samples 1 to 120 only the first 3 come, the third marked the last.
+    if (request == "MF1,DATA01,01,10,1,120") request = "MF1,DATA01,01,10,1,3";
+    for (const std::string& line : CardReply(request)) pending += line + "\r\n";
+  };
+  fakeline::Use();
+  auto run = Run(std::string("set 4 10\n") + READ_OUT + "event 6\n", CardReadout);
+  qmlink::UseTransport(nullptr);
+  EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Read out 3 samples to " + dir_.File("OUT.PRN") + "\""});
+  EXPECT_TRUE(Shown(run.transcript, "message").empty()) << run.transcript;
+  ExpectSame(Written(dir_.Read("OUT.PRN")), Expected(CardReply("MF1,DATA01,01,10,1,3")));
 }
 
 TEST_F(CardReadoutTest, AnotherFileTakesItsLastSampleAndKeepsTheFirst) {

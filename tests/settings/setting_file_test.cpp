@@ -236,6 +236,14 @@ TEST_F(SendFileTest, AFileWithoutEnIsSentToItsEnd) {
       << run.transcript;
 }
 
+TEST_F(SendFileTest, OneCommandSentIsSaidAsOne) {
+  StartRecorder({"--channels", "10"});
+  dir_.Write("S.RNG", "SC25\r\nEN\r\n");
+  auto run = Send("choose S.RNG\nevent 0\n");
+  EXPECT_EQ(Commands(), (Lines{"SC25"}));
+  EXPECT_EQ(Shown(run.transcript, "note"), Lines{"note \"Sent 1 command, 0 refused\""});
+}
+
 TEST_F(SendFileTest, CancelClosesTheProgressPanel) {
   StartRecorder({"--channels", "10"});
   auto run = Send("choose NEW.RNG\nchoose cancel\n");
